@@ -1,0 +1,58 @@
+#pragma once
+
+#include "ConfigDocument.h"
+
+#include <QObject>
+#include <QStringList>
+
+namespace zr {
+
+// The operator's state that the receiver, the bulk operations, identification and the
+// window share. The window (or the command line) owns exactly one.
+class DeviceContext final : public QObject
+{
+    Q_OBJECT
+public:
+    explicit DeviceContext(QObject* parent = nullptr) : QObject(parent) {}
+
+    ConfigDocument& document() { return m_document; }
+    const ConfigDocument& document() const { return m_document; }
+
+    // Ordered id lists; an id may occur more than once, removal takes its first occurrence.
+    QStringList BatchPending;
+    QStringList UnansweredIds;
+
+    bool StopRequested = false;
+    bool BulkReadActive = false;
+    bool TemplateOnIdentify = false;
+
+    bool DocumentModified() const { return m_documentModified; }
+    void setDocumentModified(bool modified)
+    {
+        if (m_documentModified == modified)
+            return;
+        m_documentModified = modified;
+        Q_EMIT documentModifiedChanged(modified);
+    }
+
+    // Position of the device-type list: 0 UNKNOWN, 1 ZR740, 2 ZR720, 3 Lumo, 4 Wren (ZR330).
+    int DeviceType() const { return m_deviceType; }
+    void setDeviceType(int type)
+    {
+        if (m_deviceType == type)
+            return;
+        m_deviceType = type;
+        Q_EMIT deviceTypeChanged(type);
+    }
+
+Q_SIGNALS:
+    void documentModifiedChanged(bool modified);
+    void deviceTypeChanged(int type);
+
+private:
+    ConfigDocument m_document;
+    bool m_documentModified = false;
+    int m_deviceType = 0;
+};
+
+} // namespace zr

@@ -1,0 +1,144 @@
+#include "ConfigDocument.h"
+
+namespace zr {
+
+namespace {
+
+const QString kParamNum = QStringLiteral("param_num");
+const QString kParamValue = QStringLiteral("param_value");
+
+QString asciiUpper(const QString& text)
+{
+    QString out = text;
+    for (QChar& c : out) {
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            c = QChar(c.unicode() - ('a' - 'A'));
+    }
+    return out;
+}
+
+} // namespace
+
+ConfigElement::ConfigElement(QString name, ConfigElement* parent) : m_name(std::move(name)), m_parent(parent) {}
+
+ConfigElement::~ConfigElement()
+{
+    // Tear the subtree down without recursion, so any depth is safe to destroy.
+    std::vector<std::unique_ptr<ConfigElement>> pending = std::move(m_children);
+    while (!pending.empty()) {
+        std::unique_ptr<ConfigElement> element = std::move(pending.back());
+        pending.pop_back();
+        for (auto& c : element->m_children)
+            pending.push_back(std::move(c));
+        element->m_children.clear();
+    }
+}
+
+const XmlAttribute* ConfigElement::findAttribute(const QString& name) const
+{
+    for (const XmlAttribute& a : m_attributes) {
+        if (a.name == name)
+            return &a;
+    }
+    return nullptr;
+}
+
+QString ConfigElement::attribute(const QString& name) const
+{
+    const XmlAttribute* a = findAttribute(name);
+    return a ? a->value : QString();
+}
+
+void ConfigElement::setAttribute(const QString& name, const QString& value)
+{
+    if (auto* a = const_cast<XmlAttribute*>(findAttribute(name))) {
+        a->value = value;
+        return;
+    }
+    m_attributes.push_back({name, value});
+}
+
+bool ConfigElement::hasAttribute(const QString& name) const { return findAttribute(name) != nullptr; }
+
+ConfigElement* ConfigElement::appendChild(const QString& name)
+{
+    m_children.push_back(std::make_unique<ConfigElement>(name, this));
+    return m_children.back().get();
+}
+
+ConfigDocument::ConfigDocument() = default;
+ConfigDocument::~ConfigDocument() = default;
+
+void ConfigDocument::clear()
+{
+    m_root.reset();
+    m_declaration.clear();
+    m_hasDeclaration = false;
+}
+
+void ConfigDocument::setDeclaration(std::vector<XmlAttribute> attributes)
+{
+    m_declaration = std::move(attributes);
+    m_hasDeclaration = true;
+}
+
+QString ConfigDocument::declarationAttribute(const QString& name) const
+{
+    for (const XmlAttribute& a : m_declaration) {
+        if (a.name == name)
+            return a.value;
+    }
+    return QString();
+}
+
+ConfigElement* ConfigDocument::createRoot(const QString& name)
+{
+    m_root = std::make_unique<ConfigElement>(name);
+    return m_root.get();
+}
+
+bool ConfigDocument::IsDocumentEmpty() const
+{
+    return !m_root || (m_root->name().isEmpty() && m_root->attributeCount() == 0 && m_root->childCount() == 0);
+}
+
+ConfigElement* ConfigDocument::FindParamElement(ConfigElement* start, const QString& id)
+{
+    if (!start || id.isEmpty())
+        return nullptr;
+    // Pre-order walk with an explicit stack: children pushed in reverse keep document order.
+    std::vector<ConfigElement*> stack{start};
+    while (!stack.empty()) {
+        ConfigElement* e = stack.back();
+        stack.pop_back();
+        if (e->hasAttribute(kParamNum) && asciiUpper(e->attribute(kParamNum)) == id)
+            return e;
+        for (int i = e->childCount() - 1; i >= 0; --i)
+            stack.push_back(e->child(i));
+    }
+    return nullptr;
+}
+
+void ConfigDocument::CollectParams(const ConfigElement* start, QStringList& list)
+{
+    if (!start)
+        return;
+    std::vector<const ConfigElement*> stack{start};
+    while (!stack.empty()) {
+        const ConfigElement* e = stack.back();
+        stack.pop_back();
+        if (e->hasAttribute(kParamNum))
+            list.append(asciiUpper(e->attribute(kParamNum)) + QLatin1Char('=') + e->attribute(kParamValue));
+        for (int i = e->childCount() - 1; i >= 0; --i)
+            stack.push_back(e->child(i));
+    }
+}
+
+void ConfigDocument::swap(ConfigDocument& other) noexcept
+{
+    std::swap(m_hasDeclaration, other.m_hasDeclaration);
+    m_declaration.swap(other.m_declaration);
+    m_root.swap(other.m_root);
+}
+
+} // namespace zr

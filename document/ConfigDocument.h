@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace zr {
+
+struct XmlAttribute
+{
+    QString name;
+    QString value;
+};
+
+// One element of a configuration: a name, attributes in the order they were read or added,
+// and child elements in document order. Element text is not part of the model.
+class ConfigElement final
+{
+public:
+    explicit ConfigElement(QString name, ConfigElement* parent = nullptr);
+    ~ConfigElement();
+    ConfigElement(const ConfigElement&) = delete;
+    ConfigElement& operator=(const ConfigElement&) = delete;
+
+    const QString& name() const { return m_name; }
+    void setName(const QString& name) { m_name = name; }
+    ConfigElement* parent() const { return m_parent; }
+
+    // A missing attribute reads as the empty text.
+    QString attribute(const QString& name) const;
+    // Replaces the value, or appends the attribute at the end when it is absent.
+    void setAttribute(const QString& name, const QString& value);
+    bool hasAttribute(const QString& name) const;
+    int attributeCount() const { return static_cast<int>(m_attributes.size()); }
+    const std::vector<XmlAttribute>& attributes() const { return m_attributes; }
+
+    int childCount() const { return static_cast<int>(m_children.size()); }
+    ConfigElement* child(int index) const { return m_children[static_cast<size_t>(index)].get(); }
+    const std::vector<std::unique_ptr<ConfigElement>>& children() const { return m_children; }
+    ConfigElement* appendChild(const QString& name);
+
+private:
+    const XmlAttribute* findAttribute(const QString& name) const;
+
+    QString m_name;
+    ConfigElement* m_parent;
+    std::vector<XmlAttribute> m_attributes;
+    std::vector<std::unique_ptr<ConfigElement>> m_children;
+};
+
+// The configuration of one tracker: an optional XML declaration and at most one root element.
+// Reading and writing files lives in ConfigFileReader / ConfigFileWriter.
+class ConfigDocument final
+{
+public:
+    ConfigDocument();
+    ~ConfigDocument();
+    ConfigDocument(const ConfigDocument&) = delete;
+    ConfigDocument& operator=(const ConfigDocument&) = delete;
+
+    void clear();
+
+    // The declaration's attributes as read ("version", "encoding", ...); empty when the file had none.
+    const std::vector<XmlAttribute>& declaration() const { return m_declaration; }
+    bool hasDeclaration() const { return m_hasDeclaration; }
+    void setDeclaration(std::vector<XmlAttribute> attributes);
+    QString declarationAttribute(const QString& name) const;
+
+    ConfigElement* RootElement() const { return m_root.get(); }
+    // Replaces any existing root.
+    ConfigElement* createRoot(const QString& name);
+
+    bool IsDocumentEmpty() const;
+
+    // Walks are iterative: a deeply nested document never exhausts the stack.
+    static ConfigElement* FindParamElement(ConfigElement* start, const QString& id);
+    static void CollectParams(const ConfigElement* start, QStringList& list);
+
+    // Swaps the whole content with another document (used to replace a document in one step).
+    void swap(ConfigDocument& other) noexcept;
+
+private:
+    bool m_hasDeclaration = false;
+    std::vector<XmlAttribute> m_declaration;
+    std::unique_ptr<ConfigElement> m_root;
+};
+
+} // namespace zr
