@@ -1,0 +1,111 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class QEventLoop;
+
+namespace zr {
+
+class ConfigElement;
+class DeviceContext;
+class EngineNotifier;
+class LogSink;
+class SerialLink;
+
+// Request packing and answer waits; read at every line, so a change made while an operation
+// waits applies from its next line.
+struct BulkSettings
+{
+    int ParamsCount = 3; // further ids per line
+    int ParamsLen = 250; // bytes a line may reach before another command is refused
+    int WaitTime = 10;   // milliseconds per further id
+};
+
+// The bulk read and write of parameters: request lines packed by the settings, a wait for
+// the receiver to tick each line's ids off, progress, Stop, and the end report. Values are
+// stored by the receiver; this class only sends, waits, counts and reports.
+class BulkTransfer final : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Operation
+    {
+        None,
+        Read,
+        Write,
+    };
+
+    struct Outcome
+    {
+        bool started = false;  // false when refused by the port, document or subtree check
+        bool stopped = false;  // ended by Stop, Close or a lost port
+        QStringList failedIds; // reported at the end: unanswered, unconfirmed or refused
+    };
+
+    struct SentLine
+    {
+        QString line;
+        qint64 allowanceMs = 0;
+    };
+
+    BulkTransfer(DeviceContext& context, SerialLink& link, LogSink& log, EngineNotifier* notifier = nullptr,
+                 QObject* parent = nullptr);
+    ~BulkTransfer() override;
+
+    void setSettings(const BulkSettings& settings) { m_settings = settings; }
+    const BulkSettings& settings() const { return m_settings; }
+
+    // root is the start element: the document's root for a whole read, a tree node's element
+    // for a per-node read. It is used only to collect the ids; every later lookup goes through
+    // the document's current root, which may be replaced while the operation waits.
+    Outcome BulkRead(ConfigElement* root);
+    Outcome BulkWrite(ConfigElement* root);
+    Outcome AGetConfigExecute();
+    Outcome APutConfigExecute();
+    void AStopOperationExecute();
+
+    Operation operation() const { return m_operation; }
+    bool isRunning() const { return m_operation != Operation::None; }
+
+    // The lines of the last operation with the allowance each got, in the order sent.
+    const QList<SentLine>& sentLines() const { return m_sentLines; }
+
+    static int progressPercent(int position, int count);
+
+Q_SIGNALS:
+    // The window locks the document views, the quick commands and the four read and write
+    // actions, enables Stop and puts the operation's progress bar over its button.
+    void runningChanged(bool running, zr::BulkTransfer::Operation operation);
+    void progressChanged(int percent);
+    void statusTextChanged(const QString& text);
+    void lineSent(const QString& line, qint64 allowanceMs);
+
+private:
+    struct Entry
+    {
+        QString id;
+        QString value;
+    };
+
+    Outcome run(Operation operation, ConfigElement* root);
+    bool checkStart(ConfigElement* root, Operation operation, QList<Entry>& entries);
+    void enterRunning(Operation operation);
+    void leaveRunning(Operation operation);
+    void waitForAnswers(qint64 allowanceMs);
+    void report(Operation operation, const QStringList& refusedIds, Outcome& outcome);
+    QString lineCommand(Operation operation, const Entry& entry, bool first) const;
+
+    DeviceContext& m_context;
+    SerialLink& m_link;
+    LogSink& m_log;
+    EngineNotifier* m_notifier;
+    BulkSettings m_settings;
+    Operation m_operation = Operation::None;
+    QEventLoop* m_wait = nullptr;
+    QList<SentLine> m_sentLines;
+};
+
+} // namespace zr

@@ -1,0 +1,523 @@
+#include "VirtualTracker.h"
+
+#include "ConfigDocument.h"
+#include "Cp1251.h"
+#include "PreciseTimer.h"
+
+#include <QSocketNotifier>
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <fcntl.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+#include <vector>
+
+namespace zr {
+
+namespace {
+
+// Unpaced split replies still need to reach the reader in separate reads, so their pieces
+// leave a little apart.
+constexpr qint64 kSplitGapNs = 200000;
+
+bool makeRaw(int fd)
+{
+    termios attributes{};
+    if (::tcgetattr(fd, &attributes) != 0)
+        return false;
+    ::cfmakeraw(&attributes);
+    return ::tcsetattr(fd, TCSANOW, &attributes) == 0;
+}
+
+QString upperAscii(QString text)
+{
+    for (QChar& c : text) {
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            c = QChar(c.unicode() - ('a' - 'A'));
+    }
+    return text;
+}
+
+QString defaultFirmware(VirtualTracker::Model model)
+{
+    switch (model) {
+    case VirtualTracker::Model::ZR740:
+        return QStringLiteral("7.40.12");
+    case VirtualTracker::Model::ZR720:
+        return QStringLiteral("2.15.3");
+    case VirtualTracker::Model::Lumo:
+        return QStringLiteral("1.8.2");
+    case VirtualTracker::Model::ZR330:
+        return QStringLiteral("1.0.4");
+    case VirtualTracker::Model::ZR950:
+        return QStringLiteral("3.0.1");
+    }
+    return {};
+}
+
+} // namespace
+
+VirtualTracker::VirtualTracker(QObject* parent) : QObject(parent), m_random(1)
+{
+    m_timer = std::make_unique<PreciseTimer>();
+    connect(m_timer.get(), &PreciseTimer::timeout, this, &VirtualTracker::service);
+}
+
+VirtualTracker::~VirtualTracker()
+{
+    closeFds();
+}
+
+bool VirtualTracker::start(QString* error)
+{
+    if (isRunning())
+        return true;
+    int master = -1;
+    int slave = -1;
+    char name[256] = {};
+    if (::openpty(&master, &slave, name, nullptr, nullptr) != 0) {
+        if (error)
+            *error = QString::fromLocal8Bit(::strerror(errno));
+        return false;
+    }
+    makeRaw(master);
+    makeRaw(slave);
+    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+    ::fcntl(master, F_SETFD, FD_CLOEXEC);
+    ::fcntl(slave, F_SETFD, FD_CLOEXEC);
+    m_master = master;
+    // The slave stays open here too: without any holder the master reports a hang-up on every
+    // poll between two opens of the port, and the read notifier would spin.
+    m_slave = slave;
+    m_portPath = QString::fromLocal8Bit(name);
+    m_readNotifier = std::make_unique<QSocketNotifier>(m_master, QSocketNotifier::Read);
+    connect(m_readNotifier.get(), &QSocketNotifier::activated, this, &VirtualTracker::readMaster);
+    m_writeNotifier = std::make_unique<QSocketNotifier>(m_master, QSocketNotifier::Write);
+    m_writeNotifier->setEnabled(false);
+    connect(m_writeNotifier.get(), &QSocketNotifier::activated, this, &VirtualTracker::writeMaster);
+    m_unlocked = false;
+    return true;
+}
+
+void VirtualTracker::unplug()
+{
+    if (!isRunning())
+        return;
+    closeFds();
+    Q_EMIT unplugged();
+}
+
+void VirtualTracker::closeFds()
+{
+    m_readNotifier.reset();
+    m_writeNotifier.reset();
+    if (m_timer)
+        m_timer->disarm();
+    if (m_master >= 0)
+        ::close(m_master);
+    if (m_slave >= 0)
+        ::close(m_slave);
+    m_master = -1;
+    m_slave = -1;
+    m_inbound.clear();
+    m_outbound.clear();
+    m_writeBacklog.clear();
+    m_lineBuffer.clear();
+}
+
+std::optional<VirtualTracker::Model> VirtualTracker::modelFromName(const QString& name)
+{
+    const QString key = name.trimmed().toUpper();
+    if (key == QLatin1String("ZR740"))
+        return Model::ZR740;
+    if (key == QLatin1String("ZR720"))
+        return Model::ZR720;
+    if (key == QLatin1String("LUMO"))
+        return Model::Lumo;
+    if (key == QLatin1String("ZR330") || key == QLatin1String("WREN") || key == QLatin1String("WREN (ZR330)"))
+        return Model::ZR330;
+    if (key == QLatin1String("ZR950"))
+        return Model::ZR950;
+    return std::nullopt;
+}
+
+QString VirtualTracker::modelName(Model model)
+{
+    switch (model) {
+    case Model::ZR740:
+        return QStringLiteral("ZR740");
+    case Model::ZR720:
+        return QStringLiteral("ZR720");
+    case Model::Lumo:
+        return QStringLiteral("Lumo");
+    case Model::ZR330:
+        return QStringLiteral("ZR330");
+    case Model::ZR950:
+        return QStringLiteral("ZR950");
+    }
+    return {};
+}
+
+void VirtualTracker::loadParameters(const ConfigElement* root)
+{
+    m_params.clear();
+    m_order.clear();
+    if (!root)
+        return;
+    std::vector<const ConfigElement*> stack{root};
+    while (!stack.empty()) {
+        const ConfigElement* e = stack.back();
+        stack.pop_back();
+        if (e->hasAttribute(QStringLiteral("param_num"))) {
+            const QString id = upperAscii(e->attribute(QStringLiteral("param_num")));
+            if (!m_params.contains(id)) {
+                m_params.insert(id, Parameter{id, e->attribute(QStringLiteral("param_value")),
+                                              e->attribute(QStringLiteral("param_type")),
+                                              e->attribute(QStringLiteral("param_min")),
+                                              e->attribute(QStringLiteral("param_max"))});
+                m_order.append(id);
+            }
+        }
+        for (int i = e->childCount() - 1; i >= 0; --i)
+            stack.push_back(e->child(i));
+    }
+}
+
+void VirtualTracker::setParameters(const QList<QPair<QString, QString>>& idValues)
+{
+    m_params.clear();
+    m_order.clear();
+    for (const auto& [rawId, value] : idValues) {
+        const QString id = upperAscii(rawId);
+        if (m_params.contains(id)) {
+            m_params[id].value = value;
+            continue;
+        }
+        m_params.insert(id, Parameter{id, value, {}, {}, {}});
+        m_order.append(id);
+    }
+}
+
+bool VirtualTracker::hasParameter(const QString& id) const
+{
+    return m_params.contains(upperAscii(id));
+}
+
+QString VirtualTracker::value(const QString& id) const
+{
+    return m_params.value(upperAscii(id)).value;
+}
+
+void VirtualTracker::setValue(const QString& id, const QString& value)
+{
+    const QString key = upperAscii(id);
+    auto it = m_params.find(key);
+    if (it == m_params.end()) {
+        m_params.insert(key, Parameter{key, value, {}, {}, {}});
+        m_order.append(key);
+        return;
+    }
+    it->value = value;
+}
+
+void VirtualTracker::varyValues()
+{
+    for (Parameter& p : m_params) {
+        bool minOk = false;
+        bool maxOk = false;
+        const qint64 min = p.min.toLongLong(&minOk);
+        const qint64 max = p.max.toLongLong(&maxOk);
+        if (p.type == QLatin1String("string")) {
+            qsizetype limit = maxOk ? qsizetype(std::clamp<qint64>(max, 0, 255)) : 16;
+            QString candidate = (QStringLiteral("S") + p.id).left(limit);
+            if (candidate == p.value)
+                candidate = (QStringLiteral("T") + p.id).left(limit);
+            if (candidate != p.value || limit > 0)
+                p.value = candidate;
+            continue;
+        }
+        bool ok = false;
+        const qint64 current = p.value.toLongLong(&ok);
+        qint64 next = 1;
+        if (!ok)
+            next = minOk ? min : 1;
+        else if (!maxOk || current < max)
+            next = current == LLONG_MAX ? current - 1 : current + 1;
+        else if (!minOk || current > min)
+            next = current - 1;
+        else
+            next = current;
+        p.value = QString::number(next);
+    }
+}
+
+void VirtualTracker::setSplitWrites(bool split, quint32 seed)
+{
+    m_split = split;
+    m_random.seed(seed);
+}
+
+void VirtualTracker::setSilentIds(const QStringList& ids)
+{
+    m_silentIds.clear();
+    for (const QString& id : ids)
+        m_silentIds.append(upperAscii(id));
+}
+
+void VirtualTracker::setInvalidIds(const QStringList& ids)
+{
+    m_invalidIds.clear();
+    for (const QString& id : ids)
+        m_invalidIds.append(upperAscii(id));
+}
+
+qint64 VirtualTracker::nsPerByte() const
+{
+    // Ten bits per byte: start bit, eight data bits, stop bit.
+    return m_baud > 0 ? 10000000000LL / m_baud : 0;
+}
+
+void VirtualTracker::readMaster()
+{
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(m_master, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        m_bytesIn += n;
+        const qint64 now = PreciseTimer::nowNs();
+        qint64 due = now;
+        if (m_baud > 0) {
+            due = std::max(now, m_rxFreeNs) + n * nsPerByte();
+            m_rxFreeNs = due;
+        }
+        m_inbound.push_back(Chunk{QByteArray(buffer, n), due});
+    }
+    service();
+}
+
+void VirtualTracker::service()
+{
+    if (!isRunning())
+        return;
+    const qint64 now = PreciseTimer::nowNs();
+    while (!m_inbound.empty() && m_inbound.front().dueNs <= now) {
+        const Chunk chunk = std::move(m_inbound.front());
+        m_inbound.pop_front();
+        m_lineBuffer.append(chunk.bytes);
+        qsizetype start = 0;
+        for (qsizetype i = 0; i < m_lineBuffer.size(); ++i) {
+            const char c = m_lineBuffer.at(i);
+            if (c != '\r' && c != '\n')
+                continue;
+            if (i > start)
+                handleLine(m_lineBuffer.mid(start, i - start));
+            start = i + 1;
+            if (!isRunning())
+                return;
+        }
+        m_lineBuffer.remove(0, start);
+    }
+    while (!m_outbound.empty() && m_outbound.front().dueNs <= now) {
+        m_writeBacklog.append(m_outbound.front().bytes);
+        m_outbound.pop_front();
+    }
+    writeMaster();
+    scheduleNext();
+}
+
+void VirtualTracker::scheduleNext()
+{
+    if (!isRunning())
+        return;
+    qint64 next = LLONG_MAX;
+    if (!m_inbound.empty())
+        next = m_inbound.front().dueNs;
+    if (!m_outbound.empty())
+        next = std::min(next, m_outbound.front().dueNs);
+    if (next == LLONG_MAX)
+        m_timer->disarm();
+    else
+        m_timer->armAt(next);
+}
+
+void VirtualTracker::writeMaster()
+{
+    if (!isRunning())
+        return;
+    while (!m_writeBacklog.isEmpty()) {
+        const ssize_t n = ::write(m_master, m_writeBacklog.constData(), size_t(m_writeBacklog.size()));
+        if (n <= 0)
+            break;
+        m_bytesOut += n;
+        m_writeBacklog.remove(0, n);
+    }
+    if (m_writeNotifier)
+        m_writeNotifier->setEnabled(!m_writeBacklog.isEmpty());
+}
+
+void VirtualTracker::handleLine(const QByteArray& raw)
+{
+    const QString line = Cp1251::decode(raw);
+    m_received.append(line);
+    Q_EMIT lineReceived(line);
+    const qint64 ready = PreciseTimer::nowNs() + m_latencyNs;
+    // A piece after the last ";" is an unfinished command, which the device ignores.
+    const QStringList pieces = line.split(QLatin1Char(';'));
+    for (qsizetype i = 0; i + 1 < pieces.size(); ++i)
+        handleCommand(pieces.at(i), ready);
+}
+
+void VirtualTracker::handleCommand(const QString& command, qint64 readyNs)
+{
+    qsizetype begin = 0;
+    while (begin < command.size() && command.at(begin).isSpace())
+        ++begin;
+    const QString text = command.mid(begin);
+    if (text.isEmpty())
+        return;
+    const qsizetype blank = text.indexOf(QLatin1Char(' '));
+    const QString keyword = (blank < 0 ? text : text.left(blank)).toLower();
+    const QString rest = blank < 0 ? QString() : text.mid(blank + 1);
+
+    if (keyword == QLatin1String("tpass:")) {
+        m_unlocked = rest.trimmed() == m_password;
+        if (!m_unlocked)
+            reply(QStringLiteral("ERROR: wrong password"), readyNs);
+        return;
+    }
+    if (m_passwordRequired && !m_unlocked) {
+        reply(QStringLiteral("ERROR: password required"), readyNs);
+        return;
+    }
+    if (keyword == QLatin1String("getparam")) {
+        const QString id = upperAscii(rest.trimmed());
+        if (m_silentIds.contains(id))
+            return;
+        if (m_invalidIds.contains(id) || !m_params.contains(id)) {
+            reply(QStringLiteral("Invalid param ID: ") + replyId(rest.trimmed()), readyNs);
+            return;
+        }
+        reply(QStringLiteral("Param ID: %1 Val: %2").arg(replyId(id), m_params.value(id).value), readyNs);
+        return;
+    }
+    if (keyword == QLatin1String("setparam")) {
+        const qsizetype idEnd = rest.indexOf(QLatin1Char(' '));
+        const QString rawId = idEnd < 0 ? rest : rest.left(idEnd);
+        const QString value = idEnd < 0 ? QString() : rest.mid(idEnd + 1);
+        const QString id = upperAscii(rawId);
+        if (m_silentIds.contains(id))
+            return;
+        if (m_invalidIds.contains(id) || !m_params.contains(id)) {
+            reply(QStringLiteral("Invalid param ID: ") + replyId(rawId), readyNs);
+            return;
+        }
+        m_params[id].value = value;
+        reply(QStringLiteral("Param ID: %1 New Val: %2").arg(replyId(id), value), readyNs);
+        return;
+    }
+    if (keyword == QLatin1String("getver")) {
+        const QString fw = m_firmware.isEmpty() ? defaultFirmware(m_model) : m_firmware;
+        switch (m_model) {
+        case Model::ZR740:
+            reply(QStringLiteral("VER ") + fw, readyNs);
+            break;
+        case Model::ZR720:
+            reply(QStringLiteral("<ZR720 VER %1>").arg(fw), readyNs);
+            break;
+        case Model::Lumo:
+            reply(QStringLiteral("<Firmware VER LuMO %1>").arg(fw), readyNs);
+            break;
+        case Model::ZR950:
+            reply(QStringLiteral("<ZR950 VER %1>").arg(fw), readyNs);
+            break;
+        case Model::ZR330:
+            reply(QStringLiteral("<Wren FW %1>").arg(fw), readyNs);
+            break;
+        }
+        reply(QStringLiteral("<%1, %2, 25001, 1A2B, internet.example, 3, 0>").arg(m_imei, fw), readyNs);
+        return;
+    }
+    if (keyword == QLatin1String("flush"))
+        return;
+    if (keyword == QLatin1String("getstatus")) {
+        reply(QStringLiteral("<Data Link: 1 GPRS: 1 OP: 25001 GSM: 23 Roaming: 0>"), readyNs);
+        return;
+    }
+    if (keyword == QLatin1String("getgps")) {
+        reply(QStringLiteral("<GPS: 1 Sat: 9 Lat: 55.7558 Long: 37.6173 Alt: 156 Speed: 0 Dir: 0 Date: 16.12.26 "
+                             "Time: 10:20:00>"),
+              readyNs);
+        return;
+    }
+    if (keyword == QLatin1String("getio")) {
+        reply(QStringLiteral("<DL1: 0 DL2: 1 DL3: 0 DL4: 0 DH1: 0 DH2: 0 DO1: 0 D02: 0 AIN1: 0mV AIN2: 120mV "
+                             "PSV: 12400mV VBAT: 4100mV >"),
+              readyNs);
+        return;
+    }
+    if (keyword == QLatin1String("deleterecords")) {
+        reply(QStringLiteral("Records deleted"), readyNs);
+        return;
+    }
+    if (keyword == QLatin1String("cpureset")) {
+        reply(QStringLiteral("CPU reset"), readyNs);
+        m_unlocked = false;
+        return;
+    }
+    if (keyword == QLatin1String("getfuel")) {
+        reply(QStringLiteral("Packet queued"), readyNs);
+        return;
+    }
+    if (keyword == QLatin1String("setdebug")) {
+        reply(QStringLiteral("Debug output toggled"), readyNs);
+        return;
+    }
+    reply(QStringLiteral("Unknown command: ") + keyword, readyNs);
+}
+
+QString VirtualTracker::replyId(const QString& id) const
+{
+    return m_lowerCaseIds ? id.toLower() : id;
+}
+
+void VirtualTracker::reply(const QString& text, qint64 readyNs)
+{
+    QByteArray bytes = Cp1251::encode(text);
+    switch (m_lineEnd) {
+    case LineEnd::CrLf:
+        bytes.append("\r\n");
+        break;
+    case LineEnd::Cr:
+        bytes.append('\r');
+        break;
+    case LineEnd::Lf:
+        bytes.append('\n');
+        break;
+    }
+    std::vector<QByteArray> pieces;
+    if (m_split) {
+        for (qsizetype at = 0; at < bytes.size();) {
+            const qsizetype n = std::min<qsizetype>(bytes.size() - at, 1 + qsizetype(m_random.bounded(8)));
+            pieces.push_back(bytes.mid(at, n));
+            at += n;
+        }
+    } else {
+        pieces.push_back(bytes);
+    }
+    for (const QByteArray& piece : pieces) {
+        qint64 due = std::max(readyNs, m_txFreeNs);
+        if (m_baud > 0)
+            due += piece.size() * nsPerByte();
+        else if (m_split)
+            due += kSplitGapNs;
+        m_txFreeNs = due;
+        m_outbound.push_back(Chunk{piece, due});
+    }
+    scheduleNext();
+}
+
+} // namespace zr

@@ -1,0 +1,157 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QObject>
+#include <QPair>
+#include <QRandomGenerator>
+#include <QStringList>
+#include <deque>
+#include <memory>
+#include <optional>
+
+class QSocketNotifier;
+
+namespace zr {
+
+class ConfigElement;
+class PreciseTimer;
+
+// A tracker on a pseudo-terminal. It holds one model's parameters and answers the command
+// language the way a device does, so the engine can be driven through a real serial port
+// (QSerialPort opens portPath()). Knobs make it slow, terse, noisy or broken on purpose.
+class VirtualTracker final : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Model
+    {
+        ZR740,
+        ZR720,
+        Lumo,
+        ZR330,
+        ZR950, // answers as its own firmware; the configurator treats it as a ZR720
+    };
+    enum class LineEnd
+    {
+        CrLf,
+        Cr,
+        Lf,
+    };
+    struct Parameter
+    {
+        QString id; // upper case
+        QString value;
+        QString type;
+        QString min;
+        QString max;
+    };
+
+    explicit VirtualTracker(QObject* parent = nullptr);
+    ~VirtualTracker() override;
+
+    // Opens the pseudo-terminal; false with a reason when the system refuses.
+    bool start(QString* error = nullptr);
+    bool isRunning() const { return m_master >= 0; }
+    // The slave side, e.g. /dev/pts/7, for QSerialPort::setPortName.
+    QString portPath() const { return m_portPath; }
+    // Pulls the cable: both sides of the pseudo-terminal close at once.
+    void unplug();
+
+    static std::optional<Model> modelFromName(const QString& name);
+    static QString modelName(Model model);
+    void setModel(Model model) { m_model = model; }
+    Model model() const { return m_model; }
+
+    // Parameters: every `param` element of a document subtree, or a plain id/value list.
+    void loadParameters(const ConfigElement* root);
+    void setParameters(const QList<QPair<QString, QString>>& idValues);
+    int parameterCount() const { return static_cast<int>(m_order.size()); }
+    QStringList ids() const { return m_order; }
+    bool hasParameter(const QString& id) const;
+    QString value(const QString& id) const;
+    void setValue(const QString& id, const QString& value);
+    // Gives every parameter a value other than the one it holds, inside its limits where it
+    // has any, so a read that stores nothing cannot pass for one that worked.
+    void varyValues();
+
+    // Knobs.
+    void setPassword(const QString& password) { m_password = password; }
+    void setPasswordRequired(bool required) { m_passwordRequired = required; }
+    void setReplyLatencyMs(int ms) { m_latencyNs = qint64(ms) * 1000000; }
+    // 0 leaves the line unpaced; otherwise both directions move at 10 bits per byte.
+    void setBaudRate(int baud) { m_baud = baud; }
+    void setLineEnd(LineEnd lineEnd) { m_lineEnd = lineEnd; }
+    void setSplitWrites(bool split, quint32 seed = 1);
+    void setLowerCaseIds(bool lower) { m_lowerCaseIds = lower; }
+    void setSilentIds(const QStringList& ids);
+    void setInvalidIds(const QStringList& ids);
+    void setImei(const QString& imei) { m_imei = imei; }
+    void setFirmware(const QString& firmware) { m_firmware = firmware; }
+
+    // Every line the tracker received, without its line end, in arrival order.
+    QStringList receivedLines() const { return m_received; }
+    void clearReceivedLines() { m_received.clear(); }
+    qint64 bytesReceived() const { return m_bytesIn; }
+    qint64 bytesSent() const { return m_bytesOut; }
+
+Q_SIGNALS:
+    void lineReceived(const QString& line);
+    void unplugged();
+
+private:
+    struct Chunk
+    {
+        QByteArray bytes;
+        qint64 dueNs;
+    };
+
+    void readMaster();
+    void writeMaster();
+    void service();
+    void scheduleNext();
+    void handleLine(const QByteArray& raw);
+    void handleCommand(const QString& command, qint64 readyNs);
+    void reply(const QString& text, qint64 readyNs);
+    QString replyId(const QString& id) const;
+    qint64 nsPerByte() const;
+    void closeFds();
+
+    Model m_model = Model::ZR740;
+    QHash<QString, Parameter> m_params;
+    QStringList m_order;
+
+    QString m_password = QStringLiteral("58203");
+    bool m_passwordRequired = true;
+    bool m_unlocked = false;
+    qint64 m_latencyNs = 0;
+    int m_baud = 0;
+    LineEnd m_lineEnd = LineEnd::CrLf;
+    bool m_split = false;
+    QRandomGenerator m_random;
+    bool m_lowerCaseIds = false;
+    QStringList m_silentIds;
+    QStringList m_invalidIds;
+    QString m_imei = QStringLiteral("356938035643809");
+    QString m_firmware;
+
+    int m_master = -1;
+    int m_slave = -1;
+    QString m_portPath;
+    std::unique_ptr<QSocketNotifier> m_readNotifier;
+    std::unique_ptr<QSocketNotifier> m_writeNotifier;
+    std::unique_ptr<PreciseTimer> m_timer;
+
+    std::deque<Chunk> m_inbound;  // bytes still crossing towards the tracker
+    QByteArray m_lineBuffer;      // arrived bytes of an unfinished line
+    std::deque<Chunk> m_outbound; // reply pieces waiting for their time to leave
+    QByteArray m_writeBacklog;    // due bytes the pseudo-terminal could not take yet
+    qint64 m_rxFreeNs = 0;
+    qint64 m_txFreeNs = 0;
+
+    QStringList m_received;
+    qint64 m_bytesIn = 0;
+    qint64 m_bytesOut = 0;
+};
+
+} // namespace zr
