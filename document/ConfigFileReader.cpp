@@ -1,0 +1,345 @@
+#include "ConfigFileReader.h"
+
+#include "ConfigDocument.h"
+#include "Cp1251.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <QUtf8StringView>
+#include <cstring>
+#include <pugixml.hpp>
+#include <vector>
+
+namespace zr {
+
+namespace {
+
+const QString kFileError = QStringLiteral("zr::FileReadError");
+const QString kEncodingError = QStringLiteral("zr::EncodingError");
+const QString kXmlError = QStringLiteral("zr::XmlParseError");
+const QString kDepthError = QStringLiteral("zr::XmlDepthError");
+
+// A NUL inside an attribute value is part of the value, but pugixml stops at NUL; it travels
+// through the parser as this noncharacter and is turned back afterwards.
+constexpr char16_t kNulStandIn = 0xFDD0;
+const char kNulStandInUtf8[] = "\xEF\xB7\x90";
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("ConfigFileReader", text);
+}
+
+Q_NEVER_INLINE LoadResult failure(const QString& typeName, const QString& message)
+{
+    LoadResult result;
+    result.status = LoadResult::Status::Error;
+    result.error = ErrorTrace::capture(typeName, message);
+    return result;
+}
+
+enum class Bom
+{
+    None,
+    Utf8,
+    Utf16LE,
+    Utf16BE,
+};
+
+Bom detectBom(QByteArrayView bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return Bom::Utf8;
+    if (bytes.startsWith("\xFF\xFE"))
+        return Bom::Utf16LE;
+    if (bytes.startsWith("\xFE\xFF"))
+        return Bom::Utf16BE;
+    return Bom::None;
+}
+
+// The encoding the declaration names, read from the raw bytes (the declaration itself is ASCII).
+QString declaredEncoding(QByteArrayView bytes)
+{
+    qsizetype i = 0;
+    while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) <= ' ')
+        ++i;
+    const QByteArrayView rest = bytes.sliced(i);
+    if (!rest.startsWith("<?xml"))
+        return QString();
+    const qsizetype end = rest.indexOf("?>");
+    if (end < 0)
+        return QString();
+    static const QRegularExpression encodingAttr(QStringLiteral("\\sencoding\\s*=\\s*([\"'])([^\"']*)\\1"));
+    const QRegularExpressionMatch m = encodingAttr.match(QString::fromLatin1(rest.first(end)));
+    return m.hasMatch() ? m.captured(2) : QString();
+}
+
+bool isCp1251Name(const QString& name)
+{
+    const QString n = name.toLower();
+    return n == QLatin1String("windows-1251") || n == QLatin1String("cp1251") || n == QLatin1String("cp-1251");
+}
+
+bool isUtf8Name(const QString& name)
+{
+    const QString n = name.toLower();
+    return n.isEmpty() || n == QLatin1String("utf-8") || n == QLatin1String("utf8");
+}
+
+// Turns the file's bytes into UTF-8 for pugixml; false with `message` set when they cannot be decoded.
+bool toUtf8(QByteArrayView bytes, QByteArray& out, QString& message)
+{
+    const Bom bom = detectBom(bytes);
+    if (bom == Bom::Utf16LE || bom == Bom::Utf16BE) {
+        QStringDecoder decoder(bom == Bom::Utf16LE ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
+        const QString text = decoder(bytes.sliced(2));
+        if (decoder.hasError()) {
+            message = tr("Файл содержит недопустимые символы UTF-16");
+            return false;
+        }
+        out = text.toUtf8();
+        return true;
+    }
+    if (bom == Bom::Utf8)
+        bytes = bytes.sliced(3);
+
+    const QString encoding = bom == Bom::Utf8 ? QString() : declaredEncoding(bytes);
+    if (isCp1251Name(encoding)) {
+        out = Cp1251::decode(bytes).toUtf8();
+        return true;
+    }
+    if (isUtf8Name(encoding)) {
+        if (!QUtf8StringView(bytes.data(), bytes.size()).isValidUtf8()) {
+            message = tr("Файл содержит недопустимые символы UTF-8");
+            return false;
+        }
+        out = bytes.toByteArray();
+        return true;
+    }
+    QStringDecoder decoder(encoding.toLatin1().constData());
+    if (!decoder.isValid()) {
+        message = tr("Неизвестная кодировка файла: %1").arg(encoding);
+        return false;
+    }
+    const QString text = decoder(bytes);
+    if (decoder.hasError()) {
+        message = tr("Файл содержит символы, недопустимые в кодировке %1").arg(encoding);
+        return false;
+    }
+    out = text.toUtf8();
+    return true;
+}
+
+// Every byte up to and including the blank, NUL among them, counts as whitespace between elements,
+// but pugixml ends its input at a NUL. NULs outside attribute values become blanks; inside a value
+// they become a stand-in that is turned back when the value is taken. Returns whether any stand-in was used.
+bool neutraliseNuls(QByteArray& text)
+{
+    if (std::memchr(text.constData(), 0, static_cast<size_t>(text.size())) == nullptr)
+        return false;
+
+    enum class State
+    {
+        Outside,
+        Tag,
+        Value,
+        Skip, // comment, CDATA, processing instruction, DOCTYPE: until `skipEnd`
+    };
+    QByteArray out;
+    out.reserve(text.size() + 16);
+    State state = State::Outside;
+    char quote = 0;
+    const char* skipEnd = nullptr;
+    bool standIns = false;
+    const char* p = text.constData();
+    const char* const end = p + text.size();
+    auto startsWith = [&](const char* s) {
+        const size_t n = std::strlen(s);
+        return static_cast<size_t>(end - p) >= n && std::memcmp(p, s, n) == 0;
+    };
+
+    while (p < end) {
+        const char c = *p;
+        switch (state) {
+        case State::Outside:
+            if (c == '<') {
+                if (startsWith("<!--")) {
+                    state = State::Skip;
+                    skipEnd = "-->";
+                } else if (startsWith("<![CDATA[")) {
+                    state = State::Skip;
+                    skipEnd = "]]>";
+                } else if (startsWith("<?")) {
+                    state = State::Skip;
+                    skipEnd = "?>";
+                } else if (startsWith("<!")) {
+                    state = State::Skip;
+                    skipEnd = ">";
+                } else {
+                    state = State::Tag;
+                }
+            }
+            break;
+        case State::Tag:
+            if (c == '"' || c == '\'') {
+                quote = c;
+                state = State::Value;
+            } else if (c == '>') {
+                state = State::Outside;
+            }
+            break;
+        case State::Value:
+            if (c == quote) {
+                state = State::Tag;
+            } else if (c == '\0') {
+                out.append(kNulStandInUtf8);
+                standIns = true;
+                ++p;
+                continue;
+            }
+            break;
+        case State::Skip:
+            if (startsWith(skipEnd)) {
+                out.append(skipEnd);
+                p += std::strlen(skipEnd);
+                state = State::Outside;
+                continue;
+            }
+            break;
+        }
+        out.append(c == '\0' ? ' ' : c);
+        ++p;
+    }
+    text = std::move(out);
+    return standIns;
+}
+
+int lineOfOffset(const QByteArray& text, ptrdiff_t offset)
+{
+    const qsizetype limit = qBound(qsizetype(0), qsizetype(offset), text.size());
+    int line = 1;
+    for (qsizetype i = 0; i < limit; ++i) {
+        if (text[i] == '\n')
+            ++line;
+    }
+    return line;
+}
+
+QString fromUtf8(const char* text, bool restoreNuls)
+{
+    QString s = QString::fromUtf8(text);
+    if (restoreNuls)
+        s.replace(QChar(kNulStandIn), QChar(u'\0'));
+    return s;
+}
+
+void copyAttributes(const pugi::xml_node& from, ConfigElement* to, bool restoreNuls)
+{
+    for (const pugi::xml_attribute& a : from.attributes())
+        to->setAttribute(fromUtf8(a.name(), restoreNuls), fromUtf8(a.value(), restoreNuls));
+}
+
+} // namespace
+
+LoadResult ConfigFileReader::readFile(const QString& path, ConfigDocument& document)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return failure(kFileError, tr("Не удалось открыть файл %1: %2").arg(path, file.errorString()));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return failure(kFileError, tr("Не удалось прочитать файл %1: %2").arg(path, file.errorString()));
+    return readBytes(bytes, document);
+}
+
+LoadResult ConfigFileReader::readBytes(QByteArrayView bytes, ConfigDocument& document)
+{
+    QByteArray text;
+    QString message;
+    if (!toUtf8(bytes, text, message))
+        return failure(kEncodingError, message);
+    const bool restoreNuls = neutraliseNuls(text);
+    // pugixml takes a declaration only at the very start; blank lines before it are still just whitespace.
+    qsizetype leading = 0;
+    while (leading < text.size() && static_cast<unsigned char>(text[leading]) <= ' ')
+        ++leading;
+    const char* const start = text.constData() + leading;
+
+    pugi::xml_document xml;
+    // No end-of-line or whitespace normalisation: attribute values stay exactly as written.
+    const unsigned int flags = pugi::parse_escapes | pugi::parse_declaration;
+    const pugi::xml_parse_result parsed =
+        xml.load_buffer(start, static_cast<size_t>(text.size() - leading), flags, pugi::encoding_utf8);
+
+    ConfigDocument fresh;
+    for (const pugi::xml_node& node : xml.children()) {
+        if (node.type() != pugi::node_declaration)
+            continue;
+        std::vector<XmlAttribute> declaration;
+        for (const pugi::xml_attribute& a : node.attributes())
+            declaration.push_back({fromUtf8(a.name(), false), fromUtf8(a.value(), false)});
+        fresh.setDeclaration(std::move(declaration));
+        break;
+    }
+
+    if (parsed.status == pugi::status_no_document_element) {
+        document.swap(fresh);
+        LoadResult result;
+        result.status = LoadResult::Status::NoDocument;
+        return result;
+    }
+    if (!parsed) {
+        return failure(kXmlError, tr("Ошибка XML в строке %1: %2")
+                                      .arg(lineOfOffset(text, leading + parsed.offset))
+                                      .arg(QString::fromUtf8(parsed.description())));
+    }
+
+    pugi::xml_node rootNode;
+    for (const pugi::xml_node& node : xml.children()) {
+        if (node.type() != pugi::node_element)
+            continue;
+        if (rootNode)
+            return failure(kXmlError, tr("Файл содержит больше одного корневого элемента"));
+        rootNode = node;
+    }
+    if (!rootNode) {
+        document.swap(fresh);
+        LoadResult result;
+        result.status = LoadResult::Status::NoDocument;
+        return result;
+    }
+
+    struct Pending
+    {
+        pugi::xml_node node;
+        ConfigElement* element;
+        int depth;
+    };
+    ConfigElement* root = fresh.createRoot(fromUtf8(rootNode.name(), restoreNuls));
+    copyAttributes(rootNode, root, restoreNuls);
+    std::vector<Pending> stack{{rootNode, root, 1}};
+    while (!stack.empty()) {
+        const Pending current = stack.back();
+        stack.pop_back();
+        for (pugi::xml_node child = current.node.first_child(); child; child = child.next_sibling()) {
+            if (child.type() != pugi::node_element)
+                continue;
+            if (current.depth + 1 > kMaxDepth) {
+                return failure(kDepthError,
+                               tr("Элементы вложены глубже %1 уровней: файл не является конфигурацией").arg(kMaxDepth));
+            }
+            ConfigElement* element = current.element->appendChild(fromUtf8(child.name(), restoreNuls));
+            copyAttributes(child, element, restoreNuls);
+            if (child.first_child())
+                stack.push_back({child, element, current.depth + 1});
+        }
+    }
+
+    document.swap(fresh);
+    LoadResult result;
+    result.status = LoadResult::Status::Ok;
+    return result;
+}
+
+} // namespace zr

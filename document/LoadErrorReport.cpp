@@ -1,0 +1,74 @@
+#include "LoadErrorReport.h"
+
+#if defined(__GLIBC__) || defined(__APPLE__)
+#include <execinfo.h>
+#define ZR_HAVE_BACKTRACE 1
+#endif
+
+namespace zr {
+
+namespace {
+
+const QString kLineEnd = QStringLiteral("\r\n");
+
+// Wider than eight digits only when a 64-bit address needs it; cutting it would name another place.
+QString addressText(quintptr address)
+{
+    return QStringLiteral("  $") + QStringLiteral("%1").arg(address, 8, 16, QLatin1Char('0')).toUpper();
+}
+
+QString heading()
+{
+    return QStringLiteral("ERROR: Program exception! \r\nStacktrace:\r\n\r\n");
+}
+
+void appendAddresses(QString& out, quintptr raiseAddress, const QList<quintptr>& frames)
+{
+    out += addressText(raiseAddress);
+    for (quintptr frame : frames) {
+        out += kLineEnd;
+        out += addressText(frame);
+    }
+}
+
+} // namespace
+
+Q_NEVER_INLINE ErrorTrace ErrorTrace::capture(const QString& typeName, const QString& message)
+{
+    ErrorTrace trace;
+    trace.typeName = typeName;
+    trace.message = message;
+    trace.raiseAddress = reinterpret_cast<quintptr>(__builtin_return_address(0));
+#ifdef ZR_HAVE_BACKTRACE
+    void* buffer[64];
+    const int count = backtrace(buffer, 64);
+    // Frame 0 is this function; the report starts with its caller.
+    for (int i = 1; i < count; ++i)
+        trace.frames.append(reinterpret_cast<quintptr>(buffer[i]));
+#endif
+    return trace;
+}
+
+QString ExceptionReport(const QString& typeName, const QString& message, quintptr raiseAddress,
+                        const QList<quintptr>& frames)
+{
+    QString out = heading();
+    out += QStringLiteral("Exception class: ") + typeName + kLineEnd;
+    out += QStringLiteral("Message: ") + message + kLineEnd;
+    appendAddresses(out, raiseAddress, frames);
+    return out;
+}
+
+QString ExceptionReport(quintptr raiseAddress, const QList<quintptr>& frames)
+{
+    QString out = heading();
+    appendAddresses(out, raiseAddress, frames);
+    return out;
+}
+
+QString ExceptionReport(const ErrorTrace& error)
+{
+    return ExceptionReport(error.typeName, error.message, error.raiseAddress, error.frames);
+}
+
+} // namespace zr
