@@ -1,0 +1,131 @@
+#include "DeviceCommands.h"
+
+#include "Cp1251.h"
+
+namespace zr::DeviceCommands {
+
+QString PasswordCommand(const QString& password)
+{
+    return QLatin1String(kPasswordPrefix) + password + QLatin1Char(';');
+}
+
+QString GetParam(const QString& id)
+{
+    return QStringLiteral("getparam ") + id + QLatin1Char(';');
+}
+
+QString SetParam(const QString& id, const QString& value)
+{
+    return QStringLiteral("setparam ") + id + QLatin1Char(' ') + value + QLatin1Char(';');
+}
+
+QString GetVersion()
+{
+    return QStringLiteral("getver; flush;");
+}
+
+QString GetStatus()
+{
+    return QStringLiteral("getstatus;");
+}
+
+QString GetGps()
+{
+    return QStringLiteral("getgps;");
+}
+
+QString GetIo()
+{
+    return QStringLiteral("getio;");
+}
+
+QString SetPeriod10s()
+{
+    return QStringLiteral("setparam 0011 10;");
+}
+
+QString SetPeriod600s()
+{
+    return QStringLiteral("setparam 0011 600;");
+}
+
+QString DeleteRecords()
+{
+    return QStringLiteral("deleterecords;");
+}
+
+QString CpuReset()
+{
+    return QStringLiteral("cpureset;");
+}
+
+QString GetFuel()
+{
+    return QStringLiteral("GETFUEL;");
+}
+
+QString SetDebug()
+{
+    return QStringLiteral("setdebug;");
+}
+
+QString CustomCommand(const QString& text)
+{
+    return text + QLatin1Char(';');
+}
+
+QString ReadBatchPiece(const QString& id, bool firstOnLine)
+{
+    return firstOnLine ? GetParam(id) : QLatin1Char(' ') + GetParam(id);
+}
+
+QString WriteBatchPiece(const QString& id, const QString& value)
+{
+    return SetParam(id, value);
+}
+
+QString ReadBatchLine(const QStringList& ids)
+{
+    QString line;
+    for (qsizetype i = 0; i < ids.size(); ++i)
+        line += ReadBatchPiece(ids.at(i), i == 0);
+    return line;
+}
+
+QString WriteBatchLine(const std::vector<std::pair<QString, QString>>& idValues)
+{
+    QString line;
+    for (const auto& [id, value] : idValues)
+        line += WriteBatchPiece(id, value);
+    return line;
+}
+
+bool IsPasswordCommand(const QString& line)
+{
+    return line.startsWith(QLatin1String(kPasswordPrefix));
+}
+
+QString MaskedEcho(const QString& line)
+{
+    if (!IsPasswordCommand(line))
+        return line;
+    const qsizetype start = qsizetype(sizeof(kPasswordPrefix) - 1);
+    const qsizetype end = line.endsWith(QLatin1Char(';')) ? line.size() - 1 : line.size();
+    QString masked = line;
+    for (qsizetype i = start; i < end; ++i)
+        masked[i] = QLatin1Char('*');
+    return masked;
+}
+
+QByteArray EncodeLine(const QString& line)
+{
+    QByteArray bytes = Cp1251::encode(line);
+    for (char& c : bytes) {
+        if (c == '\r' || c == '\n')
+            c = ' ';
+    }
+    bytes.append("\r\n", 2);
+    return bytes;
+}
+
+} // namespace zr::DeviceCommands

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <utility>
+#include <vector>
+
+// The tracker's command language as the tool speaks it. Every builder returns one command (or
+// one line) WITHOUT the trailing CR LF; EncodeLine adds it when the line goes on the wire.
+namespace zr::DeviceCommands {
+
+inline constexpr char kPasswordPrefix[] = "TPASS: ";
+
+QString PasswordCommand(const QString& password);          // "TPASS: <password>;"
+QString GetParam(const QString& id);                       // "getparam <id>;"
+QString SetParam(const QString& id, const QString& value); // "setparam <id> <value>;", value as held
+QString GetVersion();                                      // "getver; flush;"
+QString GetStatus();                                       // "getstatus;"
+QString GetGps();                                          // "getgps;"
+QString GetIo();                                           // "getio;"
+QString SetPeriod10s();                                    // "setparam 0011 10;"
+QString SetPeriod600s();                                   // "setparam 0011 600;"
+QString DeleteRecords();                                   // "deleterecords;"
+QString CpuReset();                                        // "cpureset;"
+QString GetFuel();                                         // "GETFUEL;"
+QString SetDebug();                                        // "setdebug;"
+// The operator's text followed by ";" — a ";" the operator typed stays ("getver;" -> "getver;;").
+QString CustomCommand(const QString& text);
+
+// Pieces of the batched request lines. A read line is "getparam A;" followed by " getparam B;"
+// pieces (leading blank); a write line concatenates "setparam A x;" pieces with nothing between.
+QString ReadBatchPiece(const QString& id, bool firstOnLine);
+QString WriteBatchPiece(const QString& id, const QString& value);
+QString ReadBatchLine(const QStringList& ids);
+QString WriteBatchLine(const std::vector<std::pair<QString, QString>>& idValues);
+
+bool IsPasswordCommand(const QString& line);
+// The echo of a line as shown to the operator: a password command shows one asterisk per
+// character of the password; any other line is returned unchanged.
+QString MaskedEcho(const QString& line);
+
+// Wire bytes of one line: windows-1251 text plus CR LF. An embedded CR or LF would split the
+// text into several device lines (a value from a file could smuggle in a second command), so
+// each one is sent as a blank instead; everything else, ";" included, goes out unchanged.
+QByteArray EncodeLine(const QString& line);
+
+} // namespace zr::DeviceCommands

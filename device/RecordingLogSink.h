@@ -1,0 +1,38 @@
+#pragma once
+
+#include "LogMarkup.h"
+#include "LogSink.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace zr {
+
+struct LogRecord
+{
+    LogChannel channel;
+    QString text; // as given, markup included, without the added line end
+    bool endLine;
+    LogColour startColour;
+};
+
+// A log sink that keeps every call, for tests of anything that reports through LogSink.
+class RecordingLogSink final : public LogSink
+{
+public:
+    void LogWrite(LogChannel channel, const QString& text, bool endLine, LogColour startColour) override;
+
+    QList<LogRecord> records;
+
+    void clear() { records.clear(); }
+    QList<LogRecord> recordsOf(LogChannel channel) const;
+    // What the channel's view would show: tags removed, CR LF where a call ended its line.
+    QString plainText(LogChannel channel) const;
+    // plainText split at CR LF; a trailing unfinished line is included, an empty tail is not.
+    QStringList lines(LogChannel channel) const;
+    // Coloured pieces as the view would colour them (line ends included).
+    QList<LogPiece> pieces(LogChannel channel) const;
+};
+
+} // namespace zr

@@ -1,0 +1,276 @@
+#include "ResponseDispatcher.h"
+
+#include "DeviceContext.h"
+#include "LogFile.h"
+#include "LogSink.h"
+
+#include <QCoreApplication>
+#include <QIODevice>
+#include <algorithm>
+#include <exception>
+#include <iterator>
+#include <limits>
+
+namespace zr {
+
+namespace {
+
+const QString kParamValue = QStringLiteral("param_value");
+
+// Device text is trimmed of everything up to the blank (CR, LF, tabs, blanks), nothing beyond:
+// windows-1251 has a no-break space that must stay part of a value.
+QString trimControl(const QString& text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text.at(begin).unicode() <= 0x20)
+        ++begin;
+    while (end > begin && text.at(end - 1).unicode() <= 0x20)
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+QString asciiUpper(const QString& text)
+{
+    QString out = text;
+    for (QChar& c : out) {
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            c = QChar(c.unicode() - 'a' + 'A');
+    }
+    return out;
+}
+
+// Thrown inside the handling of one line to leave it, and the lines after it, queued.
+struct LineHandlingFailed
+{
+    QString reason;
+    bool alreadyReported;
+};
+
+class HandlingGuard final
+{
+public:
+    explicit HandlingGuard(bool& flag) : m_flag(flag) { m_flag = true; }
+    ~HandlingGuard() { m_flag = false; }
+    HandlingGuard(const HandlingGuard&) = delete;
+    HandlingGuard& operator=(const HandlingGuard&) = delete;
+
+private:
+    bool& m_flag;
+};
+
+constexpr qint64 kReadPiece = 64 * 1024;
+
+} // namespace
+
+ResponseDispatcher::ResponseDispatcher(DeviceContext& context, LogSink& log, QObject* parent)
+    : QObject(parent), m_context(context), m_log(log)
+{
+    ReplyGrammar::instance(); // compile the patterns now, not on the first reply
+}
+
+ResponseDispatcher::~ResponseDispatcher() = default;
+
+void ResponseDispatcher::setPassword(const QString& password)
+{
+    m_password = password;
+    m_passwordNeedle = QLatin1String("TPASS: ") + password;
+    m_passwordMask = QLatin1String("TPASS: ") + QString(password.size(), QLatin1Char('*'));
+}
+
+QString ResponseDispatcher::DeviceTypeText(int deviceType)
+{
+    static const char* const kNames[] = {"UNKNOWN", "ZR740", "ZR720", "Lumo", "Wren (ZR330)"};
+    if (deviceType < 0 || deviceType >= int(std::size(kNames)))
+        return QString();
+    return QString::fromLatin1(kNames[deviceType]);
+}
+
+QString ResponseDispatcher::maskSecrets(const QString& text) const
+{
+    if (m_password.isEmpty() || !text.contains(m_passwordNeedle))
+        return text;
+    QString masked = text;
+    masked.replace(m_passwordNeedle, m_passwordMask);
+    return masked;
+}
+
+void ResponseDispatcher::readFrom(QIODevice& device, qint64 maxBytes)
+{
+    // Read in bounded pieces so that a flood without line ends never sits in memory at once.
+    qint64 left = maxBytes < 0 ? std::numeric_limits<qint64>::max() : maxBytes;
+    while (left > 0) {
+        const QByteArray chunk = device.read(std::min(left, kReadPiece));
+        if (chunk.isEmpty())
+            break;
+        left -= chunk.size();
+        const int dropped = m_assembler.append(chunk);
+        for (int i = 0; i < dropped; ++i)
+            m_log.LogWrite(LogChannel::Replies,
+                           tr("Строка от устройства длиннее %1 байт отброшена").arg(m_assembler.maxLineLength()), true,
+                           LogColours::clRed);
+    }
+    processPendingLines();
+}
+
+void ResponseDispatcher::receive(QByteArrayView bytes)
+{
+    const int dropped = m_assembler.append(bytes);
+    for (int i = 0; i < dropped; ++i)
+        m_log.LogWrite(LogChannel::Replies,
+                       tr("Строка от устройства длиннее %1 байт отброшена").arg(m_assembler.maxLineLength()), true,
+                       LogColours::clRed);
+    processPendingLines();
+}
+
+bool ResponseDispatcher::processPendingLines()
+{
+    // The template loader may run an event loop that delivers more data: that data is queued
+    // behind the line in hand and handled by this same loop.
+    if (m_handling)
+        return true;
+    HandlingGuard guard(m_handling);
+    QStringList& lines = m_assembler.ReceivedLines;
+    while (!lines.isEmpty()) {
+        QString reason;
+        bool reported = false;
+        try {
+            handleLine(lines.first());
+            lines.removeFirst();
+            continue;
+        } catch (const LineHandlingFailed& failure) {
+            reason = failure.reason;
+            reported = failure.alreadyReported;
+        } catch (const std::exception& e) {
+            reason = QString::fromLocal8Bit(e.what());
+        } catch (...) {
+            reason = QString();
+        }
+        if (!reported)
+            m_log.LogWrite(LogChannel::Replies, tr("Ошибка при обработке ответа устройства: %1").arg(reason), true,
+                           LogColours::clRed);
+        Q_EMIT lineHandlingFailed(reason);
+        return false;
+    }
+    return true;
+}
+
+void ResponseDispatcher::handleLine(const QString& line)
+{
+    const ReplyGrammar& grammar = ReplyGrammar::instance();
+    const QString shown = maskSecrets(line);
+    if (m_logFile)
+        m_logFile->LogToFile(trimControl(shown));
+    const LogColour colour = grammar.contains(ReplyPattern::Error, line) ? LogColours::clRed : LogColours::clBlack;
+    m_log.LogWrite(LogChannel::General, shown, false, colour);
+
+    for (int p = int(ReplyPattern::ParamValue); p <= kReplyPatternCount; ++p) {
+        const auto pattern = static_cast<ReplyPattern>(p);
+        for (const ReplyMatch& match : grammar.findAll(pattern, line))
+            applyMatch(pattern, match);
+    }
+}
+
+void ResponseDispatcher::logReply(const QString& text)
+{
+    m_log.LogWrite(LogChannel::Replies, maskSecrets(text), true, LogColours::clBlack);
+}
+
+void ResponseDispatcher::flagStep()
+{
+    if (!m_context.TemplateOnIdentify)
+        return;
+    m_context.TemplateOnIdentify = false;
+    if (!m_templateLoader)
+        return;
+    if (!m_templateLoader(m_context.DeviceType()))
+        throw LineHandlingFailed{QString(), true};
+}
+
+void ResponseDispatcher::applyMatch(ReplyPattern pattern, const ReplyMatch& match)
+{
+    switch (pattern) {
+    case ReplyPattern::ParamValue: {
+        logReply(trimControl(match.m0));
+        const QString id = asciiUpper(match.m1);
+        if (id.isEmpty())
+            return;
+        ConfigElement* element = ConfigDocument::FindParamElement(m_context.document().RootElement(), id);
+        m_context.BatchPending.removeOne(id);
+        m_context.UnansweredIds.removeOne(id);
+        if (!element)
+            return;
+        if (m_context.BulkReadActive) {
+            if (element->attribute(kParamValue) != match.m2) {
+                element->setAttribute(kParamValue, match.m2);
+                m_context.setDocumentModified(true);
+                Q_EMIT valueStored(id, match.m2);
+            }
+        } else {
+            m_log.LogWrite(LogChannel::Replies,
+                           tr("Получено значение параметра без запроса - <color clBlack>%1").arg(id), true,
+                           LogColours::clRed);
+            m_log.LogWrite(LogChannel::Replies, tr("Данное значение будет отброшено "), true, LogColours::clBlue);
+        }
+        return;
+    }
+    case ReplyPattern::ParamSet: {
+        logReply(trimControl(match.m0));
+        const QString id = asciiUpper(match.m1);
+        if (!id.isEmpty()) {
+            m_context.BatchPending.removeOne(id);
+            m_context.UnansweredIds.removeOne(id);
+        }
+        return;
+    }
+    case ReplyPattern::InvalidParamId: {
+        logReply(trimControl(match.m0));
+        const QString id = asciiUpper(match.m1);
+        if (!id.isEmpty())
+            m_context.BatchPending.removeOne(id);
+        return;
+    }
+    case ReplyPattern::Status:
+    case ReplyPattern::Position:
+    case ReplyPattern::InputsOutputs:
+    case ReplyPattern::InvalidValue:
+        logReply(trimControl(match.m0));
+        return;
+    case ReplyPattern::VersionZR720: {
+        m_context.setDeviceType(2);
+        flagStep();
+        // The reply keeps its line end here, so an empty line follows it in the replies log.
+        logReply(DeviceTypeText(m_context.DeviceType()) + QLatin1String(" - ") + match.m0);
+        const qsizetype open = match.m0.indexOf(QLatin1Char('<'));
+        const qsizetype close = match.m0.lastIndexOf(QLatin1Char('>'));
+        Q_EMIT firmwareReceived(match.m0.mid(open + 1, close - open - 1));
+        return;
+    }
+    case ReplyPattern::VersionLumo:
+        m_context.setDeviceType(3);
+        flagStep();
+        logReply(DeviceTypeText(m_context.DeviceType()) + QLatin1String(" - ") + trimControl(match.m0));
+        Q_EMIT firmwareReceived(match.m1);
+        return;
+    case ReplyPattern::VersionZR950:
+        m_context.setDeviceType(2);
+        flagStep();
+        logReply(DeviceTypeText(m_context.DeviceType()) + QLatin1String(" - ") + match.m1);
+        Q_EMIT firmwareReceived(match.m1);
+        return;
+    case ReplyPattern::VersionZR740:
+        m_context.setDeviceType(1);
+        flagStep();
+        logReply(DeviceTypeText(m_context.DeviceType()) + QLatin1String(" - ") + trimControl(match.m0));
+        return;
+    case ReplyPattern::IdentityBracketed:
+    case ReplyPattern::IdentityLine:
+        Q_EMIT imeiReceived(match.m1);
+        logReply(DeviceTypeText(m_context.DeviceType()) + QLatin1String(" - ") + match.m1);
+        return;
+    case ReplyPattern::Error:
+        return;
+    }
+}
+
+} // namespace zr

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "LineAssembler.h"
+#include "ReplyGrammar.h"
+
+#include <QObject>
+#include <QString>
+#include <functional>
+
+class QIODevice;
+
+namespace zr {
+
+class DeviceContext;
+class LogFile;
+class LogSink;
+
+// The receiver of everything the tracker sends: assembles lines, writes each to the log file
+// and the general log, and acts on the replies it recognises (stores values during a bulk
+// read, ticks off pending ids, selects the model, reports firmware and IMEI).
+//
+// An error while a line is handled (the template loader failing or throwing) stops the
+// handling: that line and the ones after it stay queued and are handled, from that line on,
+// the next time data arrives or processPendingLines() is called.
+class ResponseDispatcher final : public QObject
+{
+    Q_OBJECT
+public:
+    // Loads the template of the given device type into the context's document, synchronously.
+    // Returns false (or throws) when it could not; it reports the reason to the operator itself.
+    using TemplateLoader = std::function<bool(int deviceType)>;
+
+    ResponseDispatcher(DeviceContext& context, LogSink& log, QObject* parent = nullptr);
+    ~ResponseDispatcher() override;
+
+    void setLogFile(LogFile* file) { m_logFile = file; }
+    // The device password: a received line that repeats the password command is logged masked.
+    void setPassword(const QString& password);
+    void setTemplateLoader(TemplateLoader loader) { m_templateLoader = std::move(loader); }
+
+    LineAssembler& assembler() { return m_assembler; }
+    const LineAssembler& assembler() const { return m_assembler; }
+
+    // Reads at most `maxBytes` (everything waiting when negative) and handles the completed lines.
+    void readFrom(QIODevice& device, qint64 maxBytes = -1);
+    // Handles one chunk of received bytes.
+    void receive(QByteArrayView bytes);
+    // Handles the queued lines; false when a line failed and lines are left queued.
+    bool processPendingLines();
+
+    // The text shown for a position of the device-type list.
+    static QString DeviceTypeText(int deviceType);
+    // Text with every "TPASS: <password>" masked (the password's characters become '*').
+    QString maskSecrets(const QString& text) const;
+
+Q_SIGNALS:
+    void firmwareReceived(const QString& firmware); // the window's EFW
+    void imeiReceived(const QString& imei);         // the window's EIMEI
+    void valueStored(const QString& id, const QString& value);
+    void lineHandlingFailed(const QString& reason);
+
+private:
+    void handleLine(const QString& line);
+    void logReply(const QString& text);
+    void flagStep();
+    void applyMatch(ReplyPattern pattern, const ReplyMatch& match);
+
+    DeviceContext& m_context;
+    LogSink& m_log;
+    LogFile* m_logFile = nullptr;
+    TemplateLoader m_templateLoader;
+    LineAssembler m_assembler;
+    QString m_password;
+    QString m_passwordNeedle;
+    QString m_passwordMask;
+    bool m_handling = false;
+};
+
+} // namespace zr
