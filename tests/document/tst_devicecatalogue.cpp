@@ -1,0 +1,238 @@
+#include "ConfigDocument.h"
+#include "ConfigFileReader.h"
+#include "ConfigFileWriter.h"
+#include "Cp1251.h"
+#include "DeviceCatalogue.h"
+
+#include <QFile>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace zr;
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return f.readAll();
+}
+
+QStringList collectIds(const ConfigDocument& doc)
+{
+    QStringList entries;
+    ConfigDocument::CollectParams(doc.RootElement(), entries);
+    QStringList ids;
+    for (const QString& e : entries)
+        ids.append(e.section(QLatin1Char('='), 0, 0));
+    return ids;
+}
+
+} // namespace
+
+class TestDeviceCatalogue final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void rows_data();
+    void rows();
+    void listsAndFilters();
+    void positionOf_data();
+    void positionOf();
+    void templates_data();
+    void templates();
+    void operatorListsRunWithoutGaps_data();
+    void operatorListsRunWithoutGaps();
+    void zr330SavesInTheFileLayout();
+    void unknownHasNoTemplate();
+};
+
+void TestDeviceCatalogue::rows_data()
+{
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("listText");
+    QTest::addColumn<QString>("templateName");
+    QTest::addColumn<QString>("documentName");
+    QTest::addColumn<QString>("rootName");
+    QTest::addColumn<int>("fileType");
+    QTest::addColumn<QString>("resource");
+
+    QTest::newRow("UNKNOWN") << 0 << "UNKNOWN"
+                             << ""
+                             << "NONE"
+                             << "" << 5 << "";
+    QTest::newRow("ZR740") << 1 << "ZR740"
+                           << "RC_ZR740"
+                           << "Default_ZR740"
+                           << "zr740" << 1 << ":/templates/RC_ZR740.xml";
+    QTest::newRow("ZR720") << 2 << "ZR720"
+                           << "RC_ZR720"
+                           << "Default_ZR720"
+                           << "zr720" << 2 << ":/templates/RC_ZR720.xml";
+    QTest::newRow("Lumo") << 3 << "Lumo"
+                          << "RC_LUMO"
+                          << "Default_LUMO"
+                          << "Lumo" << 3 << ":/templates/RC_LUMO.xml";
+    QTest::newRow("Wren") << 4 << "Wren (ZR330)"
+                          << "RC_ZR330"
+                          << "Default_ZR330"
+                          << "zr330" << 4 << ":/templates/RC_ZR330.xml";
+}
+
+void TestDeviceCatalogue::rows()
+{
+    QFETCH(int, position);
+    QFETCH(QString, listText);
+    QFETCH(QString, templateName);
+    QFETCH(QString, documentName);
+    QFETCH(QString, rootName);
+    QFETCH(int, fileType);
+    QFETCH(QString, resource);
+
+    const DeviceModel* m = DeviceCatalogue::model(position);
+    QVERIFY(m);
+    QCOMPARE(m->position, position);
+    QCOMPARE(m->listText, listText);
+    QCOMPARE(m->templateName, templateName);
+    QCOMPARE(m->defaultDocumentName, documentName);
+    QCOMPARE(m->rootName, rootName);
+    QCOMPARE(DeviceCatalogue::fileTypeIndex(position), fileType);
+    QCOMPARE(DeviceCatalogue::templateResourcePath(position), resource);
+}
+
+void TestDeviceCatalogue::listsAndFilters()
+{
+    QCOMPARE(DeviceCatalogue::listTexts(), QStringList({"UNKNOWN", "ZR740", "ZR720", "Lumo", "Wren (ZR330)"}));
+    QCOMPARE(DeviceCatalogue::fileDialogFilters(),
+             QStringList({"ZR740 Config File (*.cf740)", "ZR720 Config File (*.cf720)", "Lumo Config Files (*.cflumo)",
+                          "Wren (ZR330) Config Files (*.cf330)", "All Config Files (*.cf*)", "All Files (*.*)"}));
+    QCOMPARE(DeviceCatalogue::model(-1), nullptr);
+    QCOMPARE(DeviceCatalogue::model(DeviceCatalogue::kCount), nullptr);
+    QCOMPARE(DeviceCatalogue::fileTypeIndex(-1), DeviceCatalogue::kAllConfigFilesIndex);
+    QCOMPARE(DeviceCatalogue::fileTypeIndex(7), DeviceCatalogue::kAllConfigFilesIndex);
+}
+
+void TestDeviceCatalogue::positionOf_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("position");
+    QTest::newRow("ZR740") << "ZR740" << 1;
+    QTest::newRow("lower case") << "zr720" << 2;
+    QTest::newRow("Lumo") << "LUMO" << 3;
+    QTest::newRow("short name") << "ZR330" << 4;
+    QTest::newRow("list text") << "Wren (ZR330)" << 4;
+    QTest::newRow("ZR950 is no model of its own") << "ZR950" << -1;
+    QTest::newRow("empty") << "" << -1;
+}
+
+void TestDeviceCatalogue::positionOf()
+{
+    QFETCH(QString, name);
+    QFETCH(int, position);
+    QCOMPARE(DeviceCatalogue::positionOf(name), position);
+}
+
+void TestDeviceCatalogue::templates_data()
+{
+    QTest::addColumn<int>("position");
+    QTest::addColumn<int>("params");
+    QTest::newRow("ZR740") << 1 << 94;
+    QTest::newRow("ZR720") << 2 << 581;
+    QTest::newRow("Lumo") << 3 << 720;
+    QTest::newRow("ZR330") << 4 << 30;
+}
+
+void TestDeviceCatalogue::templates()
+{
+    QFETCH(int, position);
+    QFETCH(int, params);
+
+    ConfigDocument doc;
+    const LoadResult loaded = DeviceCatalogue::loadTemplate(position, doc);
+    QVERIFY2(loaded.ok(), qPrintable(loaded.error.message));
+    QCOMPARE(doc.RootElement()->name(), DeviceCatalogue::model(position)->rootName);
+    QCOMPARE(doc.RootElement()->attributeCount(), 0);
+    QCOMPARE(doc.declarationAttribute(QStringLiteral("encoding")), QStringLiteral("windows-1251"));
+
+    const QStringList ids = collectIds(doc);
+    QCOMPARE(ids.size(), params);
+    QCOMPARE(QSet<QString>(ids.begin(), ids.end()).size(), params);
+
+    // Saved, loaded and saved again: the two files are the same bytes.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString first = dir.filePath(QStringLiteral("first.cf"));
+    const QString second = dir.filePath(QStringLiteral("second.cf"));
+    const SaveResult saved = ConfigFileWriter::writeFile(doc, first);
+    QVERIFY2(saved.ok, qPrintable(saved.errorText));
+    ConfigDocument back;
+    QVERIFY(ConfigFileReader::readFile(first, back).ok());
+    QCOMPARE(collectIds(back), ids);
+    QVERIFY(ConfigFileWriter::writeFile(back, second).ok);
+    QCOMPARE(readAll(second), readAll(first));
+}
+
+void TestDeviceCatalogue::operatorListsRunWithoutGaps_data()
+{
+    QTest::addColumn<int>("position");
+    QTest::newRow("ZR720") << 2;
+    QTest::newRow("Lumo") << 3;
+}
+
+void TestDeviceCatalogue::operatorListsRunWithoutGaps()
+{
+    QFETCH(int, position);
+    ConfigDocument doc;
+    QVERIFY(DeviceCatalogue::loadTemplate(position, doc).ok());
+    const QStringList ids = collectIds(doc);
+    const qsizetype first = ids.indexOf(QStringLiteral("0020"));
+    QVERIFY(first >= 0);
+    QVERIFY(first + 160 <= ids.size());
+    for (int n = 20; n <= 179; ++n)
+        QCOMPARE(ids[first + n - 20], QStringLiteral("%1").arg(n, 4, 10, QLatin1Char('0')));
+}
+
+void TestDeviceCatalogue::zr330SavesInTheFileLayout()
+{
+    ConfigDocument doc;
+    QVERIFY(DeviceCatalogue::loadTemplate(DeviceCatalogue::kZR330, doc).ok());
+    const QByteArray bytes = ConfigFileWriter::toBytes(doc);
+    QVERIFY(bytes.endsWith("\r\n"));
+    QList<QByteArray> lines = bytes.split('\n');
+    QCOMPARE(lines.takeLast(), QByteArray()); // after the last CR LF
+    for (QByteArray& line : lines) {
+        QVERIFY(line.endsWith('\r'));
+        line.chop(1);
+    }
+    QCOMPARE(lines.size(), 35);
+    QCOMPARE(lines[0], QByteArray("<?xml version=\"1.0\" encoding=\"windows-1251\"?>"));
+    QCOMPARE(lines[1], QByteArray("<zr330>"));
+    QCOMPARE(lines[2], Cp1251::encode(u"\t<params param_name=\"Settings\" param_desc=\"Настройки\" io_off=\"-1\">"));
+    QCOMPARE(lines[3], Cp1251::encode(u"\t\t<param param_name=\"Sim PIN\" io_off=\"0\" param_num=\"0500\" "
+                                      u"param_desc=\"PIN-код SIM-карты\" param_type=\"string\" param_min=\"0\" "
+                                      u"param_max=\"255\" param_value=\"\"/>"));
+    for (int i = 4; i < 33; ++i) {
+        QVERIFY2(lines[i].startsWith("\t\t<param param_name=\"") && lines[i].endsWith("\"/>"), lines[i].constData());
+    }
+    QCOMPARE(lines[33], QByteArray("\t</params>"));
+    QCOMPARE(lines[34], QByteArray("</zr330>"));
+    // The backslash-r in this description is text, not a line break.
+    QVERIFY(bytes.contains("\\r 0 "));
+}
+
+void TestDeviceCatalogue::unknownHasNoTemplate()
+{
+    ConfigDocument doc;
+    ConfigElement* previous = doc.createRoot(QStringLiteral("zr740"));
+    const LoadResult result = DeviceCatalogue::loadTemplate(DeviceCatalogue::kUnknown, doc);
+    QCOMPARE(result.status, LoadResult::Status::Error);
+    QVERIFY(!result.error.message.isEmpty());
+    QCOMPARE(doc.RootElement(), previous);
+}
+
+QTEST_GUILESS_MAIN(TestDeviceCatalogue)
+#include "tst_devicecatalogue.moc"
