@@ -27,5 +27,5 @@ function(zr_add_qtest name)
     endif()
     set_tests_properties(${name} PROPERTIES
         TIMEOUT ${ARG_TIMEOUT}
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZRCONFIG_HOME=${home};ZR_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZRCONFIG_HOME=${home};ZRCONFIG_NO_KEYRING=1;ZR_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()

@@ -1,0 +1,198 @@
+#include "AppSettings.h"
+
+#include "AppPaths.h"
+#include "IniFormat.h"
+#include "PasswordStore.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+#include <limits>
+
+namespace zr {
+
+namespace {
+constexpr QLatin1String Section("Settings/");
+}
+
+AppSettings::AppSettings() : AppSettings(AppPaths::settingsFilePath()) {}
+
+AppSettings::AppSettings(const QString& filePath)
+    : m_settings(std::make_unique<QSettings>(filePath, IniFormat::format()))
+{
+}
+
+AppSettings::~AppSettings() = default;
+
+QString AppSettings::filePath() const
+{
+    return m_settings->fileName();
+}
+
+QString AppSettings::fullKey(const char* key)
+{
+    return Section + QLatin1String(key);
+}
+
+QString AppSettings::rawValue(const char* key, bool* present) const
+{
+    const QVariant v = m_settings->value(fullKey(key));
+    *present = v.isValid();
+    return v.toString();
+}
+
+bool AppSettings::contains(const char* key) const
+{
+    return m_settings->contains(fullKey(key));
+}
+
+bool AppSettings::parseWholeNumber(const QString& text, int* value)
+{
+    const QString t = text.trimmed();
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < t.size() && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-'))) {
+        negative = t[i] == QLatin1Char('-');
+        ++i;
+    }
+    if (i == t.size())
+        return false;
+    qint64 number = 0;
+    for (; i < t.size(); ++i) {
+        const QChar c = t[i];
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+        number = number * 10 + (c.unicode() - '0');
+        if (number > qint64(std::numeric_limits<int>::max()) + 1)
+            return false;
+    }
+    if (negative)
+        number = -number;
+    if (number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max())
+        return false;
+    *value = static_cast<int>(number);
+    return true;
+}
+
+int AppSettings::value(const IntSetting& setting) const
+{
+    return value(setting, setting.defaultValue);
+}
+
+int AppSettings::value(const IntSetting& setting, int fallback) const
+{
+    bool present = false;
+    const QString text = rawValue(setting.key, &present);
+    int number = 0;
+    return present && parseWholeNumber(text, &number) ? number : fallback;
+}
+
+QString AppSettings::value(const TextSetting& setting) const
+{
+    return value(setting, QString::fromUtf8(setting.defaultValue));
+}
+
+QString AppSettings::value(const TextSetting& setting, const QString& fallback) const
+{
+    bool present = false;
+    const QString text = rawValue(setting.key, &present);
+    return present ? text : fallback;
+}
+
+void AppSettings::setValue(const IntSetting& setting, int value)
+{
+    m_settings->setValue(fullKey(setting.key), QString::number(value));
+}
+
+void AppSettings::setValue(const TextSetting& setting, const QString& value)
+{
+    m_settings->setValue(fullKey(setting.key), value);
+}
+
+QString AppSettings::devicePassword(QString* problem) const
+{
+    const QString fallback = QString::fromUtf8(Setting::DevPass.defaultValue);
+    bool present = false;
+    const QString stored = rawValue(Setting::DevPass.key, &present);
+    if (!present)
+        return fallback;
+    if (!PasswordStore::isMarker(stored))
+        return stored; // clear text written by hand or by an older installation
+    PasswordStore store;
+    if (const auto password = store.unprotect(stored))
+        return *password;
+    if (problem)
+        *problem = store.error();
+    return fallback;
+}
+
+bool AppSettings::setDevicePassword(const QString& password, QString* problem)
+{
+    PasswordStore store;
+    const auto marker = store.protect(password);
+    if (!marker) {
+        if (problem)
+            *problem = store.error();
+        return false;
+    }
+    m_settings->setValue(fullKey(Setting::DevPass.key), *marker);
+    return true;
+}
+
+QStringList AppSettings::history() const
+{
+    QStringList items;
+    for (int i = 0; i < Setting::HistoryKeyCount; ++i) {
+        const QString key = QLatin1String(Setting::HistoryPrefix) + QString::number(i);
+        const QString item = m_settings->value(Section + key).toString();
+        if (!item.isEmpty())
+            items.append(item);
+    }
+    return items;
+}
+
+void AppSettings::setHistory(const QStringList& items)
+{
+    for (int i = 0; i < items.size(); ++i)
+        m_settings->setValue(Section + QLatin1String(Setting::HistoryPrefix) + QString::number(i), items[i]);
+}
+
+CommunicationSettings AppSettings::communication() const
+{
+    CommunicationSettings values;
+    values.ParamsCount = value(Setting::ParamsCount);
+    values.ParamsLen = value(Setting::ParamsLen);
+    values.WaitTime = value(Setting::WaitTime);
+    values.BaudRate = value(Setting::BaudRate);
+    values.DevPass = devicePassword();
+    return values;
+}
+
+bool AppSettings::setCommunication(const CommunicationSettings& values, QString* problem)
+{
+    setValue(Setting::ParamsCount, values.ParamsCount);
+    setValue(Setting::ParamsLen, values.ParamsLen);
+    setValue(Setting::WaitTime, values.WaitTime);
+    setValue(Setting::BaudRate, values.BaudRate);
+    return setDevicePassword(values.DevPass, problem);
+}
+
+bool AppSettings::sync(QString* problem)
+{
+    const QString folder = QFileInfo(m_settings->fileName()).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        if (problem)
+            *problem = QStringLiteral("cannot create the folder %1").arg(folder);
+        return false;
+    }
+    m_settings->sync();
+    if (m_settings->status() == QSettings::NoError)
+        return true;
+    if (problem)
+        *problem = m_settings->status() == QSettings::AccessError
+                       ? QStringLiteral("cannot write %1").arg(m_settings->fileName())
+                       : QStringLiteral("cannot read %1").arg(m_settings->fileName());
+    return false;
+}
+
+} // namespace zr

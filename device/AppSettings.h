@@ -1,0 +1,121 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class QSettings;
+
+namespace zr {
+
+// One entry of the settings registry: the key in section "Settings", the value used when the
+// key is missing, and (through its type) the reading rule.
+struct IntSetting // whole number: a missing key or a text that is not a whole number reads as the default
+{
+    const char* key;
+    int defaultValue;
+};
+
+struct TextSetting // text: read as written, one pair of enclosing quotes dropped
+{
+    const char* key;
+    const char* defaultValue;
+};
+
+struct SecretSetting // text that the settings file holds only in protected form
+{
+    const char* key;
+    const char* defaultValue;
+};
+
+// The registry. Every key of the settings file is declared here and nowhere else.
+namespace Setting {
+inline constexpr IntSetting WindowState{"WindowState", 0}; // 0 normal, 1 minimised, 2 maximised
+inline constexpr IntSetting Width{"Width", 869};
+inline constexpr IntSetting Height{"Height", 611};
+inline constexpr IntSetting Top{"Top", 115};
+inline constexpr IntSetting Left{"Left", 257};
+// The bounds of the normal state. Missing, they default to the bounds just applied, so read
+// them with the fallback overload of AppSettings::value.
+inline constexpr IntSetting RestoredWidth{"RestoredWidth", 869};
+inline constexpr IntSetting RestoredHeight{"RestoredHeight", 611};
+inline constexpr IntSetting RestoredTop{"RestoredTop", 115};
+inline constexpr IntSetting RestoredLeft{"RestoredLeft", 257};
+inline constexpr IntSetting TV1{"TV1", 188}; // width of the parameter tree
+
+inline constexpr TextSetting PortName{"PortName", "COM1"};
+inline constexpr SecretSetting DevPass{"DevPass", "58203"}; // the factory password of the trackers
+inline constexpr IntSetting ParamsCount{"ParamsCount", 3};
+inline constexpr IntSetting ParamsLen{"ParamsLen", 250};
+inline constexpr IntSetting WaitTime{"WaitTime", 10};
+inline constexpr IntSetting BaudRate{"BaudRate", 115200};
+// Missing, the custom command box keeps its current text: read with the fallback overload.
+inline constexpr TextSetting CustCMD{"CustCMD", ""};
+// History of the custom command box: "SendStr0" .. "SendStr9".
+inline constexpr const char* HistoryPrefix = "SendStr";
+inline constexpr int HistoryKeyCount = 10;
+} // namespace Setting
+
+// The five values of the settings dialog, with the registry's defaults.
+struct CommunicationSettings
+{
+    int ParamsCount = Setting::ParamsCount.defaultValue;
+    int ParamsLen = Setting::ParamsLen.defaultValue;
+    int WaitTime = Setting::WaitTime.defaultValue;
+    int BaudRate = Setting::BaudRate.defaultValue;
+    QString DevPass = QString::fromLatin1(Setting::DevPass.defaultValue);
+};
+
+// The settings file (section "Settings"), read and written through QSettings in our own INI
+// dialect (see IniFormat). Values set are kept in memory and go to the file at sync().
+class AppSettings final
+{
+public:
+    // The file of AppPaths::settingsFilePath() unless a path is given.
+    AppSettings();
+    explicit AppSettings(const QString& filePath);
+    ~AppSettings();
+    AppSettings(const AppSettings&) = delete;
+    AppSettings& operator=(const AppSettings&) = delete;
+
+    QString filePath() const;
+
+    int value(const IntSetting& setting) const;
+    int value(const IntSetting& setting, int fallback) const;
+    QString value(const TextSetting& setting) const;
+    QString value(const TextSetting& setting, const QString& fallback) const;
+    bool contains(const char* key) const;
+
+    void setValue(const IntSetting& setting, int value);
+    void setValue(const TextSetting& setting, const QString& value);
+
+    // The stored password: recovered from its protected form, or a clear text found in the
+    // file (which the next setDevicePassword replaces), or the default. `problem` tells why a
+    // protected password could not be recovered (the default is returned then).
+    QString devicePassword(QString* problem = nullptr) const;
+    // Stores the password protected; the file receives only the marker. False (with the reason
+    // in `problem`) when no protected store took it: the key is then left as it was.
+    bool setDevicePassword(const QString& password, QString* problem = nullptr);
+
+    // The non-empty values of SendStr0..SendStr9, in key order.
+    QStringList history() const;
+    // Item i as "SendStr" + i; keys beyond the list are neither written nor removed.
+    void setHistory(const QStringList& items);
+
+    CommunicationSettings communication() const;
+    bool setCommunication(const CommunicationSettings& values, QString* problem = nullptr);
+
+    // Writes pending changes; false with a reason when the file could not be written.
+    bool sync(QString* problem = nullptr);
+
+    // The reading rule of whole numbers: optional sign and decimal digits within int's range.
+    static bool parseWholeNumber(const QString& text, int* value);
+
+private:
+    static QString fullKey(const char* key);
+    QString rawValue(const char* key, bool* present) const;
+
+    std::unique_ptr<QSettings> m_settings;
+};
+
+} // namespace zr

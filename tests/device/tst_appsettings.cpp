@@ -1,0 +1,381 @@
+#include "AppPaths.h"
+#include "AppSettings.h"
+#include "IniFormat.h"
+#include "PasswordStore.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+#include <sys/stat.h>
+
+using namespace zr;
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeAll(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+unsigned modeOf(const QString& path)
+{
+    struct stat st = {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return 0;
+    return st.st_mode & 0777;
+}
+
+} // namespace
+
+class TestAppSettings final : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_root;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString iniPath() const { return m_dir->filePath(QStringLiteral("zrconfig.ini")); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_root.isValid());
+        QStandardPaths::setTestModeEnabled(true);
+        qputenv(PasswordStore::NoKeyringVariable, "1");
+    }
+
+    // A fresh folder for every case: QSettings caches a file's contents by path and would not
+    // notice a rewrite of the same size within the same instant.
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>(m_root.filePath(QStringLiteral("case-XXXXXX")));
+        QVERIFY(m_dir->isValid());
+        qputenv(AppPaths::HomeVariable, QFile::encodeName(m_dir->path()));
+    }
+
+    void pathsFollowTheHomeVariable()
+    {
+        QCOMPARE(AppPaths::settingsFilePath(), iniPath());
+        QCOMPARE(AppPaths::logFilePath(), m_dir->filePath(QStringLiteral("zrconfig.log")));
+        QCOMPARE(AppPaths::passwordFilePath(), m_dir->filePath(QStringLiteral("zrconfig.devpass")));
+        QCOMPARE(AppSettings().filePath(), iniPath());
+    }
+
+    void pathsWithoutTheHomeVariable()
+    {
+        qunsetenv(AppPaths::HomeVariable);
+        // The test binary's folder is writable: portable use, files beside the program.
+        const QString programFolder = QCoreApplication::applicationDirPath();
+        QCOMPARE(AppPaths::settingsFilePath(), programFolder + QStringLiteral("/zrconfig.ini"));
+        QCOMPARE(AppPaths::logFilePath(), programFolder + QStringLiteral("/zrconfig.log"));
+        // The secret never travels with a portable folder.
+        QVERIFY(AppPaths::passwordFilePath().startsWith(
+            QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)));
+    }
+
+    void defaultsWithoutFile()
+    {
+        AppSettings settings;
+        QVERIFY(!QFile::exists(iniPath()));
+        for (const IntSetting* s :
+             {&Setting::WindowState, &Setting::Width, &Setting::Height, &Setting::Top, &Setting::Left, &Setting::TV1,
+              &Setting::ParamsCount, &Setting::ParamsLen, &Setting::WaitTime, &Setting::BaudRate})
+            QCOMPARE(settings.value(*s), s->defaultValue);
+        QCOMPARE(settings.value(Setting::Width), 869);
+        QCOMPARE(settings.value(Setting::TV1), 188);
+        QCOMPARE(settings.value(Setting::RestoredWidth, 700), 700);
+        QCOMPARE(settings.value(Setting::PortName), QStringLiteral("COM1"));
+        QCOMPARE(settings.value(Setting::CustCMD, QStringLiteral("typed")), QStringLiteral("typed"));
+        const CommunicationSettings comm = settings.communication();
+        QCOMPARE(comm.ParamsCount, 3);
+        QCOMPARE(comm.ParamsLen, 250);
+        QCOMPARE(comm.WaitTime, 10);
+        QCOMPARE(comm.BaudRate, 115200);
+        QCOMPARE(comm.DevPass, QStringLiteral("58203"));
+        QVERIFY(settings.history().isEmpty());
+    }
+
+    void wholeNumbers_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("plain") << QByteArray("7") << 7;
+        QTest::newRow("negative") << QByteArray("-7") << -7;
+        QTest::newRow("plus sign") << QByteArray("+8") << 8;
+        QTest::newRow("blanks around") << QByteArray("  42  ") << 42;
+        QTest::newRow("double quoted") << QByteArray("\"42\"") << 42;
+        QTest::newRow("single quoted") << QByteArray("'42'") << 42;
+        QTest::newRow("int max") << QByteArray("2147483647") << 2147483647;
+        QTest::newRow("int min") << QByteArray("-2147483648") << int(-2147483647 - 1);
+        QTest::newRow("letters") << QByteArray("abc") << 3;
+        QTest::newRow("empty") << QByteArray("") << 3;
+        QTest::newRow("sign only") << QByteArray("-") << 3;
+        QTest::newRow("trailing text") << QByteArray("12abc") << 3;
+        QTest::newRow("inner blank") << QByteArray("4 2") << 3;
+        QTest::newRow("hex") << QByteArray("0x10") << 3;
+        QTest::newRow("fraction") << QByteArray("2.5") << 3;
+        QTest::newRow("overflow") << QByteArray("2147483648") << 3;
+        QTest::newRow("huge") << QByteArray("99999999999999999999") << 3;
+        QTest::newRow("unmatched quotes") << QByteArray("\"42'") << 3;
+        QTest::newRow("comma") << QByteArray("4,2") << 3;
+    }
+
+    void wholeNumbers()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(int, expected);
+        writeAll(iniPath(), "[Settings]\r\nParamsCount=" + stored + "\r\nParamsLen=300\r\n");
+        AppSettings settings;
+        QCOMPARE(settings.value(Setting::ParamsCount), expected);
+        QCOMPARE(settings.value(Setting::ParamsLen), 300); // a bad neighbour spoils nothing
+    }
+
+    // Values written by hand must read as typed: the INI dialect of QSettings itself would
+    // split at commas, cut at semicolons and eat backslashes.
+    void textReadAsWritten_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("comma") << QByteArray("setparam 0101,5") << QStringLiteral("setparam 0101,5");
+        QTest::newRow("commas and blanks") << QByteArray("a, b ,c") << QStringLiteral("a, b ,c");
+        QTest::newRow("semicolon") << QByteArray("x;y") << QStringLiteral("x;y");
+        QTest::newRow("hash") << QByteArray("#1") << QStringLiteral("#1");
+        QTest::newRow("backslashes") << QByteArray("\\\\.\\COM10") << QStringLiteral("\\\\.\\COM10");
+        QTest::newRow("double quoted") << QByteArray("\"getver\"") << QStringLiteral("getver");
+        QTest::newRow("single quoted") << QByteArray("'getver'") << QStringLiteral("getver");
+        QTest::newRow("quoted keeps blanks") << QByteArray("\"  a b  \"") << QStringLiteral("  a b  ");
+        QTest::newRow("only one pair dropped") << QByteArray("\"\"x\"\"") << QStringLiteral("\"x\"");
+        QTest::newRow("inner quotes kept") << QByteArray("\"a\"b\"") << QStringLiteral("a\"b");
+        QTest::newRow("mismatched quotes") << QByteArray("\"x'") << QStringLiteral("\"x'");
+        QTest::newRow("lone quote") << QByteArray("\"") << QStringLiteral("\"");
+        QTest::newRow("empty quotes") << QByteArray("\"\"") << QString();
+        QTest::newRow("unterminated quote") << QByteArray("\"open") << QStringLiteral("\"open");
+        QTest::newRow("cyrillic utf-8") << QByteArray("Привет, мир") << QStringLiteral("Привет, мир");
+        QTest::newRow("cyrillic windows-1251") << QByteArray("\xcf\xf0\xe8\xe2\xe5\xf2") << QStringLiteral("Привет");
+        QTest::newRow("equals sign") << QByteArray("a=b") << QStringLiteral("a=b");
+        QTest::newRow("empty") << QByteArray("") << QString();
+    }
+
+    void textReadAsWritten()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(QString, expected);
+        writeAll(iniPath(), "[Settings]\r\nCustCMD=" + stored + "\r\nPortName=COM7\r\n");
+        AppSettings settings;
+        QCOMPARE(settings.value(Setting::CustCMD, QStringLiteral("box text")), expected);
+        // An unterminated quote does not swallow the lines after it.
+        QCOMPARE(settings.value(Setting::PortName), QStringLiteral("COM7"));
+    }
+
+    void textRoundTrip_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::newRow("comma") << QStringLiteral("a,b");
+        QTest::newRow("semicolon") << QStringLiteral("x;y");
+        QTest::newRow("double quoted") << QStringLiteral("\"q\"");
+        QTest::newRow("single quoted") << QStringLiteral("'q'");
+        QTest::newRow("quote at one end") << QStringLiteral("\"q");
+        QTest::newRow("leading blanks") << QStringLiteral("  q");
+        QTest::newRow("trailing blanks") << QStringLiteral("q  ");
+        QTest::newRow("backslashes") << QStringLiteral("\\\\.\\COM10");
+        QTest::newRow("cyrillic") << QStringLiteral("Отправить 'команду', \"да\"");
+        QTest::newRow("bracket") << QStringLiteral("[Settings]");
+        QTest::newRow("hash first") << QStringLiteral("#x");
+        QTest::newRow("at sign") << QStringLiteral("@Variant(x)");
+        QTest::newRow("empty") << QString();
+    }
+
+    void textRoundTrip()
+    {
+        QFETCH(QString, value);
+        {
+            AppSettings settings;
+            settings.setValue(Setting::CustCMD, value);
+            settings.setValue(Setting::PortName, value);
+            settings.setValue(Setting::WaitTime, 55);
+            QCOMPARE(settings.value(Setting::CustCMD), value);
+            QVERIFY(settings.sync());
+        }
+        AppSettings reread;
+        QCOMPARE(reread.value(Setting::CustCMD, QStringLiteral("box text")), value);
+        QCOMPARE(reread.value(Setting::PortName), value);
+        QCOMPARE(reread.value(Setting::WaitTime), 55);
+        QVERIFY(readAll(iniPath()).startsWith("[Settings]\n"));
+    }
+
+    void historyIsSavedByIndex()
+    {
+        writeAll(iniPath(), "[Settings]\nSendStr5=kept\n");
+        {
+            AppSettings settings;
+            settings.setHistory({QStringLiteral("getver"), QStringLiteral("status"), QStringLiteral("gps")});
+            QVERIFY(settings.sync());
+        }
+        const QByteArray file = readAll(iniPath());
+        QVERIFY(file.contains("SendStr0=getver\n"));
+        QVERIFY(file.contains("SendStr1=status\n"));
+        QVERIFY(file.contains("SendStr2=gps\n"));
+        QVERIFY(!file.contains("SendStr3"));
+        QVERIFY(file.contains("SendStr5=kept\n")); // beyond the count: not removed
+        QCOMPARE(AppSettings().history(), QStringList({QStringLiteral("getver"), QStringLiteral("status"),
+                                                       QStringLiteral("gps"), QStringLiteral("kept")}));
+    }
+
+    void historySkipsEmptyKeys_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("gap in the middle") << QByteArray("SendStr0=a\nSendStr1=\nSendStr2=c\n")
+                                           << QStringList({QStringLiteral("a"), QStringLiteral("c")});
+        QTest::newRow("key order, not file order") << QByteArray("SendStr9=last\nSendStr0=first\n")
+                                                   << QStringList({QStringLiteral("first"), QStringLiteral("last")});
+        QTest::newRow("beyond nine ignored")
+            << QByteArray("SendStr10=x\nSendStr3=y\n") << QStringList({QStringLiteral("y")});
+        QTest::newRow("quoted empty skipped")
+            << QByteArray("SendStr0=\"\"\nSendStr1=b,c\n") << QStringList({QStringLiteral("b,c")});
+    }
+
+    void historySkipsEmptyKeys()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(QStringList, expected);
+        writeAll(iniPath(), "[Settings]\n" + stored);
+        QCOMPARE(AppSettings().history(), expected);
+    }
+
+    void passwordNeverInClearText_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::newRow("digits") << QStringLiteral("77341");
+        QTest::newRow("letters") << QStringLiteral("hunter2secret");
+        QTest::newRow("cyrillic") << QStringLiteral("пароль");
+        QTest::newRow("ini characters") << QStringLiteral("a,b;c=\"d\"");
+        QTest::newRow("empty") << QString();
+    }
+
+    void passwordNeverInClearText()
+    {
+        QFETCH(QString, password);
+        {
+            AppSettings settings;
+            CommunicationSettings comm;
+            comm.DevPass = password;
+            comm.BaudRate = 230400;
+            QVERIFY(settings.setCommunication(comm));
+            QVERIFY(settings.sync());
+        }
+        const QByteArray file = readAll(iniPath());
+        QVERIFY(file.contains("DevPass=" + QByteArray(PasswordStore::FileMarker) + "\n"));
+        if (!password.isEmpty())
+            QVERIFY2(!file.contains(password.toUtf8()), file.constData());
+        const CommunicationSettings reread = AppSettings().communication();
+        QCOMPARE(reread.DevPass, password);
+        QCOMPARE(reread.BaudRate, 230400);
+    }
+
+    void passwordFileIsOwnerOnly()
+    {
+        AppSettings settings;
+        QVERIFY(settings.setDevicePassword(QStringLiteral("first")));
+        QCOMPARE(modeOf(AppPaths::passwordFilePath()), 0600u);
+        // Replacing keeps it owner-only even when the folder's default would be wider.
+        QFile::setPermissions(AppPaths::passwordFilePath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+        QVERIFY(settings.setDevicePassword(QStringLiteral("second")));
+        QCOMPARE(modeOf(AppPaths::passwordFilePath()), 0600u);
+        QCOMPARE(settings.devicePassword(), QStringLiteral("second"));
+    }
+
+    void clearTextPasswordIsReadThenProtected_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("plain") << QByteArray("hunter2") << QStringLiteral("hunter2");
+        QTest::newRow("quoted") << QByteArray("'hunter2'") << QStringLiteral("hunter2");
+        QTest::newRow("empty") << QByteArray("") << QString();
+    }
+
+    void clearTextPasswordIsReadThenProtected()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(QString, expected);
+        writeAll(iniPath(), "[Settings]\nDevPass=" + stored + "\nBaudRate=9600\n");
+        {
+            AppSettings settings;
+            CommunicationSettings comm = settings.communication();
+            QCOMPARE(comm.DevPass, expected);
+            QCOMPARE(comm.BaudRate, 9600);
+            QVERIFY(settings.setCommunication(comm)); // what the window does at close
+            QVERIFY(settings.sync());
+        }
+        const QByteArray file = readAll(iniPath());
+        QVERIFY(!file.contains("hunter2"));
+        QVERIFY(file.contains("DevPass=protected:"));
+        QCOMPARE(AppSettings().devicePassword(), expected);
+    }
+
+    void lostProtectedPasswordFallsBackToDefault()
+    {
+        writeAll(iniPath(), "[Settings]\nDevPass=protected:file\n");
+        QString problem;
+        QCOMPARE(AppSettings().devicePassword(&problem), QStringLiteral("58203"));
+        QVERIFY(problem.contains(QStringLiteral("zrconfig.devpass")));
+    }
+
+    // Without a secret service (no session bus) the keyring fails fast and the file takes over.
+    void unreachableKeyringFallsBackToFile()
+    {
+        if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+            QSKIP("a session bus is present; this case covers machines without a keyring");
+        PasswordStore::Options options;
+        options.filePath = AppPaths::passwordFilePath();
+        options.useKeyring = true;
+        options.service = QStringLiteral("ZRxxxConfigurator-test");
+        options.keyringTimeoutMs = 3000;
+        PasswordStore store(options);
+        const auto marker = store.protect(QStringLiteral("k3y"));
+        QVERIFY(marker.has_value());
+        QCOMPARE(*marker, QString::fromLatin1(PasswordStore::FileMarker));
+        QCOMPARE(store.unprotect(*marker).value_or(QString()), QStringLiteral("k3y"));
+    }
+
+    void unwritableFileIsReported()
+    {
+        const QString folder = m_dir->filePath(QStringLiteral("locked"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = folder + QStringLiteral("/zrconfig.ini");
+        writeAll(path, "[Settings]\nPortName=COM3\n");
+        QFile::setPermissions(path, QFile::ReadOwner);
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+        const bool writable = QFileInfo(path).isWritable();
+        QString problem;
+        bool synced = true;
+        if (!writable) {
+            AppSettings settings(path);
+            settings.setValue(Setting::PortName, QStringLiteral("COM4"));
+            synced = settings.sync(&problem);
+        }
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        if (writable)
+            QSKIP("running with rights that ignore file permissions");
+        QVERIFY(!synced);
+        QVERIFY(problem.contains(path));
+        QCOMPARE(AppSettings(path).value(Setting::PortName), QStringLiteral("COM3"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAppSettings)
+#include "tst_appsettings.moc"
