@@ -82,6 +82,8 @@ Q_SIGNALS:
     void progressChanged(int percent);
     void statusTextChanged(const QString& text);
     void lineSent(const QString& line, qint64 allowanceMs);
+    // An unanswered parameter of a read got its substitute value.
+    void valueSubstituted(const QString& id, const QString& value);
 
 private:
     struct Entry

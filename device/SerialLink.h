@@ -53,6 +53,7 @@ public:
     void SendWithPassword(const QString& text);
 
     static QString passwordCommand(const QString& password);
+    LogSink& logSink() const { return m_log; }
 
 Q_SIGNALS:
     void portOpened(qint32 baudRate);

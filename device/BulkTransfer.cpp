@@ -1,0 +1,352 @@
+#include "BulkTransfer.h"
+
+#include "ConfigDocument.h"
+#include "DeviceCommands.h"
+#include "DeviceContext.h"
+#include "EngineNotifier.h"
+#include "LogSink.h"
+#include "SerialLink.h"
+
+#include <QDateTime>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QHash>
+#include <QTime>
+#include <QTimer>
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace zr {
+
+namespace {
+
+const QString kParamValue = QStringLiteral("param_value");
+
+// A ";", CR or LF inside a command would end it early and let the device run whatever follows,
+// so text holding one never goes on the wire.
+bool breaksCommand(const QString& text)
+{
+    return text.contains(QLatin1Char(';')) || text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
+}
+
+qsizetype utf8Length(const QString& text)
+{
+    return text.toUtf8().size();
+}
+
+QString elapsedText(qint64 ms)
+{
+    return QTime(0, 0)
+        .addMSecs(static_cast<int>(std::clamp<qint64>(ms, 0, 86399999)))
+        .toString(QStringLiteral("HH:mm:ss"));
+}
+
+} // namespace
+
+BulkTransfer::BulkTransfer(DeviceContext& context, SerialLink& link, LogSink& log, EngineNotifier* notifier,
+                           QObject* parent)
+    : QObject(parent), m_context(context), m_link(link), m_log(log), m_notifier(notifier)
+{
+}
+
+BulkTransfer::~BulkTransfer()
+{
+    if (m_wait)
+        m_wait->quit();
+}
+
+int BulkTransfer::progressPercent(int position, int count)
+{
+    if (count <= 0)
+        return 0;
+    // The order of the operations matters for where halves fall: 100 / count first.
+    const double exact = 100.0 / count * position;
+    return static_cast<int>(std::nearbyint(exact)); // the default rounding mode sends halves to even
+}
+
+BulkTransfer::Outcome BulkTransfer::AGetConfigExecute()
+{
+    return BulkRead(m_context.document().RootElement());
+}
+
+BulkTransfer::Outcome BulkTransfer::APutConfigExecute()
+{
+    return BulkWrite(m_context.document().RootElement());
+}
+
+BulkTransfer::Outcome BulkTransfer::BulkRead(ConfigElement* root)
+{
+    return run(Operation::Read, root);
+}
+
+BulkTransfer::Outcome BulkTransfer::BulkWrite(ConfigElement* root)
+{
+    return run(Operation::Write, root);
+}
+
+void BulkTransfer::AStopOperationExecute()
+{
+    m_context.BatchPending.clear();
+    m_context.StopRequested = true;
+    if (m_wait)
+        m_wait->quit();
+}
+
+bool BulkTransfer::checkStart(ConfigElement* root, Operation operation, QList<Entry>& entries)
+{
+    if (!m_link.Connected()) {
+        m_log.LogWrite(LogChannel::Replies, tr("Откройте порт!!!"), true, LogColours::clRed);
+        return false;
+    }
+    if (m_context.document().IsDocumentEmpty()) {
+        m_log.LogWrite(LogChannel::Replies, tr("Загрузите шаблон или конфигурацию !!!!"), true, LogColours::clRed);
+        if (m_notifier)
+            m_notifier->showRepliesPage();
+        return false;
+    }
+    QStringList collected;
+    ConfigDocument::CollectParams(root, collected);
+    if (collected.isEmpty()) {
+        if (operation == Operation::Read) {
+            m_log.LogWrite(LogChannel::Replies, tr("Нечего читать - загрузите валидный файл конфигурации!!!!"), true,
+                           LogColours::clRed);
+        } else {
+            m_log.LogWrite(LogChannel::Replies,
+                           tr("Нечего сохранять - настройки после чтения конфигурации из устройства не менялись"), true,
+                           LogColours::clRed);
+            m_log.LogWrite(LogChannel::Replies, tr("или загрузите валидный файл конфигурации!!!!"), true,
+                           LogColours::clRed);
+        }
+        if (m_notifier)
+            m_notifier->showRepliesPage();
+        return false;
+    }
+    entries.reserve(collected.size());
+    for (const QString& item : collected) {
+        const qsizetype eq = item.indexOf(QLatin1Char('='));
+        entries.append(Entry{item.left(eq), item.mid(eq + 1)});
+    }
+    return true;
+}
+
+void BulkTransfer::enterRunning(Operation operation)
+{
+    m_operation = operation;
+    m_context.StopRequested = false;
+    Q_EMIT runningChanged(true, operation);
+    if (operation == Operation::Read)
+        Q_EMIT statusTextChanged(tr("Получаем настройки"));
+    Q_EMIT progressChanged(0);
+    m_context.BatchPending.clear();
+    m_context.UnansweredIds.clear();
+}
+
+void BulkTransfer::leaveRunning(Operation operation)
+{
+    if (operation == Operation::Read)
+        m_context.BulkReadActive = false;
+    m_operation = Operation::None;
+    Q_EMIT progressChanged(0);
+    Q_EMIT runningChanged(false, operation);
+}
+
+QString BulkTransfer::lineCommand(Operation operation, const Entry& entry, bool first) const
+{
+    if (operation == Operation::Read)
+        return DeviceCommands::ReadBatchPiece(entry.id, first);
+    return DeviceCommands::WriteBatchPiece(entry.id, entry.value);
+}
+
+BulkTransfer::Outcome BulkTransfer::run(Operation operation, ConfigElement* root)
+{
+    Outcome outcome;
+    if (isRunning())
+        return outcome;
+    QList<Entry> entries;
+    if (!checkStart(root, operation, entries))
+        return outcome;
+    outcome.started = true;
+    m_sentLines.clear();
+
+    const bool reading = operation == Operation::Read;
+    if (!reading) {
+        // Every entry sends the value of the first entry with its id.
+        QHash<QString, QString> firstValue;
+        for (const Entry& e : entries) {
+            if (!firstValue.contains(e.id))
+                firstValue.insert(e.id, e.value);
+        }
+        for (Entry& e : entries)
+            e.value = firstValue.value(e.id);
+    }
+
+    enterRunning(operation);
+    const QDateTime start = QDateTime::currentDateTime();
+    m_log.LogWrite(LogChannel::Replies,
+                   reading ? tr("Запрос параметров в трассере") : tr("Запись параметров в трассер"), true,
+                   LogColours::clBlue);
+    m_link.ASendPassExecute();
+    if (reading)
+        m_context.BulkReadActive = true;
+
+    const int count = static_cast<int>(entries.size());
+    QStringList refused;
+    auto refuse = [&](const Entry& e) {
+        refused.append(e.id);
+        m_context.UnansweredIds.append(e.id);
+    };
+    auto unsafe = [reading](const Entry& e) { return breaksCommand(e.id) || (!reading && breaksCommand(e.value)); };
+
+    int position = 0;
+    while (!m_context.StopRequested && position < count) {
+        m_context.BatchPending.clear();
+        while (position < count && unsafe(entries.at(position)))
+            refuse(entries.at(position++));
+        if (position < count) {
+            const Entry& first = entries.at(position++);
+            m_context.BatchPending.append(first.id);
+            m_context.UnansweredIds.append(first.id);
+            QString line = lineCommand(operation, first, true);
+            qsizetype lineBytes = utf8Length(line);
+            int further = 0;
+            while (!m_context.StopRequested && position < count && further < m_settings.ParamsCount) {
+                const Entry& next = entries.at(position);
+                if (unsafe(next)) {
+                    refuse(next);
+                    ++position;
+                    continue;
+                }
+                const QString piece = lineCommand(operation, next, false);
+                const qsizetype pieceBytes = utf8Length(piece);
+                if (lineBytes + pieceBytes >= m_settings.ParamsLen)
+                    break;
+                line += piece;
+                lineBytes += pieceBytes;
+                m_context.BatchPending.append(next.id);
+                m_context.UnansweredIds.append(next.id);
+                ++further;
+                ++position;
+            }
+            m_link.SendCommand(line);
+            const qint64 allowance = qint64(further) * qint64(m_settings.WaitTime) + (reading ? 500 : 1000);
+            m_sentLines.append(SentLine{line, allowance});
+            Q_EMIT lineSent(line, allowance);
+            waitForAnswers(allowance);
+        }
+        const int percent = progressPercent(position, count);
+        Q_EMIT statusTextChanged(reading ? tr("Чтение конфигурации - %1 %").arg(percent)
+                                         : tr("Запись конфигурации - %1 %").arg(percent));
+        Q_EMIT progressChanged(percent);
+    }
+    outcome.stopped = m_context.StopRequested;
+
+    leaveRunning(operation);
+    const QString elapsed = elapsedText(start.msecsTo(QDateTime::currentDateTime()));
+    if (reading) {
+        m_log.LogWrite(LogChannel::Replies, tr("Чтение конфигурации окончено. Затраченное время - %1").arg(elapsed),
+                       true, LogColours::clBlue);
+        Q_EMIT statusTextChanged(tr("Чтение конфигурации окончено"));
+    } else {
+        Q_EMIT statusTextChanged(tr("Запись конфигурации окончена"));
+        m_log.LogWrite(LogChannel::Replies, tr("Запись конфигурации окончена. Затраченное время - %1").arg(elapsed),
+                       true, LogColours::clBlue);
+    }
+    report(operation, refused, outcome);
+    return outcome;
+}
+
+void BulkTransfer::waitForAnswers(qint64 allowanceMs)
+{
+    if (m_context.StopRequested || m_context.BatchPending.isEmpty() || allowanceMs <= 0)
+        return;
+    QEventLoop loop;
+    m_wait = &loop;
+    const QDeadlineTimer deadline(allowanceMs, Qt::PreciseTimer);
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.setTimerType(Qt::PreciseTimer);
+    // QTimer takes an int of milliseconds; a longer allowance is served in several turns.
+    auto arm = [&] {
+        const qint64 left = deadline.remainingTime();
+        if (left <= 0) {
+            loop.quit();
+            return;
+        }
+        timer.start(static_cast<int>(std::min<qint64>(left, INT_MAX)));
+    };
+    connect(&timer, &QTimer::timeout, &loop, arm);
+    // Queued, so the check runs after the receiver has handled the data that woke it.
+    connect(
+        &m_link, &SerialLink::dataReceived, &loop,
+        [this, &loop] {
+            if (m_context.StopRequested || m_context.BatchPending.isEmpty())
+                loop.quit();
+        },
+        Qt::QueuedConnection);
+    connect(&m_link, &SerialLink::portClosed, &loop, &QEventLoop::quit);
+    arm();
+    loop.exec();
+    m_wait = nullptr;
+}
+
+void BulkTransfer::report(Operation operation, const QStringList& refusedIds, Outcome& outcome)
+{
+    QStringList& unanswered = m_context.UnansweredIds;
+    if (unanswered.isEmpty())
+        return;
+    const bool reading = operation == Operation::Read;
+    m_log.LogWrite(LogChannel::Replies,
+                   reading ? tr("Были ошибки при чтении конфигурации") : tr("Были ошибки при записи конфигурации"),
+                   true, LogColours::clRed);
+    if (m_notifier)
+        m_notifier->showRepliesPage();
+    while (!unanswered.isEmpty()) {
+        const QString id = unanswered.takeFirst();
+        outcome.failedIds.append(id);
+        ConfigElement* element = ConfigDocument::FindParamElement(m_context.document().RootElement(), id);
+        if (!element)
+            continue;
+        bool isInt = false;
+        const int ioOff = element->attribute(QStringLiteral("io_off")).toInt(&isInt);
+        const QString prefix = isInt && ioOff > 0 && element->parent()
+                                   ? element->parent()->attribute(QStringLiteral("param_name")) + QLatin1Char(' ')
+                                   : QString();
+        const QString name = element->attribute(QStringLiteral("param_name"));
+        const QString desc = element->attribute(QStringLiteral("param_desc"));
+        if (refusedIds.contains(id)) {
+            m_log.LogWrite(LogChannel::Replies,
+                           reading ? tr("Параметр <color clBlack>%1<color clRed> не запрошен: его номер содержит "
+                                        "\";\", CR или LF, и устройство выполнило бы текст после них")
+                                         .arg(id)
+                                   : tr("Параметр <color clBlack>%1<color clRed> не записан: его номер или значение "
+                                        "содержит \";\", CR или LF, и устройство выполнило бы текст после них")
+                                         .arg(id),
+                           true, LogColours::clRed);
+        }
+        if (reading) {
+            QString shown;
+            if (element->attribute(QStringLiteral("param_type")) == QLatin1String("string")) {
+                element->setAttribute(kParamValue, QString());
+                shown = tr("[ПУСТАЯ СТРОКА]");
+            } else {
+                element->setAttribute(kParamValue, QStringLiteral("0"));
+                shown = QStringLiteral("0");
+            }
+            Q_EMIT valueSubstituted(id, element->attribute(kParamValue));
+            m_log.LogWrite(LogChannel::Replies,
+                           tr("Ошибка получения параметра <color clBlack>%1 (%2%3 - %4), <color clBlue>установлено "
+                              "значение  -<color clBlack> %5")
+                               .arg(id, prefix, name, desc, shown),
+                           true, LogColours::clRed);
+        } else {
+            m_log.LogWrite(LogChannel::Replies,
+                           tr("Ошибка записи параметра <color clBlack>%1 (%2%3 - %4) <color clBlue>в значение  - "
+                              "<color clBlack> %5")
+                               .arg(id, prefix, name, desc, element->attribute(kParamValue)),
+                           true, LogColours::clRed);
+        }
+    }
+}
+
+} // namespace zr

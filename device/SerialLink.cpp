@@ -1,0 +1,172 @@
+#include "SerialLink.h"
+
+#include "DeviceCommands.h"
+#include "DeviceContext.h"
+#include "LogSink.h"
+
+#include <QSerialPort>
+#include <QSerialPortInfo>
+#include <algorithm>
+
+namespace zr {
+
+SerialLink::SerialLink(DeviceContext& context, LogSink& log, QObject* parent)
+    : QObject(parent), m_context(context), m_log(log)
+{
+}
+
+SerialLink::~SerialLink()
+{
+    if (m_device)
+        disconnect(m_device, nullptr, this, nullptr);
+    if (m_port)
+        m_port->close();
+}
+
+QStringList SerialLink::AvailablePorts()
+{
+    QStringList names;
+    const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
+    for (const QSerialPortInfo& info : ports)
+        names.append(info.portName());
+    std::sort(names.begin(), names.end(),
+              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    return names;
+}
+
+QString SerialLink::passwordCommand(const QString& password)
+{
+    return DeviceCommands::PasswordCommand(password);
+}
+
+bool SerialLink::APortOpenExecute(QString* errorText)
+{
+    if (Connected())
+        closePort();
+
+    auto port = std::make_unique<QSerialPort>();
+    port->setPortName(m_portName);
+    port->setBaudRate(m_baudRate);
+    port->setDataBits(QSerialPort::Data8);
+    port->setParity(QSerialPort::NoParity);
+    port->setStopBits(QSerialPort::OneStop);
+    port->setFlowControl(QSerialPort::NoFlowControl);
+    if (!port->open(QIODevice::ReadWrite)) {
+        if (errorText)
+            *errorText = port->errorString();
+        return false;
+    }
+    // The modem lines stay low. A pseudo-terminal has none and refuses; that is no fault.
+    port->setDataTerminalReady(false);
+    port->setRequestToSend(false);
+    port->clearError();
+    connect(port.get(), &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
+        // Framing, parity and overrun trouble is ignored; only a port that is gone for good closes the link.
+        if (error == QSerialPort::ResourceError || error == QSerialPort::DeviceNotFoundError ||
+            error == QSerialPort::PermissionError)
+            deviceFailed(m_port ? m_port->errorString() : QString());
+    });
+    m_port = std::move(port);
+    wireDevice(m_port.get());
+    m_log.LogWrite(LogChannel::Replies, tr("Порт открыт (%1)").arg(m_baudRate), true, LogColours::clBlue);
+    Q_EMIT portOpened(m_baudRate);
+    return true;
+}
+
+void SerialLink::attachDevice(QIODevice* device, qint32 baudRate)
+{
+    if (Connected())
+        closePort();
+    if (!device || !device->isOpen())
+        return;
+    wireDevice(device);
+    connect(device, &QIODevice::aboutToClose, this, [this] { deviceFailed(QString()); });
+    connect(device, &QIODevice::readChannelFinished, this, [this] { deviceFailed(QString()); });
+    m_log.LogWrite(LogChannel::Replies, tr("Порт открыт (%1)").arg(baudRate), true, LogColours::clBlue);
+    Q_EMIT portOpened(baudRate);
+}
+
+void SerialLink::wireDevice(QIODevice* device)
+{
+    m_device = device;
+    connect(device, &QIODevice::readyRead, this, &SerialLink::dataReceived);
+}
+
+bool SerialLink::Connected() const
+{
+    return m_device && m_device->isOpen() && !m_closing;
+}
+
+QIODevice* SerialLink::device() const
+{
+    return Connected() ? m_device.data() : nullptr;
+}
+
+void SerialLink::APortCloseExecute()
+{
+    // The same request as the Stop action: a bulk operation waiting on this port ends first.
+    m_context.BatchPending.clear();
+    m_context.StopRequested = true;
+    closePort();
+}
+
+void SerialLink::closePort()
+{
+    if (!m_device)
+        return;
+    m_closing = true;
+    QIODevice* device = m_device;
+    disconnect(device, nullptr, this, nullptr);
+    m_device = nullptr;
+    if (m_port) {
+        m_port->close();
+        // The port may be closing from inside one of its own signals; it is freed later.
+        m_port.release()->deleteLater();
+    }
+    m_closing = false;
+    m_log.LogWrite(LogChannel::Replies, tr("Порт закрыт"), true, LogColours::clBlue);
+    Q_EMIT portClosed();
+}
+
+void SerialLink::deviceFailed(const QString& reason)
+{
+    if (!m_device || m_closing)
+        return;
+    // Closing inside the failing device's own signal would pull it out from under its caller.
+    m_closing = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this, reason] {
+            m_closing = false;
+            if (!m_device)
+                return;
+            m_log.LogWrite(LogChannel::Replies,
+                           reason.isEmpty() ? tr("Связь с портом потеряна")
+                                            : tr("Связь с портом потеряна: %1").arg(reason),
+                           true, LogColours::clRed);
+            Q_EMIT portLost(reason);
+            APortCloseExecute();
+        },
+        Qt::QueuedConnection);
+}
+
+void SerialLink::SendCommand(const QString& text)
+{
+    if (!Connected())
+        return;
+    m_log.LogWrite(LogChannel::Replies, DeviceCommands::MaskedEcho(text), true, LogColours::clGreen);
+    m_device->write(DeviceCommands::EncodeLine(text));
+}
+
+void SerialLink::ASendPassExecute()
+{
+    SendCommand(DeviceCommands::PasswordCommand(m_devPass));
+}
+
+void SerialLink::SendWithPassword(const QString& text)
+{
+    ASendPassExecute();
+    SendCommand(text);
+}
+
+} // namespace zr
