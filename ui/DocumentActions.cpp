@@ -1,0 +1,293 @@
+#include "DocumentActions.h"
+
+#include "ConfigFileReader.h"
+#include "ConfigFileWriter.h"
+#include "DeviceCatalogue.h"
+#include "DeviceContext.h"
+#include "DocumentSession.h"
+#include "IntegerText.h"
+#include "LoadErrorReport.h"
+#include "LogSink.h"
+#include "NodeData.h"
+#include "OperatorPrompts.h"
+#include "ParameterEditor.h"
+#include "ParameterTree.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QSignalBlocker>
+#include <QWidget>
+
+namespace zr {
+
+DocumentActions::DocumentActions(DeviceContext& context, DocumentSession& session, ParameterTree& tree,
+                                 ParameterEditor& editor, OperatorPrompts& prompts, LogSink& log,
+                                 QComboBox& deviceTypeBox, QObject* parent)
+    : QObject(parent), m_context(context), m_session(session), m_tree(tree), m_editor(editor), m_prompts(prompts),
+      m_log(log), m_deviceTypeBox(deviceTypeBox)
+{
+    // The editor's node belongs to the tree: it is forgotten before any node is released.
+    connect(&m_tree, &ParameterTree::nodesAboutToBeReleased, this, [this] {
+        m_session.setEditedNode(nullptr);
+        m_session.setEditPending(false);
+    });
+    connect(&m_tree, &ParameterTree::selectedNodeChanged, this, [this](const NodeData* node) {
+        if (node)
+            m_editor.TreeView1Change(node);
+        else
+            m_editor.resetToEmpty();
+    });
+    m_tree.setChangingHandler([this](const NodeData* target) { return TreeView1Changing(target); });
+    // An applied IO block changes its label; the tree repaints instead of rebuilding.
+    connect(&m_editor, &ParameterEditor::elementApplied, &m_tree, [this] { m_tree.viewport()->update(); });
+}
+
+DocumentActions::~DocumentActions()
+{
+    m_tree.setChangingHandler(nullptr);
+}
+
+void DocumentActions::setFileButtons(QWidget* openButton, QWidget* saveButton)
+{
+    m_openButton = openButton;
+    m_saveButton = saveButton;
+}
+
+void DocumentActions::setItemActions(QAction* getConfigItem, QAction* putConfigItem)
+{
+    m_getItem = getConfigItem;
+    m_putItem = putConfigItem;
+}
+
+void DocumentActions::setDialogParent(QWidget* parent)
+{
+    m_dialogParent = parent;
+}
+
+void DocumentActions::setOpenDirectory(const QString& directory)
+{
+    m_openDirectory = directory;
+}
+
+QStringList DocumentActions::fileFilters()
+{
+    return DeviceCatalogue::fileDialogFilters();
+}
+
+int DocumentActions::preselectedFilter() const
+{
+    // The box's own text decides, as the operator sees it.
+    const int position = m_deviceTypeBox.findText(m_deviceTypeBox.currentText());
+    return DeviceCatalogue::fileTypeIndex(position) - 1;
+}
+
+void DocumentActions::LockDocumentViews()
+{
+    m_tree.setEnabled(false);
+    m_editor.setEnabled(false);
+    if (m_openButton)
+        m_openButton->setEnabled(false);
+    if (m_saveButton)
+        m_saveButton->setEnabled(false);
+}
+
+void DocumentActions::UnlockDocumentViews()
+{
+    m_tree.setEnabled(true);
+    m_editor.setEnabled(true);
+    if (m_openButton)
+        m_openButton->setEnabled(true);
+    if (m_saveButton)
+        m_saveButton->setEnabled(true);
+    // After a bulk read the editor shows the freshly read values of the node it shows.
+    const NodeData* selected = m_tree.selectedNode();
+    if (selected != m_tree.firstTopLevelNode())
+        m_editor.TreeView1Change(selected);
+}
+
+bool DocumentActions::TreeView1Changing(const NodeData*)
+{
+    if (!m_session.EditPending())
+        return true;
+    const auto answer = m_prompts.question(
+        m_dialogParent, tr("Сохранить изменения?\n\rВНИМАНИЕ: сохранение в файл конфигурации не выполняется!!!"), true);
+    switch (answer) {
+    case OperatorPrompts::Answer::Yes:
+        m_editor.BApplyChangesClick();
+        return true;
+    case OperatorPrompts::Answer::No:
+        m_session.setEditPending(false);
+        m_editor.BCancelChangesClick();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void DocumentActions::rebuildTree()
+{
+    m_tree.BuildParameterTree(m_context.document().RootElement());
+}
+
+void DocumentActions::emptyDocumentAndViews()
+{
+    m_tree.clearTree();
+    m_context.document().clear();
+    m_editor.resetToEmpty();
+    m_session.setDocumentLoaded(false);
+    m_session.setEditPending(false);
+    m_session.setDocumentName(QStringLiteral("NONE"));
+    m_context.setDocumentModified(false);
+}
+
+void DocumentActions::ALoadConfigExecute()
+{
+    OperatorPrompts::FileRequest request;
+    request.directory = m_openDirectory;
+    request.filters = fileFilters();
+    request.filterIndex = preselectedFilter();
+    const QString path = m_prompts.openFileName(m_dialogParent, request);
+    if (path.isEmpty())
+        return;
+
+    // The tree lets go of the old elements before the document changes under it.
+    m_tree.clearTree();
+    m_context.document().clear();
+    const LoadResult result = ConfigFileReader::readFile(path, m_context.document());
+    bool loaded = false;
+    if (result.status == LoadResult::Status::Error) {
+        m_log.LogWrite(LogChannel::General, ExceptionReport(result.error), false, LogColours::clRed);
+    } else if (m_context.document().IsDocumentEmpty()) {
+        m_log.LogWrite(LogChannel::General, QStringLiteral("ERROR load config"), false, LogColours::clRed);
+    } else {
+        LockDocumentViews();
+        try {
+            rebuildTree();
+            loaded = true;
+        } catch (const IntegerConversionError& error) {
+            m_log.LogWrite(LogChannel::General, ExceptionReport(error.trace()), false, LogColours::clRed);
+        }
+        // A failed build must not leave the views disabled: the program stays usable.
+        UnlockDocumentViews();
+    }
+
+    if (loaded) {
+        m_session.setDocumentLoaded(true);
+        m_session.setEditPending(false);
+        m_session.setDocumentName(path);
+        m_context.setDocumentModified(false);
+    } else {
+        emptyDocumentAndViews();
+        if (m_getItem)
+            m_getItem->setEnabled(false);
+        if (m_putItem)
+            m_putItem->setEnabled(false);
+    }
+    m_session.requestTitleUpdate();
+}
+
+void DocumentActions::ASaveConfigExecute()
+{
+    if (!m_session.DocumentLoaded()) {
+        const QString text = tr("Загрузите шаблон или конфигурацию !!!!");
+        m_prompts.information(m_dialogParent, text);
+        m_log.LogWrite(LogChannel::Replies, text, true, LogColours::clRed);
+        return;
+    }
+    OperatorPrompts::FileRequest request;
+    request.filters = fileFilters();
+    request.filterIndex = preselectedFilter();
+    request.fileName = m_session.DocumentName();
+    // A name typed without an extension gets the one of the preselected model.
+    const QString pattern = request.filters.value(request.filterIndex);
+    const int open = static_cast<int>(pattern.lastIndexOf(QLatin1String("(*.")));
+    if (open >= 0 && pattern.endsWith(QLatin1Char(')'))) {
+        const QString suffix = pattern.mid(open + 3, pattern.size() - open - 4);
+        if (!suffix.contains(QLatin1Char('*')))
+            request.defaultSuffix = suffix;
+    }
+    const QString path = m_prompts.saveFileName(m_dialogParent, request);
+    if (path.isEmpty())
+        return;
+
+    const SaveResult result = ConfigFileWriter::writeFile(m_context.document(), path);
+    if (!result.ok) {
+        // The previous file is untouched; the document keeps its name and its unsaved mark.
+        m_prompts.warning(m_dialogParent, result.errorText);
+        m_session.requestTitleUpdate();
+        return;
+    }
+    m_session.setDocumentName(path);
+    m_context.setDocumentModified(false);
+    m_session.requestTitleUpdate();
+}
+
+void DocumentActions::CBTrassTypeSelect()
+{
+    m_session.setEditedNode(nullptr);
+    const int position = m_deviceTypeBox.currentIndex();
+    m_context.setDeviceType(position);
+    const DeviceModel* model = DeviceCatalogue::model(position);
+    if (model && position != DeviceCatalogue::kUnknown) {
+        m_session.setDocumentName(model->defaultDocumentName);
+        LockDocumentViews();
+        m_tree.clearTree();
+        QString failure;
+        const LoadResult result = DeviceCatalogue::loadTemplate(position, m_context.document());
+        if (result.ok()) {
+            try {
+                rebuildTree();
+            } catch (const IntegerConversionError& error) {
+                failure = error.message();
+            }
+        } else
+            failure = result.error.message;
+        if (!failure.isEmpty()) {
+            // Never leave the old document behind an empty tree.
+            m_tree.clearTree();
+            m_context.document().clear();
+            m_editor.resetToEmpty();
+        }
+        UnlockDocumentViews();
+        m_session.setDocumentLoaded(true);
+        m_session.setEditPending(false);
+        m_context.setDocumentModified(false);
+        m_session.requestTitleUpdate();
+        if (!failure.isEmpty())
+            m_prompts.warning(m_dialogParent, failure);
+        return;
+    }
+
+    LockDocumentViews();
+    m_tree.clearTree();
+    m_context.document().clear();
+    m_session.setDocumentLoaded(false);
+    m_session.setEditPending(false);
+    if (m_getItem)
+        m_getItem->setEnabled(false);
+    if (m_putItem)
+        m_putItem->setEnabled(false);
+    m_editor.resetToEmpty();
+    UnlockDocumentViews();
+    m_session.setDocumentName(QStringLiteral("NONE"));
+    m_context.setDocumentModified(false);
+    m_session.requestTitleUpdate();
+}
+
+void DocumentActions::selectIdentifiedModel()
+{
+    {
+        // Selecting by program must not run the operator's handler a second time.
+        const QSignalBlocker blocker(&m_deviceTypeBox);
+        m_deviceTypeBox.setCurrentIndex(m_context.DeviceType());
+    }
+    CBTrassTypeSelect();
+}
+
+std::function<void()> DocumentActions::identificationHook()
+{
+    return [this] { selectIdentifiedModel(); };
+}
+
+} // namespace zr

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <functional>
+
+class QAction;
+class QComboBox;
+class QWidget;
+
+namespace zr {
+
+class DeviceContext;
+class DocumentSession;
+class LogSink;
+class OperatorPrompts;
+class ParameterEditor;
+class ParameterTree;
+struct NodeData;
+
+// Loading and saving configuration files, choosing the device model, and keeping the tree,
+// the editor and the document in step. The window's handlers of the same names call in here;
+// this class connects only the tree and the editor to each other, never the window's controls.
+class DocumentActions final : public QObject
+{
+    Q_OBJECT
+public:
+    DocumentActions(DeviceContext& context, DocumentSession& session, ParameterTree& tree, ParameterEditor& editor,
+                    OperatorPrompts& prompts, LogSink& log, QComboBox& deviceTypeBox, QObject* parent = nullptr);
+    ~DocumentActions() override;
+
+    // Controls disabled with the tree while a document operation runs (BOpenXML, BSaveXML).
+    void setFileButtons(QWidget* openButton, QWidget* saveButton);
+    // AGetConfigItem and APutConfigItem, disabled when "UNKNOWN" is chosen.
+    void setItemActions(QAction* getConfigItem, QAction* putConfigItem);
+    // Parent of the dialogs and message boxes (the main window).
+    void setDialogParent(QWidget* parent);
+    // Folder the open dialog starts in.
+    void setOpenDirectory(const QString& directory);
+
+    void ALoadConfigExecute();
+    void ASaveConfigExecute();
+    // Applies the model selected in the device-type box.
+    void CBTrassTypeSelect();
+    // For the receiver's identification hook: selects DeviceContext::DeviceType() in the box
+    // and loads that model's template at once.
+    void selectIdentifiedModel();
+    std::function<void()> identificationHook();
+
+    void LockDocumentViews();
+    void UnlockDocumentViews();
+    // The unsaved-edit prompt; false keeps the selection where it is.
+    bool TreeView1Changing(const NodeData* target);
+
+    // File-type list of both dialogs and the entry (0-based) preselected for the current model.
+    static QStringList fileFilters();
+    int preselectedFilter() const;
+
+private:
+    void rebuildTree();
+    void emptyDocumentAndViews();
+
+    DeviceContext& m_context;
+    DocumentSession& m_session;
+    ParameterTree& m_tree;
+    ParameterEditor& m_editor;
+    OperatorPrompts& m_prompts;
+    LogSink& m_log;
+    QComboBox& m_deviceTypeBox;
+    QPointer<QWidget> m_openButton;
+    QPointer<QWidget> m_saveButton;
+    QPointer<QAction> m_getItem;
+    QPointer<QAction> m_putItem;
+    QPointer<QWidget> m_dialogParent;
+    QString m_openDirectory;
+};
+
+} // namespace zr

@@ -1,0 +1,491 @@
+#include "ParameterEditor.h"
+
+#include "ConfigDocument.h"
+#include "DeviceContext.h"
+#include "DocumentSession.h"
+#include "IntegerText.h"
+#include "NodeData.h"
+#include "OperatorPrompts.h"
+#include "ValueValidation.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace zr {
+
+namespace {
+
+const QString kIoOff = QStringLiteral("io_off");
+const QString kParamName = QStringLiteral("param_name");
+const QString kParamDesc = QStringLiteral("param_desc");
+const QString kParamNum = QStringLiteral("param_num");
+const QString kParamValue = QStringLiteral("param_value");
+const QString kParamType = QStringLiteral("param_type");
+const QString kParamMin = QStringLiteral("param_min");
+const QString kParamMax = QStringLiteral("param_max");
+
+QString invalidValueText()
+{
+    return QCoreApplication::translate("zr::ParameterEditor", "Устанавливаемое значение не корректно");
+}
+
+// Blanks and control characters at both ends, as the description field has always trimmed them.
+QString trimControl(const QString& text)
+{
+    int begin = 0;
+    int end = static_cast<int>(text.size());
+    while (begin < end && text.at(begin).unicode() <= 0x20)
+        ++begin;
+    while (end > begin && text.at(end - 1).unicode() <= 0x20)
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+// A description as the field shows it: "\n\n" pairs are one line break, stored as CR LF.
+QString descriptionForField(const QString& stored)
+{
+    QString text = trimControl(stored);
+    text.replace(QStringLiteral("\n\n"), QStringLiteral("\r\n"));
+    // The field itself separates lines by LF only.
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return text;
+}
+
+QString descriptionFromField(const QString& fieldText)
+{
+    QString text = fieldText;
+    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    text = trimControl(text);
+    text.replace(QStringLiteral("\r\r\n"), QStringLiteral("\r\n"));
+    return text;
+}
+
+QString memberNumber(quint32 value)
+{
+    return QStringLiteral("%1").arg(value, 4, 16, QLatin1Char('0')).toUpper();
+}
+
+// The device parses a value up to the next ";" or line end, so such a value could change what
+// the write command does.
+bool safeForDevice(const QString& text)
+{
+    return !text.contains(QLatin1Char(';')) && !text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n'));
+}
+
+void setFieldBackground(QWidget* widget, QPalette::ColorRole role)
+{
+    QPalette palette = widget->palette();
+    const QColor colour =
+        widget->parentWidget() ? widget->parentWidget()->palette().color(role) : QPalette().color(role);
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        palette.setColor(group, QPalette::Base, colour);
+    widget->setPalette(palette);
+}
+
+} // namespace
+
+int IndexOfChildWithAttr(const ConfigElement* element, const QString& attr, const QString& text)
+{
+    if (!element)
+        return -1;
+    for (int i = 0; i < element->childCount(); ++i)
+        if (element->child(i)->attribute(attr).compare(text, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+ParameterEditor::ParameterEditor(DeviceContext& context, DocumentSession& session, OperatorPrompts& prompts,
+                                 QWidget* parent)
+    : QWidget(parent), m_context(context), m_session(session), m_prompts(prompts)
+{
+    setObjectName(QStringLiteral("PanelEdit"));
+    buildControls();
+    resetToEmpty();
+}
+
+ParameterEditor::~ParameterEditor() = default;
+
+void ParameterEditor::buildControls()
+{
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    outer->addWidget(scroll);
+    auto* content = new QWidget(scroll);
+    scroll->setWidget(content);
+    auto* layout = new QVBoxLayout(content);
+
+    auto named = [](QWidget* widget, const char* name) {
+        widget->setObjectName(QLatin1String(name));
+        return widget;
+    };
+
+    auto* header = new QHBoxLayout;
+    m_profileName = new QLabel(tr("Place"), content);
+    named(m_profileName, "lProfileName");
+    QFont captionFont = m_profileName->font();
+    captionFont.setBold(true);
+    captionFont.setUnderline(true);
+    m_profileName->setFont(captionFont);
+    header->addWidget(m_profileName);
+    header->addStretch();
+    m_readItem = new QToolButton(content);
+    named(m_readItem, "BReadConfigItem");
+    m_sendItem = new QToolButton(content);
+    named(m_sendItem, "BSendConfigItem");
+    m_apply = new QPushButton(tr("Применить"), content);
+    named(m_apply, "BApplyChanges");
+    m_apply->setToolTip(tr("Подтвердить изменение параметра"));
+    m_cancel = new QPushButton(tr("Отменить"), content);
+    named(m_cancel, "BCancelChanges");
+    m_cancel->setToolTip(tr("Отменить изменение параметра"));
+    header->addWidget(m_readItem);
+    header->addWidget(m_sendItem);
+    header->addWidget(m_apply);
+    header->addWidget(m_cancel);
+    layout->addLayout(header);
+
+    auto* form = new QFormLayout;
+    m_parNum = new QLineEdit(content);
+    named(m_parNum, "EBParNum");
+    m_parNum->setMaximumWidth(80);
+    m_parName = new QLineEdit(content);
+    named(m_parName, "EBParName");
+    m_parDesc = new QPlainTextEdit(content);
+    named(m_parDesc, "MParDesc");
+    m_parDesc->setMaximumHeight(90);
+    m_valueLabel = new QLabel(tr("Значение:"), content);
+    named(m_valueLabel, "LParValue");
+    m_parValue = new QLineEdit(content);
+    named(m_parValue, "EBParValue");
+    form->addRow(tr("Номер:"), m_parNum);
+    form->addRow(tr("Имя:"), m_parName);
+    form->addRow(tr("Описание:"), m_parDesc);
+    form->addRow(m_valueLabel, m_parValue);
+    layout->addLayout(form);
+
+    m_io = new QGroupBox(tr("События"), content);
+    named(m_io, "GBIO");
+    auto* grid = new QGridLayout(m_io);
+    m_ioEnabled = new QComboBox(m_io);
+    named(m_ioEnabled, "CBIOEnabled");
+    m_ioEnabled->addItems({tr("Выключен"), tr("Включен")});
+    m_ioPriority = new QComboBox(m_io);
+    named(m_ioPriority, "CBIOPriority");
+    m_ioPriority->addItems({QStringLiteral("0"), QStringLiteral("1")});
+    m_ioHigh = new QLineEdit(m_io);
+    named(m_ioHigh, "EBIOHigh");
+    m_ioLow = new QLineEdit(m_io);
+    named(m_ioLow, "EBIOLow");
+    m_ioEvent = new QComboBox(m_io);
+    named(m_ioEvent, "CBIOEvent");
+    m_ioEvent->addItems({tr("Вход в диапазон"), tr("Выход из диапазона"), tr("Вход/выход в/из диапазона"),
+                         tr("Мониторинг"), tr("Мониторинг и возврат в диапазон"), tr("Мониторинг и выход из диапазона"),
+                         tr("Мониторинг и возврат/выход в/из диапазона"), tr("Изменение на дельту"),
+                         tr("Изменение на дельту и мониторинг")});
+    m_ioAverage = new QLineEdit(m_io);
+    named(m_ioAverage, "EBIOAverage");
+
+    const struct
+    {
+        QString caption;
+        QWidget* input;
+        const char* numberName;
+    } rows[6] = {
+        {tr("Состояние"), m_ioEnabled, "lState"}, {tr("Приоритет"), m_ioPriority, "lPrior"},
+        {tr("Верхний порог"), m_ioHigh, "lHigh"}, {tr("Нижний порог"), m_ioLow, "lLow"},
+        {tr("Тип события"), m_ioEvent, "lMon"},   {tr("Усреднение"), m_ioAverage, "lAvg"},
+    };
+    for (int i = 0; i < 6; ++i) {
+        grid->addWidget(new QLabel(rows[i].caption, m_io), i, 0);
+        grid->addWidget(rows[i].input, i, 1);
+        m_numberLabels[i] = new QLabel(m_io);
+        named(m_numberLabels[i], rows[i].numberName);
+        grid->addWidget(m_numberLabels[i], i, 2);
+    }
+    layout->addWidget(m_io);
+    layout->addStretch();
+
+    // Only the operator's own edits mark the editor: filling the fields from the document does not.
+    for (QLineEdit* edit : {m_parNum, m_parName, m_parValue, m_ioHigh, m_ioLow, m_ioAverage})
+        connect(edit, &QLineEdit::textEdited, this, [this] { markPending(); });
+    connect(m_parDesc, &QPlainTextEdit::textChanged, this, [this] {
+        if (!m_filling)
+            markPending();
+    });
+    for (QComboBox* box : {m_ioEnabled, m_ioPriority, m_ioEvent})
+        connect(box, qOverload<int>(&QComboBox::activated), this, [this] { markPending(); });
+    connect(m_apply, &QPushButton::clicked, this, [this] { BApplyChangesClick(); });
+    connect(m_cancel, &QPushButton::clicked, this, [this] { BCancelChangesClick(); });
+}
+
+void ParameterEditor::setItemActions(QAction* getConfigItem, QAction* putConfigItem)
+{
+    m_readItem->setDefaultAction(getConfigItem);
+    m_sendItem->setDefaultAction(putConfigItem);
+}
+
+void ParameterEditor::markPending()
+{
+    if (m_filling)
+        return;
+    m_session.setEditPending(true);
+    m_apply->setEnabled(true);
+    m_cancel->setEnabled(true);
+}
+
+void ParameterEditor::showError(const QString& text)
+{
+    m_prompts.warning(window(), text);
+}
+
+void ParameterEditor::resetToEmpty()
+{
+    m_filling = true;
+    for (QLineEdit* edit : {m_parNum, m_parName, m_parValue}) {
+        edit->clear();
+        edit->setEnabled(false);
+    }
+    m_parDesc->clear();
+    m_parDesc->setEnabled(false);
+    m_parValue->setVisible(false);
+    m_valueLabel->setVisible(false);
+    m_io->setVisible(false);
+    for (QComboBox* box : {m_ioEnabled, m_ioPriority, m_ioEvent})
+        box->setCurrentIndex(-1);
+    for (QLineEdit* edit : {m_ioHigh, m_ioLow, m_ioAverage})
+        edit->clear();
+    for (QLabel* label : m_numberLabels)
+        label->clear();
+    m_apply->setEnabled(false);
+    m_cancel->setEnabled(false);
+    m_filling = false;
+    m_session.setEditPending(false);
+    m_session.setEditedNode(nullptr);
+}
+
+void ParameterEditor::TreeView1Change(const NodeData* node)
+{
+    m_session.setEditedNode(node);
+    if (!node)
+        return;
+    m_filling = true;
+    try {
+        for (QWidget* field : {static_cast<QWidget*>(m_parName), static_cast<QWidget*>(m_parDesc),
+                               static_cast<QWidget*>(m_parValue), static_cast<QWidget*>(m_parNum)})
+            field->setEnabled(true);
+        m_profileName->setText(tr(node->profile->caption));
+        ConfigElement* element = node->element;
+        if (element->attributeCount() > 0) {
+            m_parName->setText(element->attribute(kParamName));
+            m_parDesc->setPlainText(descriptionForField(element->attribute(kParamDesc)));
+            m_parValue->setText(element->attribute(kParamValue));
+            m_parNum->setText(element->attribute(kParamNum).toUpper());
+            const QString ioOff = element->attribute(kIoOff);
+            if (element->hasAttribute(kIoOff) && !ioOff.isEmpty()) {
+                if (ReadInteger(ioOff) < 0) {
+                    m_parNum->setEnabled(false);
+                    setFieldBackground(m_parNum, QPalette::Button);
+                    m_parNum->setText(element->attribute(kParamValue));
+                    m_parValue->setEnabled(false);
+                    m_parValue->setVisible(false);
+                    setFieldBackground(m_parValue, QPalette::Button);
+                    m_valueLabel->setVisible(false);
+                } else {
+                    m_parValue->setEnabled(true);
+                    m_parValue->setVisible(true);
+                    setFieldBackground(m_parValue, QPalette::Base);
+                    m_valueLabel->setVisible(true);
+                    m_parNum->setEnabled(true);
+                    setFieldBackground(m_parNum, QPalette::Base);
+                }
+            }
+        }
+        if (element->name() != QLatin1String("IO")) {
+            m_io->setVisible(false);
+            for (QComboBox* box : {m_ioEnabled, m_ioPriority, m_ioEvent})
+                box->setCurrentIndex(-1);
+            for (QLineEdit* edit : {m_ioHigh, m_ioLow, m_ioAverage})
+                edit->clear();
+        } else
+            fillIoBlock(element);
+    } catch (const IntegerConversionError& error) {
+        m_filling = false;
+        showError(error.message());
+        return;
+    }
+    m_filling = false;
+    m_apply->setEnabled(false);
+    m_cancel->setEnabled(false);
+    m_session.setEditPending(false);
+}
+
+void ParameterEditor::fillIoBlock(ConfigElement* element)
+{
+    m_io->setVisible(true);
+    for (QComboBox* box : {m_ioEnabled, m_ioPriority, m_ioEvent})
+        box->setCurrentIndex(-1);
+    for (const auto& child : element->children()) {
+        const QString ioOff = child->attribute(kIoOff);
+        if (!child->hasAttribute(kIoOff) || ioOff.isEmpty())
+            continue;
+        const qint64 offset = ReadInteger(ioOff);
+        QComboBox* list = nullptr;
+        QLineEdit* edit = nullptr;
+        switch (offset) {
+        case 1:
+            list = m_ioEnabled;
+            break;
+        case 2:
+            list = m_ioPriority;
+            break;
+        case 3:
+            edit = m_ioHigh;
+            break;
+        case 4:
+            edit = m_ioLow;
+            break;
+        case 5:
+            list = m_ioEvent;
+            break;
+        case 6:
+            edit = m_ioAverage;
+            break;
+        default:
+            continue;
+        }
+        if (list) {
+            const qint64 choice = ReadInteger(child->attribute(kParamValue));
+            list->setCurrentIndex(choice >= 0 && choice < list->count() ? static_cast<int>(choice) : -1);
+        } else
+            edit->setText(child->attribute(kParamValue));
+        m_numberLabels[offset - 1]->setText(QStringLiteral(" (%1) ").arg(child->attribute(kParamNum).toUpper()));
+    }
+}
+
+bool ParameterEditor::applyCommonPart(ConfigElement* element)
+{
+    const QString value = m_parValue->text();
+    QString documentError;
+    if (!safeForDevice(value) || !ValidateParamValue(element, value, &documentError)) {
+        showError(documentError.isEmpty() ? invalidValueText() : documentError);
+        m_session.requestTitleUpdate();
+        return false;
+    }
+    element->setAttribute(kParamName, m_parName->text());
+    element->setAttribute(kParamDesc, descriptionFromField(m_parDesc->toPlainText()));
+    element->setAttribute(kParamValue, value);
+    if (ReadInteger(element->attribute(kIoOff)) >= 0)
+        element->setAttribute(kParamNum, m_parNum->text().toUpper());
+    m_context.setDocumentModified(true);
+    return true;
+}
+
+bool ParameterEditor::applyIoPart(ConfigElement* element)
+{
+    const QString baseText = element->attribute(kParamValue);
+    bool ok = false;
+    const uint base = baseText.toUInt(&ok, 16);
+    if (!ok)
+        throw IntegerConversionError(QStringLiteral("$") + baseText);
+
+    struct Checked
+    {
+        QLineEdit* edit;
+        quint32 offset;
+    };
+    for (const Checked& check : {Checked{m_ioHigh, 2}, Checked{m_ioLow, 3}, Checked{m_ioAverage, 5}}) {
+        const int index = IndexOfChildWithAttr(element, kParamNum, memberNumber(base + check.offset));
+        QString documentError;
+        if (index < 0 || !ValidateParamValue(element->child(index), check.edit->text(), &documentError)) {
+            showError(documentError.isEmpty() ? invalidValueText() : documentError);
+            return false;
+        }
+    }
+
+    auto integerOf = [](QLineEdit* edit) {
+        qint64 value = 0;
+        IsInt64Text(edit->text(), &value);
+        return QString::number(value);
+    };
+    const struct
+    {
+        const char* name;
+        QString value; // empty: the list has no choice, the member keeps its value
+    } members[6] = {
+        {"Enabled", m_ioEnabled->currentIndex() >= 0 ? QString::number(m_ioEnabled->currentIndex()) : QString()},
+        {"Priority", m_ioPriority->currentIndex() >= 0 ? QString::number(m_ioPriority->currentIndex()) : QString()},
+        {"High", integerOf(m_ioHigh)},
+        {"Low", integerOf(m_ioLow)},
+        {"Event", m_ioEvent->currentIndex() >= 0 ? QString::number(m_ioEvent->currentIndex()) : QString()},
+        {"Average", integerOf(m_ioAverage)},
+    };
+    for (quint32 k = 0; k < 6; ++k) {
+        const QString number = memberNumber(base + k);
+        const int index = IndexOfChildWithAttr(element, kParamNum, number);
+        ConfigElement* member = index >= 0 ? element->child(index) : element->appendChild(QStringLiteral("param"));
+        QString value = members[k].value;
+        if (value.isNull()) {
+            // A stored value outside the list is no choice the operator made: keep it.
+            value = member->hasAttribute(kParamValue) ? member->attribute(kParamValue) : QStringLiteral("0");
+        }
+        const QString name = QLatin1String(members[k].name);
+        member->clearAttributes();
+        member->setAttribute(kParamName, name);
+        member->setAttribute(kIoOff, QString::number(k + 1));
+        member->setAttribute(kParamNum, k == 0 ? baseText.toUpper() : number);
+        member->setAttribute(kParamDesc, name);
+        member->setAttribute(kParamType, k == 0 ? QStringLiteral("boolean") : QStringLiteral("shortint"));
+        member->setAttribute(kParamMin, QStringLiteral("0"));
+        member->setAttribute(kParamMax, k == 0 ? QStringLiteral("1") : QStringLiteral("65535"));
+        member->setAttribute(kParamValue, value);
+    }
+    return true;
+}
+
+void ParameterEditor::BApplyChangesClick()
+{
+    const NodeData* node = m_session.EditedNode();
+    if (!node)
+        return;
+    ConfigElement* element = node->element;
+    try {
+        if (element->attributeCount() > 0 && !applyCommonPart(element))
+            return;
+        if (element->name() == QLatin1String("IO") && !applyIoPart(element)) {
+            Q_EMIT elementApplied(element);
+            return;
+        }
+    } catch (const IntegerConversionError& error) {
+        Q_EMIT elementApplied(element);
+        showError(error.message());
+        return;
+    }
+    m_session.setEditPending(false);
+    m_context.setDocumentModified(true);
+    m_apply->setEnabled(false);
+    m_cancel->setEnabled(false);
+    Q_EMIT elementApplied(element);
+    m_session.requestTitleUpdate();
+}
+
+void ParameterEditor::BCancelChangesClick()
+{
+    TreeView1Change(m_session.EditedNode());
+    m_session.requestTitleUpdate();
+}
+
+} // namespace zr

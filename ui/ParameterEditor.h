@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QWidget>
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QToolButton;
+class QAction;
+
+namespace zr {
+
+class ConfigElement;
+class DeviceContext;
+class DocumentSession;
+class OperatorPrompts;
+struct NodeData;
+
+// Index among element's children of the first one whose attribute attr equals text,
+// letter case ignored; -1 when there is none.
+int IndexOfChildWithAttr(const ConfigElement* element, const QString& attr, const QString& text);
+
+// The editor panel (PanelEdit): shows the element of the edited node and stores the operator's
+// changes into it only on Apply, after checking them against the parameter's type and limits.
+class ParameterEditor final : public QWidget
+{
+    Q_OBJECT
+public:
+    ParameterEditor(DeviceContext& context, DocumentSession& session, OperatorPrompts& prompts,
+                    QWidget* parent = nullptr);
+    ~ParameterEditor() override;
+
+    // Makes node the edited node and fills the panel from its element (null: only forgets).
+    void TreeView1Change(const NodeData* node);
+    void BApplyChangesClick();
+    void BCancelChangesClick();
+    // The state without a document: fields disabled and emptied, IO box hidden, buttons off.
+    void resetToEmpty();
+
+    // The single-node read and write buttons take the window's actions.
+    void setItemActions(QAction* getConfigItem, QAction* putConfigItem);
+
+Q_SIGNALS:
+    // A value or the structure of the edited element changed (the tree repaints its labels).
+    void elementApplied(zr::ConfigElement* element);
+
+private:
+    void buildControls();
+    void markPending();
+    bool applyCommonPart(ConfigElement* element);
+    bool applyIoPart(ConfigElement* element);
+    void fillIoBlock(ConfigElement* element);
+    void showError(const QString& text);
+
+    DeviceContext& m_context;
+    DocumentSession& m_session;
+    OperatorPrompts& m_prompts;
+    bool m_filling = false;
+
+    QLabel* m_profileName = nullptr;
+    QPushButton* m_apply = nullptr;
+    QPushButton* m_cancel = nullptr;
+    QToolButton* m_readItem = nullptr;
+    QToolButton* m_sendItem = nullptr;
+    QLineEdit* m_parNum = nullptr;
+    QLineEdit* m_parName = nullptr;
+    QPlainTextEdit* m_parDesc = nullptr;
+    QLabel* m_valueLabel = nullptr;
+    QLineEdit* m_parValue = nullptr;
+    QGroupBox* m_io = nullptr;
+    QComboBox* m_ioEnabled = nullptr;
+    QComboBox* m_ioPriority = nullptr;
+    QLineEdit* m_ioHigh = nullptr;
+    QLineEdit* m_ioLow = nullptr;
+    QComboBox* m_ioEvent = nullptr;
+    QLineEdit* m_ioAverage = nullptr;
+    QLabel* m_numberLabels[6] = {};
+};
+
+} // namespace zr

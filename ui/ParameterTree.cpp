@@ -1,0 +1,237 @@
+#include "ParameterTree.h"
+
+#include "ParameterTreeModel.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+namespace zr {
+
+// Qt changes the selection without asking anyone first. This model asks the tree's changing
+// handler before the current node moves, so a refused change leaves current node, selection
+// and the editor's pending values exactly as they were.
+class GuardedSelectionModel final : public QItemSelectionModel
+{
+public:
+    using QItemSelectionModel::QItemSelectionModel;
+
+    std::function<bool(const QModelIndex&)> guard;
+    bool bypass = false;
+
+    void setCurrentIndex(const QModelIndex& index, QItemSelectionModel::SelectionFlags command) override
+    {
+        if (index != currentIndex() && !bypass && guard) {
+            if (m_asking)
+                return;
+            m_asking = true;
+            const bool allowed = guard(index);
+            m_asking = false;
+            if (!allowed)
+                return;
+        }
+        // The current node is the selected node: moving the cursor alone would split them.
+        if (index.isValid())
+            command = QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+        QItemSelectionModel::setCurrentIndex(index, command);
+    }
+
+    void select(const QModelIndex& index, QItemSelectionModel::SelectionFlags command) override
+    {
+        select(QItemSelection(index, index), command);
+    }
+
+    void select(const QItemSelection& selection, QItemSelectionModel::SelectionFlags command) override
+    {
+        // Only the current node may become selected; a mouse press whose move was refused
+        // would otherwise select the clicked row behind the guard's back.
+        if (command & QItemSelectionModel::Select)
+            for (const QModelIndex& index : selection.indexes())
+                if (index != currentIndex())
+                    return;
+        QItemSelectionModel::select(selection, command);
+    }
+
+private:
+    bool m_asking = false;
+};
+
+namespace {
+
+// Draws the label in the tree's colours: blue bold top level, the profile colour below it;
+// yellow bold or white on the highlight when selected.
+class ParameterTreeDelegate final : public QStyledItemDelegate
+{
+public:
+    ParameterTreeDelegate(const ParameterTreeModel& model, QTreeView& view)
+        : QStyledItemDelegate(&view), m_model(model), m_view(view)
+    {
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const bool topLevel = !index.parent().isValid();
+        // The selection is shown only while the tree has the focus.
+        const bool selected = (opt.state & QStyle::State_Selected) && m_view.hasFocus();
+        QFont font = opt.font;
+        font.setBold(m_model.labelBold(index));
+        const QString text = m_model.labelText(index);
+        const QFontMetrics metrics(font);
+        QRect textRect = opt.rect;
+        textRect.setWidth(qMin(opt.rect.width(), metrics.horizontalAdvance(text) + 4));
+
+        painter->save();
+        QColor textColour;
+        if (selected) {
+            painter->fillRect(textRect, opt.palette.brush(QPalette::Active, QPalette::Highlight));
+            textColour = topLevel ? QColor(0xFF, 0xFF, 0x00) : QColor(0xFF, 0xFF, 0xFF);
+        } else {
+            const NodeData* node = m_model.nodeData(index);
+            textColour = topLevel ? QColor(0x00, 0x00, 0xFF) : node->profile->textColour;
+        }
+        painter->setFont(font);
+        painter->setPen(textColour);
+        painter->drawText(textRect.adjusted(2, 1, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+        painter->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QFont font = option.font;
+        font.setBold(m_model.labelBold(index));
+        const QFontMetrics metrics(font);
+        return QSize(metrics.horizontalAdvance(m_model.labelText(index)) + 6, qMax(16, metrics.height() + 2));
+    }
+
+private:
+    const ParameterTreeModel& m_model;
+    QTreeView& m_view;
+};
+
+} // namespace
+
+ParameterTree::ParameterTree(QWidget* parent)
+    : QTreeView(parent), m_model(new ParameterTreeModel(this)), m_selection(new GuardedSelectionModel(m_model, this))
+{
+    setObjectName(QStringLiteral("TreeView1"));
+    setModel(m_model);
+    setSelectionModel(m_selection);
+    setItemDelegate(new ParameterTreeDelegate(*m_model, *this));
+    setHeaderHidden(true);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setRootIsDecorated(true);
+    setItemsExpandable(true);
+    setIndentation(19);
+    setUniformRowHeights(true);
+    setMouseTracking(true);
+    setMinimumSize(20, 394);
+    resize(188, height());
+    header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header()->setStretchLastSection(false);
+
+    connect(m_selection, &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) { onCurrentChanged(current); });
+    // Drawing depends on the focus (the selection is hidden without it).
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if (old == this || now == this)
+            viewport()->update();
+    });
+}
+
+ParameterTree::~ParameterTree() = default;
+
+void ParameterTree::setChangingHandler(ChangingHandler handler)
+{
+    if (!handler) {
+        m_selection->guard = nullptr;
+        return;
+    }
+    m_selection->guard = [this, handler = std::move(handler)](const QModelIndex& target) {
+        return handler(m_model->nodeData(target));
+    };
+}
+
+void ParameterTree::clearTree()
+{
+    Q_EMIT nodesAboutToBeReleased();
+    m_selection->bypass = true;
+    m_model->clear();
+    m_selection->bypass = false;
+}
+
+void ParameterTree::BuildParameterTree(ConfigElement* root)
+{
+    Q_EMIT nodesAboutToBeReleased();
+    m_selection->bypass = true;
+    m_building = true;
+    try {
+        m_model->build(root);
+    } catch (...) {
+        m_building = false;
+        m_selection->bypass = false;
+        throw;
+    }
+    ApplyExpansionRules();
+    m_building = false;
+    const QModelIndex first = m_model->index(0, 0);
+    if (first.isValid()) {
+        scrollTo(first);
+        m_selection->setCurrentIndex(first, QItemSelectionModel::ClearAndSelect);
+    }
+    m_selection->bypass = false;
+    if (!first.isValid())
+        Q_EMIT selectedNodeChanged(nullptr);
+}
+
+void ParameterTree::ApplyExpansionRules()
+{
+    collapseAll();
+    for (const QModelIndex& index : m_model->defaultExpandedIndexes())
+        expand(index);
+}
+
+const NodeData* ParameterTree::selectedNode() const
+{
+    return m_model->nodeData(m_selection->currentIndex());
+}
+
+ConfigElement* ParameterTree::selectedElement() const
+{
+    const NodeData* node = selectedNode();
+    return node ? node->element : nullptr;
+}
+
+const NodeData* ParameterTree::firstTopLevelNode() const
+{
+    return m_model->nodeData(m_model->index(0, 0));
+}
+
+QModelIndex ParameterTree::indexOfNode(const NodeData* node) const
+{
+    return m_model->indexOf(node);
+}
+
+bool ParameterTree::selectNode(const NodeData* node)
+{
+    const QModelIndex index = m_model->indexOf(node);
+    if (!index.isValid())
+        return false;
+    m_selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    return m_selection->currentIndex() == index;
+}
+
+void ParameterTree::onCurrentChanged(const QModelIndex& current)
+{
+    if (m_building)
+        return;
+    viewport()->update();
+    Q_EMIT selectedNodeChanged(m_model->nodeData(current));
+}
+
+} // namespace zr

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "NodeData.h"
+
+#include <QTreeView>
+#include <functional>
+
+namespace zr {
+
+class ConfigElement;
+class ParameterTreeModel;
+class GuardedSelectionModel;
+
+// The operator's view of the configuration (TreeView1). Selecting a node reports it through
+// selectedNodeChanged; before the selection leaves a node, the changing handler may refuse.
+class ParameterTree final : public QTreeView
+{
+    Q_OBJECT
+public:
+    // Asked before the selection moves to target; false keeps the selection where it is.
+    using ChangingHandler = std::function<bool(const NodeData* target)>;
+
+    explicit ParameterTree(QWidget* parent = nullptr);
+    ~ParameterTree() override;
+
+    // Empties the tree, fills it from root, applies the expansion rules and selects the first
+    // top-level node (reported through selectedNodeChanged, with null when the tree stays empty).
+    // Throws IntegerConversionError for a non-integer io_off, leaving the tree empty.
+    void BuildParameterTree(ConfigElement* root);
+    // Removes every node without reporting a selection change.
+    void clearTree();
+    void ApplyExpansionRules();
+
+    void setChangingHandler(ChangingHandler handler);
+
+    const NodeData* selectedNode() const;
+    ConfigElement* selectedElement() const;
+    const NodeData* firstTopLevelNode() const;
+    bool selectNode(const NodeData* node);
+    QModelIndex indexOfNode(const NodeData* node) const;
+
+    ParameterTreeModel* treeModel() const { return m_model; }
+
+Q_SIGNALS:
+    // After every change of the selected node (TreeView1Change).
+    void selectedNodeChanged(const zr::NodeData* node);
+    // Just before the nodes are released: holders of NodeData pointers forget them here.
+    void nodesAboutToBeReleased();
+
+private:
+    void onCurrentChanged(const QModelIndex& current);
+
+    ParameterTreeModel* m_model;
+    GuardedSelectionModel* m_selection;
+    bool m_building = false;
+};
+
+} // namespace zr
