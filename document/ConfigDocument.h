@@ -33,6 +33,7 @@ public:
     QString attribute(const QString& name) const;
     // Replaces the value, or appends the attribute at the end when it is absent.
     void setAttribute(const QString& name, const QString& value);
+    void clearAttributes() { m_attributes.clear(); }
     bool hasAttribute(const QString& name) const;
     int attributeCount() const { return static_cast<int>(m_attributes.size()); }
     const std::vector<XmlAttribute>& attributes() const { return m_attributes; }
