@@ -5,9 +5,11 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QUtf8StringView>
+#include <array>
 #include <cstring>
 #include <pugixml.hpp>
 #include <vector>
@@ -87,6 +89,29 @@ bool isUtf8Name(const QString& name)
     return n.isEmpty() || n == QLatin1String("utf-8") || n == QLatin1String("utf8");
 }
 
+// windows-1251 straight to the UTF-8 that pugixml reads, one table lookup per byte.
+QByteArray cp1251ToUtf8(QByteArrayView bytes)
+{
+    static const std::array<QByteArray, 256> table = [] {
+        std::array<QByteArray, 256> t;
+        for (int b = 0; b < 256; ++b) {
+            const char byte = static_cast<char>(b);
+            t[static_cast<size_t>(b)] = Cp1251::decode(QByteArrayView(&byte, 1)).toUtf8();
+        }
+        return t;
+    }();
+    QByteArray out;
+    out.reserve(bytes.size() + bytes.size() / 2);
+    for (char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x80)
+            out.append(c);
+        else
+            out.append(table[b]);
+    }
+    return out;
+}
+
 // Turns the file's bytes into UTF-8 for pugixml; false with `message` set when they cannot be decoded.
 bool toUtf8(QByteArrayView bytes, QByteArray& out, QString& message)
 {
@@ -106,7 +131,7 @@ bool toUtf8(QByteArrayView bytes, QByteArray& out, QString& message)
 
     const QString encoding = bom == Bom::Utf8 ? QString() : declaredEncoding(bytes);
     if (isCp1251Name(encoding)) {
-        out = Cp1251::decode(bytes).toUtf8();
+        out = cp1251ToUtf8(bytes);
         return true;
     }
     if (isUtf8Name(encoding)) {
@@ -234,10 +259,44 @@ QString fromUtf8(const char* text, bool restoreNuls)
     return s;
 }
 
-void copyAttributes(const pugi::xml_node& from, ConfigElement* to, bool restoreNuls)
+// A configuration repeats a handful of names and short values thousands of times; sharing one
+// QString for each keeps loading from spending its time in the allocator.
+class TextPool final
+{
+public:
+    explicit TextPool(bool restoreNuls) : m_restoreNuls(restoreNuls) {}
+
+    QString name(const char* text) { return pooled(text, std::strlen(text)); }
+
+    QString value(const char* text)
+    {
+        const size_t length = std::strlen(text);
+        return length <= kShortValue ? pooled(text, length) : fromUtf8(text, m_restoreNuls);
+    }
+
+private:
+    static constexpr size_t kShortValue = 4;
+
+    QString pooled(const char* text, size_t length)
+    {
+        // The keys point into the parsed document, which outlives the pool.
+        const QByteArrayView key(text, static_cast<qsizetype>(length));
+        const auto it = m_pool.constFind(key);
+        if (it != m_pool.constEnd())
+            return *it;
+        const QString s = fromUtf8(text, m_restoreNuls);
+        m_pool.insert(key, s);
+        return s;
+    }
+
+    bool m_restoreNuls;
+    QHash<QByteArrayView, QString> m_pool;
+};
+
+void copyAttributes(const pugi::xml_node& from, ConfigElement* to, TextPool& pool)
 {
     for (const pugi::xml_attribute& a : from.attributes())
-        to->setAttribute(fromUtf8(a.name(), restoreNuls), fromUtf8(a.value(), restoreNuls));
+        to->setAttribute(pool.name(a.name()), pool.value(a.value()));
 }
 
 } // namespace
@@ -316,8 +375,9 @@ LoadResult ConfigFileReader::readBytes(QByteArrayView bytes, ConfigDocument& doc
         ConfigElement* element;
         int depth;
     };
-    ConfigElement* root = fresh.createRoot(fromUtf8(rootNode.name(), restoreNuls));
-    copyAttributes(rootNode, root, restoreNuls);
+    TextPool pool(restoreNuls);
+    ConfigElement* root = fresh.createRoot(pool.name(rootNode.name()));
+    copyAttributes(rootNode, root, pool);
     std::vector<Pending> stack{{rootNode, root, 1}};
     while (!stack.empty()) {
         const Pending current = stack.back();
@@ -329,8 +389,8 @@ LoadResult ConfigFileReader::readBytes(QByteArrayView bytes, ConfigDocument& doc
                 return failure(kDepthError,
                                tr("Элементы вложены глубже %1 уровней: файл не является конфигурацией").arg(kMaxDepth));
             }
-            ConfigElement* element = current.element->appendChild(fromUtf8(child.name(), restoreNuls));
-            copyAttributes(child, element, restoreNuls);
+            ConfigElement* element = current.element->appendChild(pool.name(child.name()));
+            copyAttributes(child, element, pool);
             if (child.first_child())
                 stack.push_back({child, element, current.depth + 1});
         }

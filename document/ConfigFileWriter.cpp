@@ -7,8 +7,6 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
-#include <functional>
-#include <optional>
 #include <vector>
 
 namespace zr {
@@ -20,98 +18,156 @@ QString tr(const char* text)
     return QCoreApplication::translate("ConfigFileWriter", text);
 }
 
-// Encodes text into the document's code page. Characters the code page lacks are reported to the
-// caller, who writes them as numeric references (in attribute values) or gives up (in names).
-class PageEncoder final
+// Code points of one piece of text, surrogate pairs joined; a lone surrogate stands for itself.
+template <typename F> void forEachCodePoint(QStringView text, F&& f)
+{
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        char32_t c = text[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < n && text[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        }
+        f(c);
+    }
+}
+
+void appendUtf8(QByteArray& out, char32_t c)
+{
+    if (c < 0x80) {
+        out.append(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.append(static_cast<char>(0xC0 | (c >> 6)));
+        out.append(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.append(static_cast<char>(0xE0 | (c >> 12)));
+        out.append(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.append(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.append(static_cast<char>(0xF0 | (c >> 18)));
+        out.append(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        out.append(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.append(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+// windows-1251 straight into bytes, through a table indexed by code point (the code page ends at U+2122).
+class Cp1251Page final
 {
 public:
-    static std::optional<PageEncoder> forName(const QString& name)
+    Cp1251Page()
     {
-        const QString n = name.toLower();
-        PageEncoder e;
-        if (n == QLatin1String("windows-1251") || n == QLatin1String("cp1251") || n == QLatin1String("cp-1251")) {
-            e.m_kind = Kind::Cp1251;
-            return e;
+        static const std::vector<unsigned char> table = [] {
+            std::vector<unsigned char> t(kSize, 0);
+            for (int b = 0x80; b < 0x100; ++b) {
+                const char byte = static_cast<char>(b);
+                const char16_t c = Cp1251::decode(QByteArrayView(&byte, 1)).at(0).unicode();
+                if (c < kSize)
+                    t[c] = static_cast<unsigned char>(b);
+            }
+            return t;
+        }();
+        m_table = table.data();
+    }
+
+    bool put(QByteArray& out, char32_t c) const
+    {
+        if (c < 0x80) {
+            out.append(static_cast<char>(c));
+            return true;
         }
-        if (n.isEmpty() || n == QLatin1String("utf-8") || n == QLatin1String("utf8")) {
-            e.m_kind = Kind::Utf8;
-            return e;
-        }
-        // Anything else through Qt's converters; a UTF-16/32 file needs its byte-order mark to be read back.
+        if (c >= kSize || m_table[c] == 0)
+            return false;
+        out.append(static_cast<char>(m_table[c]));
+        return true;
+    }
+
+    QByteArray finish(QByteArray bytes) const { return bytes; }
+
+private:
+    static constexpr char32_t kSize = 0x2200;
+    const unsigned char* m_table = nullptr;
+};
+
+class Utf8Page final
+{
+public:
+    bool put(QByteArray& out, char32_t c) const
+    {
+        if (QChar::isSurrogate(c))
+            return false;
+        appendUtf8(out, c);
+        return true;
+    }
+    QByteArray finish(QByteArray bytes) const { return bytes; }
+};
+
+// Any other code page Qt knows: the layout is built in UTF-8 and converted at the end.
+class QtPage final
+{
+public:
+    explicit QtPage(const QString& name) : m_name(name.toLatin1())
+    {
         QStringEncoder::Flags flags = QStringEncoder::Flag::Stateless;
+        const QString n = name.toLower();
+        // A UTF-16/32 file needs its byte-order mark to be read back.
         if (n.startsWith(QLatin1String("utf-16")) || n.startsWith(QLatin1String("utf-32")))
             flags |= QStringEncoder::Flag::WriteBom;
-        const QByteArray latin = name.toLatin1();
-        e.m_encoder.emplace(latin.constData(), flags);
-        e.m_decoder.emplace(latin.constData(), QStringDecoder::Flag::Stateless);
-        if (!e.m_encoder->isValid() || !e.m_decoder->isValid())
-            return std::nullopt;
-        e.m_kind = Kind::Qt;
-        return e;
+        m_flags = flags;
     }
 
-    bool canEncode(char32_t c)
+    bool valid() const
     {
-        switch (m_kind) {
-        case Kind::Utf8:
-            return true;
-        case Kind::Cp1251: {
-            char b;
-            return Cp1251::encodeChar(c, &b);
-        }
-        case Kind::Qt:
-            break;
-        }
-        if (c < 0x80)
-            return true;
-        // Round trip through the converter: the only dependable test of whether it holds the character.
-        const char32_t one[] = {c};
-        const QString s = QString::fromUcs4(one, 1);
-        QStringEncoder enc(m_encoder->name(), QStringEncoder::Flag::Stateless);
-        QStringDecoder dec(m_decoder->name(), QStringDecoder::Flag::Stateless);
-        const QByteArray bytes = enc(s);
-        const QString back = dec(bytes);
-        return !enc.hasError() && !dec.hasError() && back == s;
+        return QStringEncoder(m_name.constData()).isValid() && QStringDecoder(m_name.constData()).isValid();
     }
 
-    QByteArray encode(const QString& text)
+    bool put(QByteArray& out, char32_t c) const
     {
-        switch (m_kind) {
-        case Kind::Utf8:
-            return text.toUtf8();
-        case Kind::Cp1251:
-            return Cp1251::encode(text);
-        case Kind::Qt:
-            break;
-        }
-        return (*m_encoder)(text);
+        if (QChar::isSurrogate(c))
+            return false;
+        if (c >= 0x80 && !holds(c))
+            return false;
+        appendUtf8(out, c);
+        return true;
+    }
+
+    QByteArray finish(const QByteArray& utf8) const
+    {
+        QStringEncoder encoder(m_name.constData(), m_flags);
+        return encoder(QString::fromUtf8(utf8));
     }
 
 private:
-    enum class Kind
+    // Round trip through the converter: the only dependable test of whether it holds the character.
+    bool holds(char32_t c) const
     {
-        Cp1251,
-        Utf8,
-        Qt,
-    };
-    Kind m_kind = Kind::Utf8;
-    std::optional<QStringEncoder> m_encoder;
-    std::optional<QStringDecoder> m_decoder;
+        const char32_t one[] = {c};
+        const QString s = QString::fromUcs4(one, 1);
+        QStringEncoder encoder(m_name.constData(), QStringEncoder::Flag::Stateless);
+        QStringDecoder decoder(m_name.constData(), QStringDecoder::Flag::Stateless);
+        const QByteArray bytes = encoder(s);
+        const QString back = decoder(bytes);
+        return !encoder.hasError() && !decoder.hasError() && back == s;
+    }
+
+    QByteArray m_name;
+    QStringEncoder::Flags m_flags;
 };
 
-class LayoutWriter final
+template <typename Page> class LayoutWriter final
 {
 public:
-    explicit LayoutWriter(PageEncoder& encoder) : m_encoder(encoder) {}
+    explicit LayoutWriter(const Page& page) : m_page(page) {}
 
-    bool write(const ConfigDocument& document, QString& out, QString& error)
+    bool write(const ConfigDocument& document, QByteArray& out, QString& error)
     {
         m_out = &out;
+        m_error = &error;
         if (document.hasDeclaration()) {
-            out += QLatin1String("<?xml");
-            if (!writeAttributes(document.declaration(), error))
+            out += "<?xml";
+            if (!writeAttributes(document.declaration()))
                 return false;
-            out += QLatin1String("?>\r\n");
+            out += "?>\r\n";
         }
         const ConfigElement* root = document.RootElement();
         if (!root)
@@ -119,14 +175,14 @@ public:
 
         // Iterative walk: each entry is an element and the index of the next child to write.
         std::vector<std::pair<const ConfigElement*, int>> stack{{root, 0}};
-        if (!openElement(root, 0, error))
+        if (!openElement(root, 0))
             return false;
         while (!stack.empty()) {
             auto& [element, next] = stack.back();
             const int depth = static_cast<int>(stack.size()) - 1;
             if (next < element->childCount()) {
                 const ConfigElement* child = element->child(next++);
-                if (!openElement(child, depth + 1, error))
+                if (!openElement(child, depth + 1))
                     return false;
                 if (child->childCount() > 0)
                     stack.push_back({child, 0});
@@ -134,7 +190,9 @@ public:
             }
             if (element->childCount() > 0) {
                 indent(depth);
-                out += QLatin1String("</") + element->name() + QLatin1String(">\r\n");
+                out += "</";
+                appendName(element->name());
+                out += ">\r\n";
             }
             stack.pop_back();
         }
@@ -142,116 +200,108 @@ public:
     }
 
 private:
-    void indent(int depth) { m_out->append(QString(depth, QLatin1Char('\t'))); }
+    void indent(int depth) { m_out->append(depth, '\t'); }
 
-    bool checkName(const QString& name, QString& error)
+    bool appendName(const QString& name)
     {
-        for (qsizetype i = 0; i < name.size(); ++i) {
-            char32_t c = name[i].unicode();
-            if (name[i].isHighSurrogate() && i + 1 < name.size() && name[i + 1].isLowSurrogate()) {
-                c = QChar::surrogateToUcs4(name[i], name[i + 1]);
-                ++i;
-            }
-            if (!m_encoder.canEncode(c)) {
-                error = tr("Имя %1 нельзя записать в кодировке файла").arg(name);
-                return false;
-            }
-        }
-        return true;
+        bool ok = true;
+        forEachCodePoint(name, [&](char32_t c) { ok = m_page.put(*m_out, c) && ok; });
+        if (!ok)
+            *m_error = tr("Имя %1 нельзя записать в кодировке файла").arg(name);
+        return ok;
     }
 
-    bool openElement(const ConfigElement* element, int depth, QString& error)
+    bool openElement(const ConfigElement* element, int depth)
     {
-        if (!checkName(element->name(), error))
-            return false;
         indent(depth);
-        *m_out += QLatin1Char('<') + element->name();
-        if (!writeAttributes(element->attributes(), error))
+        m_out->append('<');
+        if (!appendName(element->name()) || !writeAttributes(element->attributes()))
             return false;
-        *m_out += element->childCount() > 0 ? QLatin1String(">\r\n") : QLatin1String("/>\r\n");
+        *m_out += element->childCount() > 0 ? ">\r\n" : "/>\r\n";
         return true;
     }
 
-    bool writeAttributes(const std::vector<XmlAttribute>& attributes, QString& error)
+    bool writeAttributes(const std::vector<XmlAttribute>& attributes)
     {
         for (const XmlAttribute& a : attributes) {
-            if (!checkName(a.name, error))
+            m_out->append(' ');
+            if (!appendName(a.name))
                 return false;
-            *m_out += QLatin1Char(' ') + a.name + QLatin1String("=\"");
-            appendEscaped(a.value);
-            *m_out += QLatin1Char('"');
+            *m_out += "=\"";
+            appendValue(a.value);
+            m_out->append('"');
         }
         return true;
     }
 
-    void appendEscaped(const QString& value)
+    void appendValue(const QString& value)
     {
-        QString& out = *m_out;
-        for (qsizetype i = 0; i < value.size(); ++i) {
-            const QChar ch = value[i];
-            switch (ch.unicode()) {
-            case u'&':
-                out += QLatin1String("&amp;");
-                continue;
-            case u'<':
-                out += QLatin1String("&lt;");
-                continue;
-            case u'>':
-                out += QLatin1String("&gt;");
-                continue;
-            case u'"':
-                out += QLatin1String("&quot;");
-                continue;
-            case u'\'':
-                out += QLatin1String("&apos;");
-                continue;
+        QByteArray& out = *m_out;
+        forEachCodePoint(value, [&](char32_t c) {
+            switch (c) {
+            case U'&':
+                out += "&amp;";
+                return;
+            case U'<':
+                out += "&lt;";
+                return;
+            case U'>':
+                out += "&gt;";
+                return;
+            case U'"':
+                out += "&quot;";
+                return;
+            case U'\'':
+                out += "&apos;";
+                return;
             default:
                 break;
             }
-            if (ch.unicode() < 0x80) {
-                out += ch;
-                continue;
+            if (!m_page.put(out, c)) {
+                out += "&#";
+                out += QByteArray::number(static_cast<uint>(c));
+                out.append(';');
             }
-            char32_t c = ch.unicode();
-            qsizetype units = 1;
-            if (ch.isHighSurrogate() && i + 1 < value.size() && value[i + 1].isLowSurrogate()) {
-                c = QChar::surrogateToUcs4(ch, value[i + 1]);
-                units = 2;
-            }
-            if (m_encoder.canEncode(c))
-                out += QStringView(value).sliced(i, units);
-            else
-                out += QLatin1String("&#") + QString::number(static_cast<uint>(c)) + QLatin1Char(';');
-            i += units - 1;
-        }
+        });
     }
 
-    PageEncoder& m_encoder;
-    QString* m_out = nullptr;
+    const Page& m_page;
+    QByteArray* m_out = nullptr;
+    QString* m_error = nullptr;
 };
+
+template <typename Page> QByteArray writeWith(const Page& page, const ConfigDocument& document, QString& error)
+{
+    QByteArray out;
+    out.reserve(64 * 1024);
+    LayoutWriter<Page> writer(page);
+    if (!writer.write(document, out, error))
+        return QByteArray();
+    return page.finish(std::move(out));
+}
 
 } // namespace
 
 QByteArray ConfigFileWriter::toBytes(const ConfigDocument& document, QString* errorText)
 {
     const QString encoding = document.declarationAttribute(QStringLiteral("encoding"));
-    std::optional<PageEncoder> encoder = PageEncoder::forName(encoding);
-    if (!encoder) {
-        if (errorText)
-            *errorText = tr("Неизвестная кодировка %1: документ не записан").arg(encoding);
-        return QByteArray();
-    }
-    QString text;
+    const QString name = encoding.toLower();
     QString error;
-    LayoutWriter writer(*encoder);
-    if (!writer.write(document, text, error)) {
-        if (errorText)
-            *errorText = error;
-        return QByteArray();
+    QByteArray bytes;
+    if (name == QLatin1String("windows-1251") || name == QLatin1String("cp1251") || name == QLatin1String("cp-1251")) {
+        bytes = writeWith(Cp1251Page(), document, error);
+    } else if (name.isEmpty() || name == QLatin1String("utf-8") || name == QLatin1String("utf8")) {
+        bytes = writeWith(Utf8Page(), document, error);
+    } else {
+        const QtPage page(encoding);
+        if (page.valid())
+            bytes = writeWith(page, document, error);
+        else
+            error = tr("Неизвестная кодировка %1: документ не записан").arg(encoding);
     }
     if (errorText)
-        errorText->clear();
-    return encoder->encode(text);
+        *errorText = error;
+    return error.isEmpty() ? bytes : QByteArray();
 }
 
 SaveResult ConfigFileWriter::writeFile(const ConfigDocument& document, const QString& path)
