@@ -61,10 +61,20 @@ bool SerialLink::APortOpenExecute(QString* errorText)
     port->setRequestToSend(false);
     port->clearError();
     connect(port.get(), &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
-        // Framing, parity and overrun trouble is ignored; only a port that is gone for good closes the link.
-        if (error == QSerialPort::ResourceError || error == QSerialPort::DeviceNotFoundError ||
-            error == QSerialPort::PermissionError)
+        switch (error) {
+        case QSerialPort::ResourceError:
+        case QSerialPort::DeviceNotFoundError:
+        case QSerialPort::PermissionError:
+        // A read or write that fails although the port reported itself ready means the line is
+        // gone (an unplugged adapter, a hung-up terminal); the port would report it forever.
+        case QSerialPort::ReadError:
+        case QSerialPort::WriteError:
+        case QSerialPort::UnknownError:
             deviceFailed(m_port ? m_port->errorString() : QString());
+            break;
+        default:
+            break;
+        }
     });
     m_port = std::move(port);
     wireDevice(m_port.get());

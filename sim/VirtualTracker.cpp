@@ -1,7 +1,9 @@
 #include "VirtualTracker.h"
 
 #include "ConfigDocument.h"
+#include "ConfigFileReader.h"
 #include "Cp1251.h"
+#include "DeviceCatalogue.h"
 #include "PreciseTimer.h"
 
 #include <QSocketNotifier>
@@ -159,6 +161,48 @@ QString VirtualTracker::modelName(Model model)
         return QStringLiteral("ZR950");
     }
     return {};
+}
+
+bool VirtualTracker::loadTemplate(QString* error)
+{
+    int position = DeviceCatalogue::kZR740;
+    switch (m_model) {
+    case Model::ZR740:
+        position = DeviceCatalogue::kZR740;
+        break;
+    case Model::ZR720:
+    case Model::ZR950:
+        position = DeviceCatalogue::kZR720;
+        break;
+    case Model::Lumo:
+        position = DeviceCatalogue::kLumo;
+        break;
+    case Model::ZR330:
+        position = DeviceCatalogue::kZR330;
+        break;
+    }
+    ConfigDocument document;
+    const LoadResult result = DeviceCatalogue::loadTemplate(position, document);
+    if (!result.ok()) {
+        if (error)
+            *error = result.error.message;
+        return false;
+    }
+    loadParameters(document.RootElement());
+    return true;
+}
+
+bool VirtualTracker::loadFile(const QString& path, QString* error)
+{
+    ConfigDocument document;
+    const LoadResult result = ConfigFileReader::readFile(path, document);
+    if (!result.ok()) {
+        if (error)
+            *error = result.error.message;
+        return false;
+    }
+    loadParameters(document.RootElement());
+    return true;
 }
 
 void VirtualTracker::loadParameters(const ConfigElement* root)

@@ -63,7 +63,10 @@ public:
     void setModel(Model model) { m_model = model; }
     Model model() const { return m_model; }
 
-    // Parameters: every `param` element of a document subtree, or a plain id/value list.
+    // Parameters: the model's built-in template, a configuration file, every `param` element
+    // of a document subtree, or a plain id/value list.
+    bool loadTemplate(QString* error = nullptr);
+    bool loadFile(const QString& path, QString* error = nullptr);
     void loadParameters(const ConfigElement* root);
     void setParameters(const QList<QPair<QString, QString>>& idValues);
     int parameterCount() const { return static_cast<int>(m_order.size()); }

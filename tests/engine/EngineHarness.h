@@ -1,0 +1,113 @@
+#pragma once
+
+#include "BulkTransfer.h"
+#include "CommandHistory.h"
+#include "ConfigDocument.h"
+#include "DeviceActions.h"
+#include "DeviceCatalogue.h"
+#include "DeviceContext.h"
+#include "EngineNotifier.h"
+#include "RecordingLogSink.h"
+#include "ResponseDispatcher.h"
+#include "SerialLink.h"
+#include "VirtualTracker.h"
+
+#include <QIODevice>
+#include <QStringList>
+#include <QTest>
+
+namespace zr::test {
+
+constexpr char kPassword[] = "58203";
+
+class RecordingNotifier final : public EngineNotifier
+{
+public:
+    void showRepliesPage() override { ++repliesPageShown; }
+    void message(const QString& text) override { messages.append(text); }
+
+    int repliesPageShown = 0;
+    QStringList messages;
+};
+
+// One engine as the window wires it, talking through QSerialPort to a virtual tracker on a
+// pseudo-terminal.
+struct EngineHarness
+{
+    DeviceContext context;
+    RecordingLogSink log;
+    RecordingNotifier notifier;
+    SerialLink link{context, log};
+    ResponseDispatcher dispatcher{context, log};
+    BulkTransfer bulk{context, link, log, &notifier};
+    CommandHistory history;
+    DeviceActions actions{context, link, history};
+    VirtualTracker tracker;
+
+    EngineHarness()
+    {
+        QObject::connect(&link, &SerialLink::dataReceived, &dispatcher, [this] {
+            if (QIODevice* device = link.device())
+                dispatcher.readFrom(*device);
+        });
+        dispatcher.setTemplateLoader(
+            [this](int type) { return DeviceCatalogue::loadTemplate(type, context.document()).ok(); });
+        link.setDevPass(QString::fromLatin1(kPassword));
+        dispatcher.setPassword(QString::fromLatin1(kPassword));
+        tracker.setPassword(QString::fromLatin1(kPassword));
+        // Test waits stay short; the allowances themselves are asserted, not waited out.
+        bulk.setSettings(BulkSettings{3, 250, 10});
+    }
+
+    // Starts the tracker and opens its port through QSerialPort.
+    bool open(QString* error = nullptr)
+    {
+        if (!tracker.isRunning() && !tracker.start(error))
+            return false;
+        link.setPortName(tracker.portPath());
+        link.setBaudRate(115200);
+        return link.APortOpenExecute(error);
+    }
+
+    QStringList replies() const { return log.lines(LogChannel::Replies); }
+
+    // A document with one group of parameters, each given as id, value and type.
+    void setDocument(const QList<QStringList>& params, const QString& root = QStringLiteral("zr740"))
+    {
+        ConfigDocument& doc = context.document();
+        doc.clear();
+        ConfigElement* top = doc.createRoot(root);
+        ConfigElement* group = top->appendChild(QStringLiteral("params"));
+        group->setAttribute(QStringLiteral("param_name"), QStringLiteral("Group"));
+        group->setAttribute(QStringLiteral("param_desc"), QStringLiteral("Group"));
+        group->setAttribute(QStringLiteral("io_off"), QStringLiteral("-1"));
+        for (const QStringList& p : params) {
+            ConfigElement* e = group->appendChild(QStringLiteral("param"));
+            e->setAttribute(QStringLiteral("param_name"), QStringLiteral("P") + p.at(0));
+            e->setAttribute(QStringLiteral("io_off"), QStringLiteral("0"));
+            e->setAttribute(QStringLiteral("param_num"), p.at(0));
+            e->setAttribute(QStringLiteral("param_desc"), QStringLiteral("D") + p.at(0));
+            e->setAttribute(QStringLiteral("param_type"), p.value(2, QStringLiteral("int")));
+            e->setAttribute(QStringLiteral("param_min"), QStringLiteral("0"));
+            e->setAttribute(QStringLiteral("param_max"), QStringLiteral("65535"));
+            e->setAttribute(QStringLiteral("param_value"), p.value(1));
+        }
+    }
+
+    QString documentValue(const QString& id) const
+    {
+        ConfigElement* e = ConfigDocument::FindParamElement(context.document().RootElement(), id);
+        return e ? e->attribute(QStringLiteral("param_value")) : QStringLiteral("<missing>");
+    }
+};
+
+// Ids 0001, 0002, ... with values 1, 2, ...
+inline QList<QStringList> numberedParams(int count)
+{
+    QList<QStringList> params;
+    for (int i = 1; i <= count; ++i)
+        params.append({QStringLiteral("%1").arg(i, 4, 16, QLatin1Char('0')).toUpper(), QString::number(i)});
+    return params;
+}
+
+} // namespace zr::test
