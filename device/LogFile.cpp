@@ -1,5 +1,6 @@
 #include "LogFile.h"
 
+#include "AppPaths.h"
 #include "Cp1251.h"
 
 #include <QCoreApplication>
@@ -35,17 +36,15 @@ LogFile::~LogFile() = default;
 
 QStringList LogFile::candidateFiles()
 {
-    // The window and the command line share one log, like they share one settings file.
-    const QString name = QStringLiteral("zrconfig.log");
-    const QString home = qEnvironmentVariable("ZRCONFIG_HOME");
-    if (!home.isEmpty())
-        return {QDir(home).filePath(name)};
-    QStringList files;
-    if (QCoreApplication::instance())
-        files << QDir(QCoreApplication::applicationDirPath()).filePath(name);
-    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    if (!data.isEmpty())
-        files << QDir(data).filePath(name);
+    QStringList files{AppPaths::logFilePath()};
+    // A program folder that looks writable may still refuse the file; the per-user folder then.
+    if (qEnvironmentVariableIsEmpty(AppPaths::HomeVariable)) {
+        const QString perUser = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                                QLatin1Char('/') + QLatin1String(AppPaths::BaseName) + QLatin1Char('/') +
+                                QLatin1String(AppPaths::BaseName) + QLatin1String(".log");
+        if (!files.contains(perUser))
+            files << perUser;
+    }
     return files;
 }
 

@@ -1,5 +1,6 @@
 #include "ResponseDispatcher.h"
 
+#include "DeviceCatalogue.h"
 #include "DeviceContext.h"
 #include "LogFile.h"
 #include "LogSink.h"
@@ -80,10 +81,8 @@ void ResponseDispatcher::setPassword(const QString& password)
 
 QString ResponseDispatcher::DeviceTypeText(int deviceType)
 {
-    static const char* const kNames[] = {"UNKNOWN", "ZR740", "ZR720", "Lumo", "Wren (ZR330)"};
-    if (deviceType < 0 || deviceType >= int(std::size(kNames)))
-        return QString();
-    return QString::fromLatin1(kNames[deviceType]);
+    const DeviceModel* model = DeviceCatalogue::model(deviceType);
+    return model ? model->listText : QString();
 }
 
 QString ResponseDispatcher::maskSecrets(const QString& text) const
@@ -237,7 +236,7 @@ void ResponseDispatcher::applyMatch(ReplyPattern pattern, const ReplyMatch& matc
         logReply(trimControl(match.m0));
         return;
     case ReplyPattern::VersionZR720: {
-        m_context.setDeviceType(2);
+        m_context.setDeviceType(DeviceCatalogue::kZR720);
         flagStep();
         // The reply keeps its line end here, so an empty line follows it in the replies log.
         logReply(DeviceTypeText(m_context.DeviceType()) + QLatin1String(" - ") + match.m0);
@@ -247,19 +246,19 @@ void ResponseDispatcher::applyMatch(ReplyPattern pattern, const ReplyMatch& matc
         return;
     }
     case ReplyPattern::VersionLumo:
-        m_context.setDeviceType(3);
+        m_context.setDeviceType(DeviceCatalogue::kLumo);
         flagStep();
         logReply(DeviceTypeText(m_context.DeviceType()) + QLatin1String(" - ") + trimControl(match.m0));
         Q_EMIT firmwareReceived(match.m1);
         return;
     case ReplyPattern::VersionZR950:
-        m_context.setDeviceType(2);
+        m_context.setDeviceType(DeviceCatalogue::kZR720);
         flagStep();
         logReply(DeviceTypeText(m_context.DeviceType()) + QLatin1String(" - ") + match.m1);
         Q_EMIT firmwareReceived(match.m1);
         return;
     case ReplyPattern::VersionZR740:
-        m_context.setDeviceType(1);
+        m_context.setDeviceType(DeviceCatalogue::kZR740);
         flagStep();
         logReply(DeviceTypeText(m_context.DeviceType()) + QLatin1String(" - ") + trimControl(match.m0));
         return;
