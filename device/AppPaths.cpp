@@ -59,4 +59,9 @@ QString AppPaths::passwordFilePath()
     return folder + QLatin1Char('/') + QLatin1String(BaseName) + QLatin1String(".devpass");
 }
 
+QStringList AppPaths::extraPorts()
+{
+    return qEnvironmentVariable(ExtraPortsVariable).split(QLatin1Char(':'), Qt::SkipEmptyParts);
+}
+
 } // namespace zr

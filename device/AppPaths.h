@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace zr {
 
@@ -16,12 +17,17 @@ class AppPaths final
 public:
     static constexpr const char* HomeVariable = "ZRCONFIG_HOME";
     static constexpr const char* BaseName = "zrconfig";
+    static constexpr const char* ExtraPortsVariable = "ZRCONFIG_EXTRA_PORTS";
 
     static QString settingsFilePath();
     static QString logFilePath();
     // The fallback store of the device password: never beside the program, so a copied
     // portable folder does not carry the secret along.
     static QString passwordFilePath();
+
+    // Ports the system does not list (a virtual tracker's pseudo-terminal in demo mode): the
+    // colon-separated paths of ZRCONFIG_EXTRA_PORTS, empty entries skipped, in their order.
+    static QStringList extraPorts();
 
 private:
     static QString homeOverride();

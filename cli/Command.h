@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QCommandLineParser>
+#include <QString>
+
+namespace zr::cli {
+
+class Console;
+
+// One sub-command of zrconfig-cli: it declares its arguments and options, and runs over the
+// engine. Each stays thin; the work is done by the same classes the window uses.
+class Command
+{
+public:
+    virtual ~Command() = default;
+
+    virtual QString name() const = 0;
+    virtual QString summary() const = 0;
+    // Declares positional arguments and options on a parser that already has --help.
+    virtual void configure(QCommandLineParser& parser) = 0;
+    // Called after parsing succeeded; returns the exit code.
+    virtual int run(const QCommandLineParser& parser, Console& console) = 0;
+};
+
+} // namespace zr::cli

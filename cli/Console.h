@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QFile>
+#include <QString>
+
+namespace zr::cli {
+
+class ProgressMeter;
+
+// The program's two output streams. Texts go out as UTF-8 at once (unbuffered from the
+// reader's point of view), so replies appear while a long operation is still running.
+// A progress meter on stderr is wiped before anything else is printed and drawn again after.
+class Console final
+{
+public:
+    Console();
+
+    bool stdoutIsTerminal() const { return m_stdoutTty; }
+    bool stderrIsTerminal() const { return m_stderrTty; }
+
+    void out(const QString& text);
+    void err(const QString& text);
+    // "zrconfig-cli: <text>" on stderr, with a line end.
+    void error(const QString& text);
+    void warning(const QString& text);
+
+    void setProgressMeter(ProgressMeter* meter) { m_meter = meter; }
+    // Raw bytes for the progress meter itself.
+    void drawStatus(const QString& text);
+
+private:
+    void write(QFile& file, const QString& text);
+
+    QFile m_stdout;
+    QFile m_stderr;
+    bool m_stdoutTty;
+    bool m_stderrTty;
+    ProgressMeter* m_meter = nullptr;
+};
+
+} // namespace zr::cli

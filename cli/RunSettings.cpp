@@ -1,0 +1,155 @@
+#include "RunSettings.h"
+
+#include "Console.h"
+#include "ExitCode.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <algorithm>
+
+namespace zr::cli {
+
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("zr::cli::RunSettings", text);
+}
+
+struct Limit
+{
+    const char* option;
+    int min;
+    int max;
+};
+
+// The limits the settings dialog enforces.
+constexpr Limit ParamsCountLimit{"params-count", 1, 10};
+constexpr Limit ParamsLenLimit{"params-len", 1, 1024};
+constexpr Limit WaitTimeLimit{"wait-time", 10, 100000};
+constexpr int BaudRates[] = {115200, 230400, 256000, 460800, 921600};
+
+// Only options that were given: a command without the override options may still load settings.
+bool given(const QCommandLineParser& parser, const QString& name)
+{
+    return parser.optionNames().contains(name);
+}
+
+bool parseOption(const QCommandLineParser& parser, const Limit& limit, int* value, Console& console)
+{
+    const QString name = QLatin1String(limit.option);
+    if (!given(parser, name))
+        return true;
+    int number = 0;
+    if (!AppSettings::parseWholeNumber(parser.value(name), &number) || number < limit.min || number > limit.max) {
+        console.error(tr("--%1 takes a whole number from %2 to %3, not \"%4\".")
+                          .arg(name)
+                          .arg(limit.min)
+                          .arg(limit.max)
+                          .arg(parser.value(name)));
+        return false;
+    }
+    *value = number;
+    return true;
+}
+
+} // namespace
+
+QList<QCommandLineOption> RunSettings::overrideOptions()
+{
+    return {
+        QCommandLineOption(QStringLiteral("params-count"),
+                           tr("Parameters per request line, 1..10 (default: the settings file, else 3)."),
+                           QStringLiteral("N")),
+        QCommandLineOption(QStringLiteral("params-len"),
+                           tr("Longest request line in bytes, 1..1024 (default: the settings file, else 250)."),
+                           QStringLiteral("N")),
+        QCommandLineOption(QStringLiteral("wait-time"),
+                           tr("Milliseconds to wait per further parameter, 10..100000 (default: the settings "
+                              "file, else 10)."),
+                           QStringLiteral("MS")),
+        QCommandLineOption(QStringLiteral("baud"),
+                           tr("Port speed: 115200, 230400, 256000, 460800 or 921600 (default: the settings "
+                              "file, else 115200)."),
+                           QStringLiteral("N")),
+    };
+}
+
+QCommandLineOption RunSettings::passwordFileOption()
+{
+    return QCommandLineOption(QStringLiteral("password-file"),
+                              tr("Read the device password from the first line of FILE. Without it: the "
+                                 "environment variable ZRCONFIG_PASSWORD, else the stored settings."),
+                              QStringLiteral("FILE"));
+}
+
+bool RunSettings::readPasswordFile(const QString& path, QString* password, QString* error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = file.errorString();
+        return false;
+    }
+    QByteArray line = file.readLine();
+    if (file.error() != QFile::NoError) {
+        *error = file.errorString();
+        return false;
+    }
+    if (line.endsWith('\n'))
+        line.chop(1);
+    if (line.endsWith('\r'))
+        line.chop(1);
+    *password = QString::fromUtf8(line);
+    return true;
+}
+
+int RunSettings::load(const QCommandLineParser& parser, Console& console, bool withPassword)
+{
+    AppSettings settings;
+    m_values.ParamsCount = settings.value(Setting::ParamsCount);
+    m_values.ParamsLen = settings.value(Setting::ParamsLen);
+    m_values.WaitTime = settings.value(Setting::WaitTime);
+    m_values.BaudRate = settings.value(Setting::BaudRate);
+
+    if (!parseOption(parser, ParamsCountLimit, &m_values.ParamsCount, console) ||
+        !parseOption(parser, ParamsLenLimit, &m_values.ParamsLen, console) ||
+        !parseOption(parser, WaitTimeLimit, &m_values.WaitTime, console))
+        return ExitUsage;
+    if (given(parser, QStringLiteral("baud"))) {
+        int baud = 0;
+        const QString text = parser.value(QStringLiteral("baud"));
+        if (!AppSettings::parseWholeNumber(text, &baud) ||
+            std::find(std::begin(BaudRates), std::end(BaudRates), baud) == std::end(BaudRates)) {
+            console.error(tr("--baud takes one of 115200, 230400, 256000, 460800, 921600, not \"%1\".").arg(text));
+            return ExitUsage;
+        }
+        m_values.BaudRate = baud;
+    }
+
+    if (!withPassword)
+        return ExitOk;
+    if (given(parser, QStringLiteral("password-file"))) {
+        const QString path = parser.value(QStringLiteral("password-file"));
+        QString error;
+        if (!readPasswordFile(path, &m_values.DevPass, &error)) {
+            console.error(
+                tr("cannot read the password file %1: %2. Check the path and its permissions.").arg(path, error));
+            return ExitUnusable;
+        }
+        m_passwordSource = tr("the password file %1").arg(path);
+    } else if (qEnvironmentVariableIsSet(PasswordVariable)) {
+        m_values.DevPass = qEnvironmentVariable(PasswordVariable);
+        m_passwordSource = tr("the environment variable %1").arg(QLatin1String(PasswordVariable));
+    } else {
+        QString problem;
+        m_values.DevPass = settings.devicePassword(&problem);
+        if (!problem.isEmpty())
+            console.warning(
+                tr("the stored device password cannot be recovered (%1); the factory password is used.").arg(problem));
+        m_passwordSource = tr("the settings file %1").arg(settings.filePath());
+    }
+    return ExitOk;
+}
+
+} // namespace zr::cli

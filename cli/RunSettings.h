@@ -1,0 +1,44 @@
+#pragma once
+
+#include "AppSettings.h"
+
+#include <QCommandLineOption>
+#include <QList>
+#include <QString>
+
+class QCommandLineParser;
+
+namespace zr::cli {
+
+class Console;
+
+// The communication settings of one run: the settings file the window uses, with the options
+// that override ParamsCount, ParamsLen, WaitTime and BaudRate for this run only, and the
+// password from the first of: --password-file, ZRCONFIG_PASSWORD, the stored settings (whose
+// default is the factory password). There is deliberately no option that takes the password
+// itself: command lines are visible to every user of the machine and end up in shell history.
+class RunSettings final
+{
+public:
+    static constexpr const char* PasswordVariable = "ZRCONFIG_PASSWORD";
+
+    static QList<QCommandLineOption> overrideOptions();
+    static QCommandLineOption passwordFileOption();
+
+    // Reads the settings file and applies the options; returns an exit code (ExitOk, or
+    // ExitUsage / ExitUnusable after printing what is wrong).
+    int load(const QCommandLineParser& parser, Console& console, bool withPassword = true);
+
+    const CommunicationSettings& values() const { return m_values; }
+    // Where the password came from, for --verbose.
+    QString passwordSource() const { return m_passwordSource; }
+
+    // The first line of a password file, without its line end; nothing when unreadable.
+    static bool readPasswordFile(const QString& path, QString* password, QString* error);
+
+private:
+    CommunicationSettings m_values;
+    QString m_passwordSource;
+};
+
+} // namespace zr::cli

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QObject>
+#include <memory>
+
+class QSocketNotifier;
+
+namespace zr::cli {
+
+// Turns SIGINT and SIGTERM into a Qt signal: the handler only writes a byte into a pipe whose
+// other end the event loop watches, the one thing a signal handler may safely do.
+class SignalWatcher final : public QObject
+{
+    Q_OBJECT
+public:
+    explicit SignalWatcher(QObject* parent = nullptr);
+    ~SignalWatcher() override;
+
+    bool isWatching() const { return m_notifier != nullptr; }
+
+Q_SIGNALS:
+    void stopRequested(int signalNumber);
+
+private:
+    void readPipe();
+
+    std::unique_ptr<QSocketNotifier> m_notifier;
+};
+
+} // namespace zr::cli

@@ -1,0 +1,157 @@
+#include "Commands.h"
+#include "ConfigDocument.h"
+#include "Console.h"
+#include "DocumentFiles.h"
+#include "ExitCode.h"
+#include "RunSettings.h"
+#include "SignalWatcher.h"
+#include "VirtualTracker.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+
+namespace zr::cli {
+
+namespace {
+
+QStringList idList(const QString& text)
+{
+    QStringList ids = text.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    for (QString& id : ids)
+        id = id.trimmed().toUpper();
+    return ids;
+}
+
+class SimulateCommand final : public Command
+{
+    Q_DECLARE_TR_FUNCTIONS(zr::cli::SimulateCommand)
+public:
+    QString name() const override { return QStringLiteral("simulate"); }
+    QString summary() const override
+    {
+        return tr("Run a virtual tracker on a pseudo-terminal and serve until stopped (Ctrl+C).");
+    }
+
+    void configure(QCommandLineParser& parser) override
+    {
+        parser.setApplicationDescription(
+            tr("Prints the tracker's port path on the first line of stdout, then serves until SIGINT or SIGTERM. "
+               "The tracker expects the same device password the other commands send."));
+        parser.addOption(
+            {QStringLiteral("model"), tr("Model: %1.").arg(DocumentFiles::modelNames()), QStringLiteral("M")});
+        parser.addOption({QStringLiteral("link"),
+                          tr("Also make PATH a symbolic link to the port (replaced if it is a stale link; "
+                             "removed on exit)."),
+                          QStringLiteral("PATH")});
+        parser.addOption(RunSettings::passwordFileOption());
+        parser.addOption(
+            {QStringLiteral("latency"), tr("Reply latency in milliseconds (default 0)."), QStringLiteral("MS")});
+        parser.addOption({QStringLiteral("silent"), tr("Comma-separated parameter ids the tracker never answers."),
+                          QStringLiteral("IDS")});
+        parser.addOption({QStringLiteral("invalid"), tr("Comma-separated parameter ids the tracker refuses."),
+                          QStringLiteral("IDS")});
+        parser.addOption(
+            {QStringLiteral("firmware"), tr("Firmware text of the version reply."), QStringLiteral("TEXT")});
+        parser.addOption({QStringLiteral("imei"), tr("IMEI of the tracker."), QStringLiteral("DIGITS")});
+        parser.addOption({QStringLiteral("vary"), tr("Start with values that differ from the template's.")});
+    }
+
+    int run(const QCommandLineParser& parser, Console& console) override
+    {
+        if (!parser.positionalArguments().isEmpty() || !parser.isSet(QStringLiteral("model"))) {
+            console.error(tr("simulate needs --model M and takes no other arguments; see \"simulate --help\"."));
+            return ExitUsage;
+        }
+        const QString modelName = parser.value(QStringLiteral("model"));
+        const auto model = VirtualTracker::modelFromName(modelName);
+        if (!model) {
+            console.error(tr("unknown model \"%1\"; use one of %2.").arg(modelName, DocumentFiles::modelNames()));
+            return ExitUsage;
+        }
+        int latency = 0;
+        if (parser.isSet(QStringLiteral("latency"))) {
+            bool ok = false;
+            latency = parser.value(QStringLiteral("latency")).toInt(&ok);
+            if (!ok || latency < 0) {
+                console.error(tr("--latency takes a whole number of milliseconds, not \"%1\".")
+                                  .arg(parser.value(QStringLiteral("latency"))));
+                return ExitUsage;
+            }
+        }
+        RunSettings settings;
+        if (const int code = settings.load(parser, console))
+            return code;
+
+        // A model the catalogue does not know answers as itself but holds the parameters of the
+        // model the configurator takes it for.
+        ConfigDocument document;
+        const QString templateModel = *model == VirtualTracker::Model::ZR950 ? QStringLiteral("ZR720") : modelName;
+        if (const int code = DocumentFiles::loadTemplate(templateModel, document, console))
+            return code;
+
+        VirtualTracker tracker;
+        tracker.setModel(*model);
+        tracker.loadParameters(document.RootElement());
+        tracker.setPassword(settings.values().DevPass);
+        tracker.setReplyLatencyMs(latency);
+        if (parser.isSet(QStringLiteral("silent")))
+            tracker.setSilentIds(idList(parser.value(QStringLiteral("silent"))));
+        if (parser.isSet(QStringLiteral("invalid")))
+            tracker.setInvalidIds(idList(parser.value(QStringLiteral("invalid"))));
+        if (parser.isSet(QStringLiteral("firmware")))
+            tracker.setFirmware(parser.value(QStringLiteral("firmware")));
+        if (parser.isSet(QStringLiteral("imei")))
+            tracker.setImei(parser.value(QStringLiteral("imei")));
+        if (parser.isSet(QStringLiteral("vary")))
+            tracker.varyValues();
+
+        QString error;
+        if (!tracker.start(&error)) {
+            console.error(tr("cannot open a pseudo-terminal: %1").arg(error));
+            return ExitUnusable;
+        }
+        const QString link = parser.value(QStringLiteral("link"));
+        if (!link.isEmpty() && !makeLink(link, tracker.portPath(), console))
+            return ExitUnusable;
+
+        SignalWatcher watcher;
+        QObject::connect(&watcher, &SignalWatcher::stopRequested, qApp, [] { QCoreApplication::exit(ExitOk); });
+        QObject::connect(&tracker, &VirtualTracker::unplugged, qApp, [] { QCoreApplication::exit(ExitOk); });
+        console.out(tracker.portPath() + QLatin1Char('\n'));
+        console.err(tr("Virtual %1 with %2 parameters on %3%4. Stop it with Ctrl+C.\n")
+                        .arg(VirtualTracker::modelName(*model))
+                        .arg(tracker.parameterCount())
+                        .arg(tracker.portPath(), link.isEmpty() ? QString() : tr(" (link %1)").arg(link)));
+        const int code = QCoreApplication::exec();
+        if (!link.isEmpty() && QFileInfo(link).symLinkTarget() == QFileInfo(tracker.portPath()).absoluteFilePath())
+            QFile::remove(link);
+        return code;
+    }
+
+private:
+    static bool makeLink(const QString& link, const QString& target, Console& console)
+    {
+        const QFileInfo info(link);
+        if (info.isSymLink()) {
+            QFile::remove(link); // left over from a run that was killed
+        } else if (info.exists()) {
+            console.error(tr("%1 exists and is not a symbolic link; choose another --link path.").arg(link));
+            return false;
+        }
+        if (!QFile::link(target, link)) {
+            console.error(tr("cannot create the link %1; check that its folder exists and is writable.").arg(link));
+            return false;
+        }
+        return true;
+    }
+};
+
+} // namespace
+
+std::unique_ptr<Command> makeSimulateCommand()
+{
+    return std::make_unique<SimulateCommand>();
+}
+
+} // namespace zr::cli

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "LogSink.h"
+
+namespace zr::cli {
+
+class Console;
+
+// The engine's log on the terminal: the device-replies channel always on stdout, the general
+// log only when asked for (--verbose), on stderr. Colour markup becomes ANSI colours when stdout is a terminal and
+// disappears otherwise, so no raw "<color ...>" tag ever reaches the reader.
+class TerminalLogSink final : public LogSink
+{
+public:
+    TerminalLogSink(Console& console, bool verbose);
+    void LogWrite(LogChannel channel, const QString& text, bool endLine, LogColour startColour) override;
+
+    // The terminal form of a marked-up text; public for the tests.
+    static QString render(const QString& text, bool endLine, LogColour startColour, bool colours);
+
+private:
+    Console& m_console;
+    bool m_verbose;
+};
+
+} // namespace zr::cli
