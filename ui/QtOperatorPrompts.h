@@ -1,0 +1,18 @@
+#pragma once
+
+#include "OperatorPrompts.h"
+
+namespace zr {
+
+// The real dialogs: message boxes with Russian button texts and the platform file dialogs.
+class QtOperatorPrompts final : public OperatorPrompts
+{
+public:
+    void information(QWidget* parent, const QString& text) override;
+    void warning(QWidget* parent, const QString& text) override;
+    Answer question(QWidget* parent, const QString& text, bool withCancel) override;
+    QString openFileName(QWidget* parent, const FileRequest& request) override;
+    QString saveFileName(QWidget* parent, const FileRequest& request) override;
+};
+
+} // namespace zr
