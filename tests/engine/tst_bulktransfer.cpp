@@ -1,0 +1,573 @@
+#include "ConfigFileReader.h"
+#include "ConfigFileWriter.h"
+#include "EngineHarness.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+using namespace zr;
+using namespace zr::test;
+
+Q_DECLARE_METATYPE(zr::VirtualTracker::Model)
+Q_DECLARE_METATYPE(zr::VirtualTracker::LineEnd)
+Q_DECLARE_METATYPE(zr::BulkTransfer::Operation)
+
+namespace {
+
+QStringList expectedReadLines(const QList<int>& idsPerLine)
+{
+    QStringList lines;
+    int id = 1;
+    for (int n : idsPerLine) {
+        QString line;
+        for (int i = 0; i < n; ++i, ++id)
+            line += (i ? QStringLiteral(" getparam %1;") : QStringLiteral("getparam %1;"))
+                        .arg(id, 4, 16, QLatin1Char('0'))
+                        .toUpper()
+                        .replace(QStringLiteral("GETPARAM"), QStringLiteral("getparam"));
+        lines.append(line);
+    }
+    return lines;
+}
+
+QList<qint64> allowancesOf(const QList<BulkTransfer::SentLine>& sent)
+{
+    QList<qint64> out;
+    for (const auto& s : sent)
+        out.append(s.allowanceMs);
+    return out;
+}
+
+QStringList linesOf(const QList<BulkTransfer::SentLine>& sent)
+{
+    QStringList out;
+    for (const auto& s : sent)
+        out.append(s.line);
+    return out;
+}
+
+QList<int> progressOf(const QSignalSpy& spy)
+{
+    QList<int> out;
+    for (const auto& args : spy)
+        out.append(args.at(0).toInt());
+    return out;
+}
+
+} // namespace
+
+class TestBulkTransfer final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void refusedStarts_data();
+    void refusedStarts();
+    void readLines_data();
+    void readLines();
+    void writeLines_data();
+    void writeLines();
+    void fullReadOfEachModel_data();
+    void fullReadOfEachModel();
+    void writeLeavesTheDeviceHoldingTheFileValues();
+    void readReportsAndSubstitutesUnanswered();
+    void writeReportsUnconfirmed();
+    void perNodeRead();
+    void stopDuringAWait_data();
+    void stopDuringAWait();
+    void unplugDuringAWait_data();
+    void unplugDuringAWait();
+    void lateReplyStillCounts();
+    void replacedDocumentDropsMissingIds();
+    void unsafeValuesNeverReachTheWire();
+    void unsafeIdNeverReachesTheWire();
+
+private:
+    void openWith(const QList<QStringList>& docParams, const QList<QPair<QString, QString>>& deviceParams);
+    std::unique_ptr<EngineHarness> h;
+};
+
+void TestBulkTransfer::init()
+{
+    h = std::make_unique<EngineHarness>();
+}
+
+void TestBulkTransfer::cleanup()
+{
+    h.reset();
+}
+
+void TestBulkTransfer::openWith(const QList<QStringList>& docParams, const QList<QPair<QString, QString>>& deviceParams)
+{
+    h->setDocument(docParams);
+    h->tracker.setParameters(deviceParams);
+    QVERIFY(h->open());
+    h->log.clear();
+}
+
+void TestBulkTransfer::refusedStarts_data()
+{
+    QTest::addColumn<BulkTransfer::Operation>("operation");
+    QTest::addColumn<bool>("portOpen");
+    QTest::addColumn<bool>("document");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<int>("pageShown");
+    using Op = BulkTransfer::Operation;
+    QTest::newRow("read, port closed") << Op::Read << false << true << QStringList{"Откройте порт!!!"} << 0;
+    QTest::newRow("write, port closed") << Op::Write << false << true << QStringList{"Откройте порт!!!"} << 0;
+    QTest::newRow("read, no document") << Op::Read << true << false
+                                       << QStringList{"Загрузите шаблон или конфигурацию !!!!"} << 1;
+    QTest::newRow("write, no document") << Op::Write << true << false
+                                        << QStringList{"Загрузите шаблон или конфигурацию !!!!"} << 1;
+    QTest::newRow("read, nothing in the node")
+        << Op::Read << true << true << QStringList{"Нечего читать - загрузите валидный файл конфигурации!!!!"} << 1;
+    QTest::newRow("write, nothing in the node")
+        << Op::Write << true << true
+        << QStringList{"Нечего сохранять - настройки после чтения конфигурации из устройства не менялись",
+                       "или загрузите валидный файл конфигурации!!!!"}
+        << 1;
+}
+
+void TestBulkTransfer::refusedStarts()
+{
+    QFETCH(BulkTransfer::Operation, operation);
+    QFETCH(bool, portOpen);
+    QFETCH(bool, document);
+    QFETCH(QStringList, messages);
+    QFETCH(int, pageShown);
+    if (document)
+        h->setDocument({{"0001", "1"}});
+    if (portOpen)
+        QVERIFY(h->open());
+    h->log.clear();
+    // With a port and a document the node is an empty group, else the root.
+    ConfigElement* start = h->context.document().RootElement();
+    if (portOpen && document)
+        start = start->appendChild(QStringLiteral("params"));
+    QSignalSpy running(&h->bulk, &BulkTransfer::runningChanged);
+    const BulkTransfer::Outcome outcome =
+        operation == BulkTransfer::Operation::Read ? h->bulk.BulkRead(start) : h->bulk.BulkWrite(start);
+    QVERIFY(!outcome.started);
+    QCOMPARE(h->replies(), messages);
+    for (const LogRecord& r : h->log.records)
+        QCOMPARE(r.startColour, LogColours::clRed);
+    QCOMPARE(h->notifier.repliesPageShown, pageShown);
+    QCOMPARE(running.count(), 0);
+    QVERIFY(h->bulk.sentLines().isEmpty());
+}
+
+void TestBulkTransfer::readLines_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("paramsCount");
+    QTest::addColumn<int>("paramsLen");
+    QTest::addColumn<QList<int>>("idsPerLine");
+    QTest::addColumn<QList<qint64>>("allowances");
+    QTest::addColumn<QList<int>>("progress");
+    QTest::newRow("defaults, ten") << 10 << 3 << 250 << QList<int>{4, 4, 2} << QList<qint64>{530, 530, 510}
+                                   << QList<int>{40, 80, 100};
+    QTest::newRow("one further id") << 4 << 1 << 250 << QList<int>{2, 2} << QList<qint64>{510, 510}
+                                    << QList<int>{50, 100};
+    QTest::newRow("three, one further id")
+        << 3 << 1 << 250 << QList<int>{2, 1} << QList<qint64>{510, 500} << QList<int>{67, 100};
+    QTest::newRow("length 30") << 4 << 3 << 30 << QList<int>{2, 2} << QList<qint64>{510, 510} << QList<int>{50, 100};
+    QTest::newRow("length 29") << 2 << 3 << 29 << QList<int>{1, 1} << QList<qint64>{500, 500} << QList<int>{50, 100};
+    QTest::newRow("length 1 still reads all")
+        << 3 << 3 << 1 << QList<int>{1, 1, 1} << QList<qint64>{500, 500, 500} << QList<int>{33, 67, 100};
+    QTest::newRow("eight, halves to even") << 8 << 0 << 250 << QList<int>{1, 1, 1, 1, 1, 1, 1, 1}
+                                           << QList<qint64>(8, 500) << QList<int>{12, 25, 38, 50, 62, 75, 88, 100};
+    QTest::newRow("wait time in 64 bits")
+        << 2 << 3 << 250 << QList<int>{2} << QList<qint64>{1000000000LL * 2 + 500} << QList<int>{100};
+}
+
+void TestBulkTransfer::readLines()
+{
+    QFETCH(int, count);
+    QFETCH(int, paramsCount);
+    QFETCH(int, paramsLen);
+    QFETCH(QList<int>, idsPerLine);
+    QFETCH(QList<qint64>, allowances);
+    QFETCH(QList<int>, progress);
+    const QList<QStringList> params = numberedParams(count);
+    QList<QPair<QString, QString>> device;
+    for (const QStringList& p : params)
+        device.append({p.at(0), QString::number(p.at(1).toInt() * 100)});
+    openWith(params, device);
+    // A huge WaitTime must not overflow; the device answers at once, so no wait runs it out.
+    const int waitTime = allowances.first() > 100000 ? 2000000000 : 10;
+    h->bulk.setSettings(BulkSettings{paramsCount, paramsLen, waitTime});
+    QSignalSpy progressSpy(&h->bulk, &BulkTransfer::progressChanged);
+    QSignalSpy status(&h->bulk, &BulkTransfer::statusTextChanged);
+
+    const BulkTransfer::Outcome outcome = h->bulk.AGetConfigExecute();
+    QVERIFY(outcome.started);
+    QVERIFY(!outcome.stopped);
+    QVERIFY(outcome.failedIds.isEmpty());
+    QCOMPARE(linesOf(h->bulk.sentLines()), expectedReadLines(idsPerLine));
+    QCOMPARE(allowancesOf(h->bulk.sentLines()), allowances);
+    QCOMPARE(h->tracker.receivedLines(), QStringList{"TPASS: 58203;"} + expectedReadLines(idsPerLine));
+    QCOMPARE(progressOf(progressSpy), QList<int>{0} + progress + QList<int>{0});
+    QCOMPARE(status.first().at(0).toString(), QStringLiteral("Получаем настройки"));
+    QCOMPARE(status.at(1).at(0).toString(), QStringLiteral("Чтение конфигурации - %1 %").arg(progress.first()));
+    QCOMPARE(status.last().at(0).toString(), QStringLiteral("Чтение конфигурации окончено"));
+    for (const auto& [id, value] : device)
+        QCOMPARE(h->documentValue(id), value);
+    QVERIFY(h->context.DocumentModified());
+    QVERIFY(!h->context.BulkReadActive);
+    const QStringList replies = h->replies();
+    QCOMPARE(replies.first(), QStringLiteral("Запрос параметров в трассере"));
+    QVERIFY(replies.last().startsWith(QStringLiteral("Чтение конфигурации окончено. Затраченное время - 00:00:")));
+}
+
+void TestBulkTransfer::writeLines_data()
+{
+    QTest::addColumn<QList<QStringList>>("params");
+    QTest::addColumn<int>("paramsLen");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QList<qint64>>("allowances");
+    QTest::addColumn<QList<int>>("progress");
+    QTest::newRow("three on one line") << QList<QStringList>{{"0011", "600"}, {"0012", "5"}, {"0013", "1"}} << 250
+                                       << QStringList{"setparam 0011 600;setparam 0012 5;setparam 0013 1;"}
+                                       << QList<qint64>{1020} << QList<int>{100};
+    QTest::newRow("ten") << numberedParams(10) << 250
+                         << QStringList{"setparam 0001 1;setparam 0002 2;setparam 0003 3;setparam 0004 4;",
+                                        "setparam 0005 5;setparam 0006 6;setparam 0007 7;setparam 0008 8;",
+                                        "setparam 0009 9;setparam 000A 10;"}
+                         << QList<qint64>{1030, 1030, 1010} << QList<int>{40, 80, 100};
+    QTest::newRow("empty value") << QList<QStringList>{{"0500", ""}} << 250 << QStringList{"setparam 0500 ;"}
+                                 << QList<qint64>{1000} << QList<int>{100};
+    QTest::newRow("blanks go out unchanged")
+        << QList<QStringList>{{"0300", " a  b "}} << 250 << QStringList{"setparam 0300  a  b ;"} << QList<qint64>{1000}
+        << QList<int>{100};
+    const QString longValue(40, QLatin1Char('x'));
+    QTest::newRow("an over-long command goes alone")
+        << QList<QStringList>{{"0001", "1"}, {"0002", longValue}, {"0003", "3"}} << 40
+        << QStringList{"setparam 0001 1;", "setparam 0002 " + longValue + ";", "setparam 0003 3;"}
+        << QList<qint64>{1000, 1000, 1000} << QList<int>{33, 67, 100};
+    QTest::newRow("same id twice sends the first value")
+        << QList<QStringList>{{"0001", "1"}, {"0002", "2"}, {"0001", "9"}} << 250
+        << QStringList{"setparam 0001 1;setparam 0002 2;setparam 0001 1;"} << QList<qint64>{1020} << QList<int>{100};
+}
+
+void TestBulkTransfer::writeLines()
+{
+    QFETCH(QList<QStringList>, params);
+    QFETCH(int, paramsLen);
+    QFETCH(QStringList, lines);
+    QFETCH(QList<qint64>, allowances);
+    QFETCH(QList<int>, progress);
+    QList<QPair<QString, QString>> device;
+    for (const QStringList& p : params)
+        device.append({p.at(0), QStringLiteral("old")});
+    openWith(params, device);
+    h->bulk.setSettings(BulkSettings{3, paramsLen, 10});
+    QSignalSpy progressSpy(&h->bulk, &BulkTransfer::progressChanged);
+    QSignalSpy running(&h->bulk, &BulkTransfer::runningChanged);
+
+    const BulkTransfer::Outcome outcome = h->bulk.APutConfigExecute();
+    QVERIFY(outcome.started);
+    QVERIFY2(outcome.failedIds.isEmpty(), qPrintable(outcome.failedIds.join(',')));
+    QCOMPARE(linesOf(h->bulk.sentLines()), lines);
+    QCOMPARE(allowancesOf(h->bulk.sentLines()), allowances);
+    QCOMPARE(h->tracker.receivedLines(), QStringList{"TPASS: 58203;"} + lines);
+    QCOMPARE(progressOf(progressSpy), QList<int>{0} + progress + QList<int>{0});
+    QCOMPARE(running.count(), 2);
+    QCOMPARE(running.at(0).at(1).value<BulkTransfer::Operation>(), BulkTransfer::Operation::Write);
+    for (const QStringList& p : params)
+        QCOMPARE(h->tracker.value(p.at(0)), h->documentValue(p.at(0)));
+    // A write changes nothing in the document.
+    QVERIFY(!h->context.DocumentModified());
+    const QStringList replies = h->replies();
+    QCOMPARE(replies.first(), QStringLiteral("Запись параметров в трассер"));
+    QVERIFY(replies.last().startsWith(QStringLiteral("Запись конфигурации окончена. Затраченное время - ")));
+}
+
+void TestBulkTransfer::fullReadOfEachModel_data()
+{
+    QTest::addColumn<VirtualTracker::Model>("model");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<VirtualTracker::LineEnd>("lineEnd");
+    QTest::addColumn<bool>("split");
+    QTest::addColumn<bool>("lowerCase");
+    using M = VirtualTracker::Model;
+    using E = VirtualTracker::LineEnd;
+    QTest::newRow("ZR740, CR, split") << M::ZR740 << 1 << E::Cr << true << false;
+    QTest::newRow("ZR720, LF") << M::ZR720 << 2 << E::Lf << false << true;
+    QTest::newRow("Lumo, lower-case ids") << M::Lumo << 3 << E::CrLf << false << true;
+    QTest::newRow("ZR330, split") << M::ZR330 << 4 << E::CrLf << true << false;
+}
+
+void TestBulkTransfer::fullReadOfEachModel()
+{
+    QFETCH(VirtualTracker::Model, model);
+    QFETCH(int, position);
+    QFETCH(VirtualTracker::LineEnd, lineEnd);
+    QFETCH(bool, split);
+    QFETCH(bool, lowerCase);
+    QVERIFY(DeviceCatalogue::loadTemplate(position, h->context.document()).ok());
+    h->tracker.setModel(model);
+    QVERIFY(h->tracker.loadTemplate());
+    h->tracker.varyValues();
+    h->tracker.setLineEnd(lineEnd);
+    h->tracker.setSplitWrites(split, 7);
+    h->tracker.setLowerCaseIds(lowerCase);
+    QVERIFY(h->open());
+
+    QStringList before;
+    ConfigDocument::CollectParams(h->context.document().RootElement(), before);
+    const BulkTransfer::Outcome outcome = h->bulk.AGetConfigExecute();
+    QVERIFY(outcome.started);
+    QVERIFY2(outcome.failedIds.isEmpty(), qPrintable(outcome.failedIds.join(',')));
+    QCOMPARE(h->tracker.receivedLines().size(), 1 + h->bulk.sentLines().size());
+    int changed = 0;
+    for (const QString& entry : before) {
+        const QString id = entry.section(QLatin1Char('='), 0, 0);
+        QCOMPARE(h->documentValue(id), h->tracker.value(id));
+        changed += h->documentValue(id) != entry.section(QLatin1Char('='), 1) ? 1 : 0;
+    }
+    QCOMPARE(changed, before.size());
+    QVERIFY(h->context.DocumentModified());
+}
+
+void TestBulkTransfer::writeLeavesTheDeviceHoldingTheFileValues()
+{
+    // A configuration file as the operator has it: the Lumo template with every value changed.
+    ConfigDocument file;
+    QVERIFY(DeviceCatalogue::loadTemplate(DeviceCatalogue::kLumo, file).ok());
+    VirtualTracker edited;
+    edited.loadParameters(file.RootElement());
+    edited.varyValues();
+    QStringList ids;
+    ConfigDocument::CollectParams(file.RootElement(), ids);
+    for (const QString& entry : ids) {
+        const QString id = entry.section(QLatin1Char('='), 0, 0);
+        ConfigDocument::FindParamElement(file.RootElement(), id)
+            ->setAttribute(QStringLiteral("param_value"), edited.value(id));
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("device.cflumo"));
+    QVERIFY(ConfigFileWriter::writeFile(file, path).ok);
+    QVERIFY(ConfigFileReader::readFile(path, h->context.document()).ok());
+
+    h->tracker.setModel(VirtualTracker::Model::Lumo);
+    QVERIFY(h->tracker.loadTemplate());
+    QVERIFY(h->open());
+    const BulkTransfer::Outcome outcome = h->bulk.APutConfigExecute();
+    QVERIFY2(outcome.failedIds.isEmpty(), qPrintable(outcome.failedIds.join(',')));
+    for (const QString& entry : ids) {
+        const QString id = entry.section(QLatin1Char('='), 0, 0);
+        QCOMPARE(h->tracker.value(id), edited.value(id));
+    }
+}
+
+void TestBulkTransfer::readReportsAndSubstitutesUnanswered()
+{
+    h->setDocument({{"0001", "5"}, {"0002", "text", "string"}, {"0003", "7"}});
+    // An IO block member is named with its block.
+    ConfigElement* ios = h->context.document().RootElement()->appendChild(QStringLiteral("IOS"));
+    ConfigElement* io = ios->appendChild(QStringLiteral("IO"));
+    io->setAttribute(QStringLiteral("param_name"), QStringLiteral("dILow1"));
+    io->setAttribute(QStringLiteral("io_off"), QStringLiteral("-1"));
+    ConfigElement* member = io->appendChild(QStringLiteral("param"));
+    member->setAttribute(QStringLiteral("param_name"), QStringLiteral("Enabled"));
+    member->setAttribute(QStringLiteral("io_off"), QStringLiteral("1"));
+    member->setAttribute(QStringLiteral("param_num"), QStringLiteral("0340"));
+    member->setAttribute(QStringLiteral("param_desc"), QStringLiteral("Enabled"));
+    member->setAttribute(QStringLiteral("param_type"), QStringLiteral("boolean"));
+    member->setAttribute(QStringLiteral("param_value"), QStringLiteral("1"));
+    h->tracker.setParameters({{"0001", "5"}, {"0002", "x"}, {"0003", "8"}, {"0340", "1"}});
+    h->tracker.setSilentIds({"0002", "0340"});
+    h->tracker.setInvalidIds({"0003"});
+    QVERIFY(h->open());
+    h->log.clear();
+
+    const BulkTransfer::Outcome outcome = h->bulk.AGetConfigExecute();
+    QCOMPARE(outcome.failedIds, (QStringList{"0002", "0003", "0340"}));
+    QCOMPARE(h->documentValue("0001"), QStringLiteral("5"));
+    QCOMPARE(h->documentValue("0002"), QString());
+    QCOMPARE(h->documentValue("0003"), QStringLiteral("0"));
+    QCOMPARE(h->documentValue("0340"), QStringLiteral("0"));
+    // Equal values and substitutes leave the document unmodified.
+    QVERIFY(!h->context.DocumentModified());
+    QVERIFY(h->context.UnansweredIds.isEmpty());
+    QCOMPARE(h->notifier.repliesPageShown, 1);
+    const QStringList replies = h->replies();
+    const qsizetype at = replies.indexOf(QStringLiteral("Были ошибки при чтении конфигурации"));
+    QVERIFY(at > 0);
+    QCOMPARE(replies.mid(at + 1),
+             (QStringList{"Ошибка получения параметра 0002 (P0002 - D0002), установлено значение  - [ПУСТАЯ СТРОКА]",
+                          "Ошибка получения параметра 0003 (P0003 - D0003), установлено значение  - 0",
+                          "Ошибка получения параметра 0340 (dILow1 Enabled - Enabled), установлено значение  - 0"}));
+    const QList<LogPiece> pieces = h->log.pieces(LogChannel::Replies);
+    QVERIFY(pieces.contains(LogPiece{QStringLiteral("Ошибка получения параметра "), LogColours::clRed}));
+    QVERIFY(pieces.contains(LogPiece{QStringLiteral(" [ПУСТАЯ СТРОКА]\r\n"), LogColours::clBlack}));
+}
+
+void TestBulkTransfer::writeReportsUnconfirmed()
+{
+    openWith({{"0001", "5"}, {"0002", "6"}, {"0003", "7"}}, {{"0001", "0"}, {"0002", "0"}, {"0003", "0"}});
+    h->tracker.setSilentIds({"0002"});
+    h->tracker.setInvalidIds({"0003"});
+    const BulkTransfer::Outcome outcome = h->bulk.APutConfigExecute();
+    QCOMPARE(outcome.failedIds, (QStringList{"0002", "0003"}));
+    QCOMPARE(h->tracker.value("0001"), QStringLiteral("5"));
+    QCOMPARE(h->tracker.value("0002"), QStringLiteral("0"));
+    const QStringList replies = h->replies();
+    const qsizetype at = replies.indexOf(QStringLiteral("Были ошибки при записи конфигурации"));
+    QVERIFY(at > 0);
+    QCOMPARE(replies.mid(at + 1), (QStringList{"Ошибка записи параметра 0002 (P0002 - D0002) в значение  -  6",
+                                               "Ошибка записи параметра 0003 (P0003 - D0003) в значение  -  7"}));
+    // No substitution on a write.
+    QCOMPARE(h->documentValue("0002"), QStringLiteral("6"));
+}
+
+void TestBulkTransfer::perNodeRead()
+{
+    openWith(numberedParams(4), {{"0001", "10"}, {"0002", "20"}, {"0003", "30"}, {"0004", "40"}});
+    ConfigElement* node = ConfigDocument::FindParamElement(h->context.document().RootElement(), "0002");
+    QSignalSpy progressSpy(&h->bulk, &BulkTransfer::progressChanged);
+    h->bulk.BulkRead(node);
+    QCOMPARE(h->tracker.receivedLines(), (QStringList{"TPASS: 58203;", "getparam 0002;"}));
+    QCOMPARE(allowancesOf(h->bulk.sentLines()), QList<qint64>{500});
+    QCOMPARE(progressOf(progressSpy), (QList<int>{0, 100, 0}));
+    QCOMPARE(h->documentValue("0002"), QStringLiteral("20"));
+    QCOMPARE(h->documentValue("0001"), QStringLiteral("1"));
+}
+
+void TestBulkTransfer::stopDuringAWait_data()
+{
+    QTest::addColumn<bool>("byClose");
+    QTest::newRow("Stop") << false;
+    QTest::newRow("Close") << true;
+}
+
+void TestBulkTransfer::stopDuringAWait()
+{
+    QFETCH(bool, byClose);
+    const QList<QStringList> params = numberedParams(8);
+    QList<QPair<QString, QString>> device;
+    for (const QStringList& p : params)
+        device.append({p.at(0), p.at(1) + QStringLiteral("0")});
+    openWith(params, device);
+    h->tracker.setSilentIds({"0002"});
+    // Once the line's answered ids are in, only the silent one keeps the wait going.
+    connect(&h->dispatcher, &ResponseDispatcher::valueStored, &h->bulk, [this, byClose](const QString& id) {
+        if (id != QLatin1String("0004"))
+            return;
+        if (byClose)
+            h->link.APortCloseExecute();
+        else
+            h->bulk.AStopOperationExecute();
+    });
+    QSignalSpy progressSpy(&h->bulk, &BulkTransfer::progressChanged);
+    const BulkTransfer::Outcome outcome = h->bulk.AGetConfigExecute();
+    QVERIFY(outcome.stopped);
+    QCOMPARE(outcome.failedIds, QStringList{"0002"});
+    QCOMPARE(h->bulk.sentLines().size(), 1);
+    QCOMPARE(progressOf(progressSpy), (QList<int>{0, 50, 0}));
+    QCOMPARE(h->documentValue("0002"), QStringLiteral("0"));
+    QCOMPARE(h->documentValue("0004"), QStringLiteral("40"));
+    // Ids never sent keep their values and are not reported.
+    QCOMPARE(h->documentValue("0005"), QStringLiteral("5"));
+    QCOMPARE(h->link.Connected(), !byClose);
+    const QStringList replies = h->replies();
+    const qsizetype end = replies.indexOf(QRegularExpression(QStringLiteral("^Чтение конфигурации окончено\\. .*")));
+    QVERIFY(end > 0);
+    if (byClose)
+        QCOMPARE(replies.at(end - 1), QStringLiteral("Порт закрыт"));
+    QVERIFY(!h->bulk.isRunning());
+}
+
+void TestBulkTransfer::unplugDuringAWait_data()
+{
+    QTest::addColumn<BulkTransfer::Operation>("operation");
+    QTest::newRow("read") << BulkTransfer::Operation::Read;
+    QTest::newRow("write") << BulkTransfer::Operation::Write;
+}
+
+void TestBulkTransfer::unplugDuringAWait()
+{
+    QFETCH(BulkTransfer::Operation, operation);
+    openWith(numberedParams(12), {{"0001", "0"}});
+    // The device goes away as soon as the first request line is in.
+    connect(&h->tracker, &VirtualTracker::lineReceived, &h->tracker, [this](const QString& line) {
+        if (!line.startsWith(QLatin1String("TPASS")))
+            h->tracker.unplug();
+    });
+    QSignalSpy closed(&h->link, &SerialLink::portClosed);
+    const BulkTransfer::Outcome outcome =
+        operation == BulkTransfer::Operation::Read ? h->bulk.AGetConfigExecute() : h->bulk.APutConfigExecute();
+    QVERIFY(outcome.started);
+    QVERIFY(outcome.stopped);
+    QCOMPARE(h->bulk.sentLines().size(), 1);
+    QCOMPARE(closed.count(), 1);
+    QVERIFY(!h->link.Connected());
+    QVERIFY(h->replies().contains(QStringLiteral("Порт закрыт")));
+    QVERIFY(!h->bulk.isRunning());
+    // The next attempt stops at the port check.
+    h->log.clear();
+    h->bulk.AGetConfigExecute();
+    QCOMPARE(h->replies(), QStringList{"Откройте порт!!!"});
+}
+
+void TestBulkTransfer::lateReplyStillCounts()
+{
+    openWith(numberedParams(2), {{"0001", "11"}, {"0002", "22"}});
+    h->bulk.setSettings(BulkSettings{0, 250, 10});
+    // Each answer comes after its own line's 500 ms: the first one inside the second line's wait,
+    // the second one after the read has ended.
+    h->tracker.setReplyLatencyMs(750);
+    const BulkTransfer::Outcome outcome = h->bulk.AGetConfigExecute();
+    QCOMPARE(outcome.failedIds, QStringList{"0002"});
+    QCOMPARE(h->documentValue("0001"), QStringLiteral("11"));
+    QCOMPARE(h->documentValue("0002"), QStringLiteral("0"));
+    // The second answer arrives unasked and is dropped with the receiver's message.
+    QTRY_VERIFY_WITH_TIMEOUT(h->replies().contains(QStringLiteral("Получено значение параметра без запроса - 0002")),
+                             5000);
+    QCOMPARE(h->documentValue("0002"), QStringLiteral("0"));
+}
+
+void TestBulkTransfer::replacedDocumentDropsMissingIds()
+{
+    openWith(numberedParams(4), {{"0001", "10"}, {"0002", "20"}, {"0003", "30"}, {"0004", "40"}});
+    h->tracker.setSilentIds({"0003"});
+    connect(&h->dispatcher, &ResponseDispatcher::valueStored, &h->bulk, [this](const QString& id) {
+        if (id == QLatin1String("0004"))
+            h->setDocument({{"0009", "9"}}, QStringLiteral("zr330"));
+    });
+    const BulkTransfer::Outcome outcome = h->bulk.AGetConfigExecute();
+    QCOMPARE(outcome.failedIds, QStringList{"0003"});
+    QCOMPARE(h->replies().last(), QStringLiteral("Были ошибки при чтении конфигурации"));
+    QCOMPARE(h->documentValue("0009"), QStringLiteral("9"));
+}
+
+void TestBulkTransfer::unsafeValuesNeverReachTheWire()
+{
+    openWith({{"0001", "1"}, {"0002", "5;deleterecords"}, {"0003", "x\r\ncpureset"}, {"0004", "4"}, {"0005", "5\n"}},
+             {{"0001", "0"}, {"0002", "0"}, {"0003", "0"}, {"0004", "0"}, {"0005", "0"}});
+    const BulkTransfer::Outcome outcome = h->bulk.APutConfigExecute();
+    QCOMPARE(h->tracker.receivedLines(), (QStringList{"TPASS: 58203;", "setparam 0001 1;setparam 0004 4;"}));
+    QCOMPARE(outcome.failedIds, (QStringList{"0002", "0003", "0005"}));
+    QCOMPARE(h->tracker.value("0001"), QStringLiteral("1"));
+    QCOMPARE(h->tracker.value("0002"), QStringLiteral("0"));
+    const QStringList replies = h->replies();
+    QCOMPARE(replies.filter(QStringLiteral("содержит \";\", CR или LF")).size(), 3);
+    QCOMPARE(replies.filter(QStringLiteral("Ошибка записи параметра")).size(), 3);
+}
+
+void TestBulkTransfer::unsafeIdNeverReachesTheWire()
+{
+    openWith({{"0001;deleterecords", "1"}, {"0002", "2"}}, {{"0001", "0"}, {"0002", "0"}});
+    const BulkTransfer::Outcome outcome = h->bulk.AGetConfigExecute();
+    QCOMPARE(h->tracker.receivedLines(), (QStringList{"TPASS: 58203;", "getparam 0002;"}));
+    QCOMPARE(outcome.failedIds, QStringList{"0001;DELETERECORDS"});
+    QCOMPARE(h->replies().filter(QStringLiteral("не запрошен")).size(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestBulkTransfer)
+#include "tst_bulktransfer.moc"
