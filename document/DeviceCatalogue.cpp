@@ -84,7 +84,8 @@ QString DeviceCatalogue::templateResourcePath(int position)
 
 LoadResult DeviceCatalogue::loadTemplate(int position, ConfigDocument& document)
 {
-    initTemplateResources();
+    static const bool registered = (initTemplateResources(), true);
+    Q_UNUSED(registered);
     const QString path = templateResourcePath(position);
     if (path.isEmpty()) {
         LoadResult result;
