@@ -25,7 +25,7 @@ DocumentActions::DocumentActions(DeviceContext& context, DocumentSession& sessio
                                  ParameterEditor& editor, OperatorPrompts& prompts, LogSink& log,
                                  QComboBox& deviceTypeBox, QObject* parent)
     : QObject(parent), m_context(context), m_session(session), m_tree(tree), m_editor(editor), m_prompts(prompts),
-      m_log(log), m_deviceTypeBox(deviceTypeBox)
+      m_log(log), m_deviceTypeBox(deviceTypeBox), m_treeAlive(&tree)
 {
     // The editor's node belongs to the tree: it is forgotten before any node is released.
     connect(&m_tree, &ParameterTree::nodesAboutToBeReleased, this, [this] {
@@ -45,7 +45,9 @@ DocumentActions::DocumentActions(DeviceContext& context, DocumentSession& sessio
 
 DocumentActions::~DocumentActions()
 {
-    m_tree.setChangingHandler(nullptr);
+    // The window may release the tree first; a surviving tree must not call back into us.
+    if (m_treeAlive)
+        m_tree.setChangingHandler(nullptr);
 }
 
 void DocumentActions::setFileButtons(QWidget* openButton, QWidget* saveButton)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ParameterTree.h"
+
 #include <QObject>
 #include <QPointer>
 #include <functional>
@@ -67,6 +69,7 @@ private:
     OperatorPrompts& m_prompts;
     LogSink& m_log;
     QComboBox& m_deviceTypeBox;
+    QPointer<ParameterTree> m_treeAlive;
     QPointer<QWidget> m_openButton;
     QPointer<QWidget> m_saveButton;
     QPointer<QAction> m_getItem;
