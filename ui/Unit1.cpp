@@ -1,6 +1,7 @@
 #include "Unit1.h"
 
 #include "ActionBinding.h"
+#include "AppPaths.h"
 #include "AppSettings.h"
 #include "CommandHistory.h"
 #include "DeviceActions.h"
@@ -35,7 +36,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QSerialPortInfo>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
@@ -115,7 +115,9 @@ TForm1::TForm1(std::shared_ptr<OperatorPrompts> prompts, QWidget* parent)
     m_settings = std::make_unique<AppSettings>();
     restoreWindow();
     restoreCommunication();
-    m_splitter->setSizes({m_settings->value(Setting::TV1), qMax(1, width() - m_settings->value(Setting::TV1))});
+    // The splitter is sized only once its page is first shown; the width is applied then.
+    m_treeWidth = m_settings->value(Setting::TV1);
+    m_splitter->installEventFilter(this);
     restoreCustomCommand();
     fillPorts(m_settings->value(Setting::PortName));
 
@@ -722,13 +724,9 @@ void TForm1::showHistory(const QStringList& items)
 
 QStringList TForm1::listPorts()
 {
-    QStringList ports;
-    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
-        ports.append(info.portName());
-    std::sort(ports.begin(), ports.end(),
-              [](const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseInsensitive) < 0; });
-    const QStringList extra = qEnvironmentVariable("ZRCONFIG_EXTRA_PORTS").split(QLatin1Char(':'), Qt::SkipEmptyParts);
-    for (const QString& path : extra) {
+    QStringList ports = SerialLink::AvailablePorts();
+    // Pseudo-terminals (the virtual tracker of the demo mode) are not listed by the system.
+    for (const QString& path : AppPaths::extraPorts()) {
         if (!ports.contains(path))
             ports.append(path);
     }
@@ -806,8 +804,7 @@ void TForm1::FormClose()
         qWarning("%s", qPrintable(problem));
     s.setValue(Setting::CustCMD, m_cbCustomCommand->currentText());
     s.setHistory(m_history->items());
-    const QList<int> sizes = m_splitter->sizes();
-    s.setValue(Setting::TV1, sizes.isEmpty() ? Setting::TV1.defaultValue : sizes.constFirst());
+    s.setValue(Setting::TV1, m_treeWidthApplied ? m_treeView->width() : m_treeWidth);
     if (!s.sync(&problem))
         qWarning("%s", qPrintable(problem));
 }
@@ -1077,6 +1074,10 @@ void TForm1::Image1Click()
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_splitter && event->type() == QEvent::Show && !m_treeWidthApplied) {
+        m_treeWidthApplied = true;
+        m_splitter->setSizes({m_treeWidth, qMax(1, m_splitter->width() - m_treeWidth - m_splitter->handleWidth())});
+    }
     if (event->type() == QEvent::KeyPress &&
         (watched == m_cbCustomCommand || watched == m_cbCustomCommand->lineEdit()) &&
         cbCustomCommandKeyDown(static_cast<QKeyEvent*>(event)))

@@ -189,6 +189,8 @@ private:
     QString m_programVersion;
     int m_savedWindowState = 0;
     bool m_shownOnce = false;
+    int m_treeWidth = 0;
+    bool m_treeWidthApplied = false;
     bool m_closed = false;
     UrlOpener m_openUrl;
 

@@ -1,0 +1,591 @@
+#include "AppPaths.h"
+#include "AppSettings.h"
+#include "DeviceContext.h"
+#include "DocumentSession.h"
+#include "ScriptedPrompts.h"
+#include "Unit1.h"
+#include "Unit2.h"
+#include "Unit3.h"
+#include "ZrVersion.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+#include <memory>
+
+using namespace zr;
+
+namespace {
+
+std::unique_ptr<TForm1> makeForm(std::shared_ptr<test::ScriptedPrompts> prompts = nullptr)
+{
+    if (!prompts)
+        prompts = std::make_shared<test::ScriptedPrompts>();
+    return std::make_unique<TForm1>(prompts);
+}
+
+void writeSettings(const QList<QPair<QString, QString>>& values)
+{
+    QFile file(AppPaths::settingsFilePath());
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QByteArray text = "[Settings]\r\n";
+    for (const auto& v : values)
+        text += v.first.toUtf8() + '=' + v.second.toUtf8() + "\r\n";
+    file.write(text);
+}
+
+QByteArray settingsBytes()
+{
+    QFile file(AppPaths::settingsFilePath());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Answers the modal settings dialog once it is up: optional edits, then OK or Cancel.
+void answerSettingsDialog(TForm1& form, std::function<void(TForm2&)> edit, bool ok)
+{
+    QTimer::singleShot(0, &form, [&form, edit, ok]() {
+        TForm2* dialog = form.settingsDialog();
+        QTRY_VERIFY(dialog->isVisible());
+        if (edit)
+            edit(*dialog);
+        QTest::mouseClick(dialog->findChild<QPushButton*>(ok ? "BOK" : "BCancel"), Qt::LeftButton);
+    });
+}
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void firstStartUsesTheDesignedLayout();
+    void controlsCarryTheirNames_data();
+    void controlsCarryTheirNames();
+    void actionsStartAsDesigned_data();
+    void actionsStartAsDesigned();
+    void groupSwitches();
+    void portSelectionAtStart_data();
+    void portSelectionAtStart();
+    void geometrySurvivesRestart_data();
+    void geometrySurvivesRestart();
+    void historyKeys();
+    void settingsDialogOkAndCancel_data();
+    void settingsDialogOkAndCancel();
+    void passwordNeverInClear();
+    void aboutBoxShowsVersionAndLinks();
+};
+
+void TestMainWindow::init()
+{
+    QFile::remove(AppPaths::settingsFilePath());
+    QFile::remove(AppPaths::passwordFilePath());
+    qunsetenv(AppPaths::ExtraPortsVariable);
+}
+
+void TestMainWindow::cleanup()
+{
+    qunsetenv(AppPaths::ExtraPortsVariable);
+}
+
+void TestMainWindow::firstStartUsesTheDesignedLayout()
+{
+    auto form = makeForm();
+    QCOMPARE(form->geometry(), QRect(257, 115, 869, 611));
+    QCOMPARE(form->windowTitle(), QStringLiteral("ZRxxx Configurator " ZR_VERSION_STRING " -  NONE"));
+    QCOMPARE(form->windowTitle(), QStringLiteral("ZRxxx Configurator 1.0.0.0 -  NONE"));
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    auto* pages = form->findChild<QTabWidget*>("PageControl1");
+    QCOMPARE(pages->currentWidget()->objectName(), QStringLiteral("TabSheet1"));
+    pages->setCurrentIndex(2);
+    QTRY_COMPARE(form->findChild<QTreeView*>("TreeView1")->width(), 188);
+    QCOMPARE(form->findChild<QComboBox*>("CBTrassType")->currentText(), QStringLiteral("UNKNOWN"));
+    const CommunicationSettings comm = form->communication();
+    QCOMPARE(comm.ParamsCount, 3);
+    QCOMPARE(comm.ParamsLen, 250);
+    QCOMPARE(comm.WaitTime, 10);
+    QCOMPARE(comm.BaudRate, 115200);
+    QCOMPARE(comm.DevPass, QStringLiteral("58203"));
+    QCOMPARE(form->findChild<QComboBox*>("cbCustomCommand")->count(), 0);
+    QCOMPARE(form->findChild<QWidget*>("GroupBox1")->height(), 113);
+    QCOMPARE(form->findChild<QWidget*>("GBLow")->width(), 137);
+
+    // The title follows the document's name and modified flag; only the file name part shows.
+    form->session().setDocumentName(QStringLiteral("C:\\configs\\car 12.cflumo"));
+    QCOMPARE(form->windowTitle(), QStringLiteral("ZRxxx Configurator 1.0.0.0 -  car 12.cflumo"));
+    form->context().setDocumentModified(true);
+    QCOMPARE(form->windowTitle(), QStringLiteral("ZRxxx Configurator 1.0.0.0 -  car 12.cflumo*"));
+}
+
+void TestMainWindow::controlsCarryTheirNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<QString>("text");
+    const QList<QStringList> rows = {
+        {"MainMenu1", "QMenuBar", ""},
+        {"MFile", "QMenu", "Файл"},
+        {"MPort", "QMenu", "Порт"},
+        {"MHelp", "QMenu", "Справка"},
+        {"GroupBox1", "QGroupBox", "Настройки"},
+        {"CBPorts", "QComboBox", ""},
+        {"SBPortRefresh", "QToolButton", ""},
+        {"SBSettings", "QToolButton", ""},
+        {"BPortOpen", "QPushButton", "Открыть"},
+        {"BPortClose", "QPushButton", "Закрыть"},
+        {"BReadConfig", "QPushButton", "Прочитать"},
+        {"PBRead", "QProgressBar", ""},
+        {"BSendConfig", "QPushButton", "Записать"},
+        {"PBSend", "QProgressBar", ""},
+        {"BStopConfig", "QPushButton", "Стоп"},
+        {"BOpenXML", "QPushButton", "Открыть"},
+        {"BSaveXML", "QPushButton", "Сохранить"},
+        {"CBTrassType", "QComboBox", ""},
+        {"BAutoTypeConfLoad", "QPushButton", "Авто"},
+        {"DAutoDef", "QPushButton", "AutoDef"},
+        {"EIMEI", "QLineEdit", ""},
+        {"EFW", "QLineEdit", ""},
+        {"cbCustomCommand", "QComboBox", ""},
+        {"bSendCommand", "QPushButton", "Отправить"},
+        {"PageControl1", "QTabWidget", ""},
+        {"TabSheet1", "QWidget", ""},
+        {"TabSheet2", "QWidget", ""},
+        {"TabSheet3", "QWidget", ""},
+        {"MemoFull", "QTextEdit", ""},
+        {"SetLog", "QTextEdit", ""},
+        {"TreeView1", "QTreeView", ""},
+        {"PanelEdit", "QWidget", ""},
+        {"GBLow", "QGroupBox", "Команды"},
+        {"BStatus", "QPushButton", "Get Status"},
+        {"BGetGPS", "QPushButton", "Get GPS"},
+        {"BGetIO", "QPushButton", "Get IO"},
+        {"BSend10sec", "QPushButton", "Send 10s"},
+        {"BSend600sec", "QPushButton", "Send 600s"},
+        {"BDeleteRecords", "QPushButton", "Delete records"},
+        {"BCPUreset", "QPushButton", "CPU Reset"},
+        {"Button2", "QPushButton", "Send now"},
+        {"Button4", "QPushButton", "SetDebug"},
+        {"Image1", "QLabel", ""},
+        {"StatusBar1", "QStatusBar", ""},
+        {"PM1", "QMenu", ""},
+    };
+    for (const QStringList& row : rows)
+        QTest::newRow(qPrintable(row[0])) << row[0] << row[1] << row[2];
+}
+
+void TestMainWindow::controlsCarryTheirNames()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, className);
+    QFETCH(QString, text);
+    auto form = makeForm();
+    QWidget* widget = form->findChild<QWidget*>(name);
+    QVERIFY2(widget, qPrintable(name));
+    QVERIFY2(widget->inherits(className.toLatin1().constData()), widget->metaObject()->className());
+    if (text.isEmpty())
+        return;
+    QString shown = widget->property("text").toString();
+    if (shown.isEmpty())
+        shown = widget->property("title").toString();
+    QCOMPARE(shown, text);
+}
+
+void TestMainWindow::actionsStartAsDesigned_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("category");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<QString>("hint");
+    const struct
+    {
+        const char* name;
+        const char* caption;
+        const char* category;
+        bool enabled;
+        const char* hint;
+    } rows[] = {
+        {"APortOpen", "Открыть", "Port", true, "Открыть порт"},
+        {"APortClose", "Закрыть", "Port", false, "Закрыть порт"},
+        {"APortRefreshBtn", "", "Port", true, "Обновить список портов в системе"},
+        {"APortRefresh", "APortRefresh", "Port", true, "Обновить список портов в системе"},
+        {"AGetConfig", "Прочитать", "DevWork", false, "Прочитать конфигурацию из устройства"},
+        {"AGetConfigItem", "Прочитать", "DevWork", false, "Прочитать настройку параметра из устройства"},
+        {"APutConfig", "Записать", "DevWork", false, "Записать конфигурацию в устройство"},
+        {"APutConfigItem", "Записать", "DevWork", false, "Записать настройку параметра в устройство"},
+        {"AStopOperation", "Стоп", "DevWork", false, "Прекратить выполнение текущей операции"},
+        {"AAutoConfig", "Авто", "DevWork", false, "Авто определение типа устройства, IMEI, версии прошивки"},
+        {"AAutoConfigDef", "AutoDef", "DevWork", false, nullptr},
+        {"ASendCustomCommand", "Отправить", "DevWork", false, "Отправить произвольную команду на устройство"},
+        {"AEnableDevWork", "AEnableDevWork", "DevWork", true, nullptr},
+        {"ADisableDevWork", "ADisableDevWork", "DevWork", true, nullptr},
+        {"AEnableDevCMD", "AEnableDevCMD", "DevWork", true, nullptr},
+        {"ADisableDevCMD", "ADisableDevCMD", "DevWork", true, nullptr},
+        {"AGetStatus", "Get Status", "DevCMD", false, "Информация о состоянии модуля"},
+        {"AGetGPS", "Get GPS", "DevCMD", false, "Текущее GPS координаты и время"},
+        {"AGetIO", "Get IO", "DevCMD", false, "Считать цифровые и аналоговые входы и выходы"},
+        {"ASend10s", "Send 10s", "DevCMD", false, "Период съёма по времени при выключенном зажигании 10 сек"},
+        {"ASend600s", "Send 600s", "DevCMD", false, "Период съёма по времени при выключенном зажигании 600 сек"},
+        {"ADeleterecords", "Delete records", "DevCMD", false, "Удалить все записи сохраненные в FLASH"},
+        {"ACPUReset1", "CPU Reset", "DevCMD", false, "Перезагрузить процессор"},
+        {"AGetFuel", "GetFuel", "DevCMD", false,
+         "Инициирует создание и отправку пакета с текущими координатами\r\n(только для оборудования Калдер)"},
+        {"ASetDebug", "SetDebug", "DevCMD", false,
+         "Включить-выключить вывод отладочной информации\r\n(только для оборудования Калдер)"},
+        {"ASendPass", "ASendPass", "DevCMD", true, nullptr},
+        {"ALoadConfig", "Открыть", "", true, "Загрузить файл конфигурации"},
+        {"ASaveConfig", "Сохранить", "", true, "Сохранить конфигурацию в файл"},
+        {"AOpenSettingForm", "Настройки", "", true, "Настройки программы"},
+        {"AOpenSettingBtn", "", "", true, "Настройки программы"},
+        {"AExit", "Выход", "", true, nullptr},
+        {"EditCut1", "Вырезать", "Edit", true, nullptr},
+        {"EditCopy1", "Копировать", "Edit", true, nullptr},
+        {"EditPaste1", "Вставить", "Edit", true, nullptr},
+        {"EditSelectAll1", "Выделить все", "Edit", true, nullptr},
+        {"EditUndo1", "Отменить", "Edit", true, nullptr},
+        {"EditDelete1", "Удалить", "Edit", true, nullptr},
+    };
+    for (const auto& r : rows) {
+        QTest::newRow(r.name) << QString::fromUtf8(r.name) << QString::fromUtf8(r.caption)
+                              << QString::fromUtf8(r.category) << r.enabled
+                              << (r.hint ? QString::fromUtf8(r.hint) : QString());
+    }
+}
+
+void TestMainWindow::actionsStartAsDesigned()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+    QFETCH(QString, category);
+    QFETCH(bool, enabled);
+    QFETCH(QString, hint);
+    auto form = makeForm();
+    QAction* a = form->findChild<QAction*>(name);
+    QVERIFY(a);
+    QCOMPARE(a->text(), caption);
+    QCOMPARE(a->property("category").toString(), category);
+    QCOMPARE(a->isEnabled(), enabled);
+    if (!hint.isEmpty())
+        QCOMPARE(a->toolTip(), hint);
+}
+
+void TestMainWindow::groupSwitches()
+{
+    auto form = makeForm();
+    const QStringList devWorkNamed = {"APortClose", "AGetConfig",  "AGetConfigItem", "APutConfigItem",
+                                      "APutConfig", "AAutoConfig", "AAutoConfigDef"};
+    const QStringList devCmd = {"AGetStatus",        "AGetGPS",    "AGetIO",   "ASend10s",  "ASend600s",
+                                "ADeleterecords",    "ACPUReset1", "AGetFuel", "ASetDebug", "ASendPass",
+                                "ASendCustomCommand"};
+    auto enabled = [&](const QString& name) { return form->findChild<QAction*>(name)->isEnabled(); };
+
+    form->AEnableDevWorkExecute();
+    QVERIFY(!enabled("APortOpen"));
+    for (const QString& n : devWorkNamed + devCmd)
+        QVERIFY2(enabled(n), qPrintable(n));
+    QVERIFY2(!enabled("AStopOperation"), "the switches leave Stop alone");
+
+    form->ADisableDevCMDExecute();
+    for (const QString& n : devCmd)
+        QVERIFY2(!enabled(n), qPrintable(n));
+    for (const QString& n : devWorkNamed)
+        QVERIFY2(enabled(n), qPrintable(n));
+
+    form->ADisableDevWorkExecute();
+    QVERIFY(enabled("APortOpen"));
+    for (const QString& n : devWorkNamed + devCmd)
+        QVERIFY2(!enabled(n), qPrintable(n));
+    // The buttons follow their actions.
+    QVERIFY(!form->findChild<QPushButton*>("BStatus")->isEnabled());
+    form->AEnableDevCMDExecute();
+    QVERIFY(form->findChild<QPushButton*>("BStatus")->isEnabled());
+}
+
+void TestMainWindow::portSelectionAtStart_data()
+{
+    QTest::addColumn<QString>("extraPorts");
+    QTest::addColumn<QString>("storedPort");
+    QTest::addColumn<QString>("selected");
+    QTest::newRow("default COM1, matched ignoring case") << "/tmp/zr-a:com1:/tmp/zr-b"
+                                                         << ""
+                                                         << "com1";
+    QTest::newRow("stored port") << "/tmp/zr-a:/tmp/zr-b"
+                                 << "/tmp/zr-b"
+                                 << "/tmp/zr-b";
+    QTest::newRow("absent port selects the first") << "/tmp/zr-a:/tmp/zr-b"
+                                                   << "/tmp/zr-none"
+                                                   << "";
+}
+
+void TestMainWindow::portSelectionAtStart()
+{
+    QFETCH(QString, extraPorts);
+    QFETCH(QString, storedPort);
+    QFETCH(QString, selected);
+    qputenv(AppPaths::ExtraPortsVariable, extraPorts.toUtf8());
+    if (!storedPort.isEmpty())
+        writeSettings({{"PortName", storedPort}});
+    auto form = makeForm();
+    auto* ports = form->findChild<QComboBox*>("CBPorts");
+    QVERIFY(ports->count() >= 2);
+    if (selected.isEmpty())
+        QCOMPARE(ports->currentIndex(), 0);
+    else
+        QCOMPARE(ports->currentText(), selected);
+
+    // Refreshing selects the first item, not the one selected before.
+    ports->setCurrentIndex(ports->count() - 1);
+    QTest::mouseClick(form->findChild<QWidget*>("SBPortRefresh"), Qt::LeftButton);
+    QCOMPARE(ports->currentIndex(), 0);
+}
+
+void TestMainWindow::geometrySurvivesRestart_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<int>("reopenedState");
+    QTest::newRow("normal") << 0 << 0;
+    QTest::newRow("minimised opens normal") << 1 << 0;
+    QTest::newRow("maximised") << 2 << 2;
+}
+
+void TestMainWindow::geometrySurvivesRestart()
+{
+    QFETCH(int, state);
+    QFETCH(int, reopenedState);
+    const QRect normal(140, 90, 700, 500);
+    {
+        auto form = makeForm();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        form->setGeometry(normal);
+        QTRY_COMPARE(form->geometry(), normal);
+        form->findChild<QTabWidget*>("PageControl1")->setCurrentIndex(2);
+        auto* splitter = form->findChild<QSplitter*>("Splitter1");
+        QTRY_VERIFY(splitter->isVisible());
+        splitter->setSizes({250, splitter->width() - 250 - splitter->handleWidth()});
+        QTRY_COMPARE(form->findChild<QTreeView*>("TreeView1")->width(), 250);
+        if (state == 2) {
+            form->showMaximized();
+            QTRY_VERIFY(form->windowState() & Qt::WindowMaximized);
+        } else if (state == 1) {
+            form->showMinimized();
+            QTRY_VERIFY(form->windowState() & Qt::WindowMinimized);
+        }
+        form->close();
+    }
+    const QByteArray ini = settingsBytes();
+    QVERIFY(ini.contains("WindowState=" + QByteArray::number(state)));
+    QVERIFY(ini.contains("RestoredWidth=700"));
+    QVERIFY(ini.contains("TV1=250"));
+
+    auto form = makeForm();
+    QCOMPARE(form->SavedWindowState(), reopenedState);
+    QCOMPARE(form->geometry(), normal);
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    QCOMPARE(bool(form->windowState() & Qt::WindowMaximized), reopenedState == 2);
+    form->findChild<QTabWidget*>("PageControl1")->setCurrentIndex(2);
+    QTRY_COMPARE(form->findChild<QTreeView*>("TreeView1")->width(), 250);
+    if (reopenedState == 2) {
+        form->showNormal();
+        QTRY_COMPARE(form->geometry(), normal);
+    }
+}
+
+void TestMainWindow::historyKeys()
+{
+    // Stored SendStr0 and SendStr2 with an empty SendStr1: two items in key order.
+    writeSettings({{"SendStr0", "getver"},
+                   {"SendStr1", ""},
+                   {"SendStr2", "getio"},
+                   {"SendStr5", "old"},
+                   {"CustCMD", "getstatus"}});
+    {
+        auto form = makeForm();
+        auto* box = form->findChild<QComboBox*>("cbCustomCommand");
+        QCOMPARE(box->count(), 3);
+        QCOMPARE(box->itemText(0), QStringLiteral("getver"));
+        QCOMPARE(box->itemText(1), QStringLiteral("getio"));
+        QCOMPARE(box->itemText(2), QStringLiteral("old"));
+        QCOMPARE(box->currentText(), QStringLiteral("getstatus"));
+        box->setEditText(QStringLiteral("getgps"));
+        form->close();
+    }
+    // Three items are written as SendStr0..2; keys beyond are neither written nor removed.
+    QSettings ini(AppPaths::settingsFilePath(), QSettings::IniFormat);
+    QCOMPARE(ini.value("Settings/SendStr0").toString(), QStringLiteral("getver"));
+    QCOMPARE(ini.value("Settings/SendStr1").toString(), QStringLiteral("getio"));
+    QCOMPARE(ini.value("Settings/SendStr2").toString(), QStringLiteral("old"));
+    QCOMPARE(ini.value("Settings/SendStr5").toString(), QStringLiteral("old"));
+    QVERIFY(!ini.contains("Settings/SendStr3"));
+    QCOMPARE(ini.value("Settings/CustCMD").toString(), QStringLiteral("getgps"));
+}
+
+void TestMainWindow::settingsDialogOkAndCancel_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("widget");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<int>("afterwards");
+    QTest::newRow("speed not listed, OK") << "BaudRate"
+                                          << "9600"
+                                          << "CBBaudrate"
+                                          << "115200" << true << 115200;
+    QTest::newRow("speed not listed, Cancel") << "BaudRate"
+                                              << "9600"
+                                              << "CBBaudrate"
+                                              << "115200" << false << 9600;
+    QTest::newRow("listed speed, OK") << "BaudRate"
+                                      << "460800"
+                                      << "CBBaudrate"
+                                      << "460800" << true << 460800;
+    QTest::newRow("count above limit, OK") << "ParamsCount"
+                                           << "50"
+                                           << "EParamsCount"
+                                           << "10" << true << 10;
+    QTest::newRow("count above limit, Cancel") << "ParamsCount"
+                                               << "50"
+                                               << "EParamsCount"
+                                               << "10" << false << 50;
+    QTest::newRow("length below limit, OK") << "ParamsLen"
+                                            << "0"
+                                            << "EParamsLen"
+                                            << "1" << true << 1;
+    QTest::newRow("wait in limits, OK") << "WaitTime"
+                                        << "25"
+                                        << "EWaitTime"
+                                        << "25" << true << 25;
+    QTest::newRow("wait below limit, Cancel") << "WaitTime"
+                                              << "3"
+                                              << "EWaitTime"
+                                              << "10" << false << 3;
+}
+
+void TestMainWindow::settingsDialogOkAndCancel()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, stored);
+    QFETCH(QString, widget);
+    QFETCH(QString, shown);
+    QFETCH(bool, ok);
+    QFETCH(int, afterwards);
+    writeSettings({{key, stored}});
+    auto form = makeForm();
+    const CommunicationSettings before = form->communication();
+    QString seen;
+    answerSettingsDialog(
+        *form,
+        [&](TForm2& dialog) {
+            QWidget* input = dialog.findChild<QWidget*>(widget);
+            if (auto* spin = qobject_cast<QSpinBox*>(input))
+                seen = QString::number(spin->value());
+            else if (auto* box = qobject_cast<QComboBox*>(input))
+                seen = box->currentText();
+            QCOMPARE(dialog.findChild<QLineEdit*>("EDevPass")->echoMode(), QLineEdit::Password);
+        },
+        ok);
+    QTest::mouseClick(form->findChild<QWidget*>("SBSettings"), Qt::LeftButton);
+    QCOMPARE(seen, shown);
+    const CommunicationSettings after = form->communication();
+    const int value = key == "BaudRate"      ? after.BaudRate
+                      : key == "ParamsCount" ? after.ParamsCount
+                      : key == "ParamsLen"   ? after.ParamsLen
+                                             : after.WaitTime;
+    QCOMPARE(value, afterwards);
+    QCOMPARE(after.DevPass, before.DevPass);
+
+    // Cancel after editing every field changes nothing.
+    answerSettingsDialog(
+        *form,
+        [](TForm2& dialog) {
+            dialog.findChild<QSpinBox*>("EParamsCount")->setValue(7);
+            dialog.findChild<QSpinBox*>("EParamsLen")->setValue(77);
+            dialog.findChild<QSpinBox*>("EWaitTime")->setValue(777);
+            dialog.findChild<QComboBox*>("CBBaudrate")->setCurrentIndex(4);
+            dialog.findChild<QLineEdit*>("EDevPass")->setText(QStringLiteral("x"));
+        },
+        false);
+    form->AOpenSettingFormExecute();
+    QCOMPARE(form->communication().ParamsCount, after.ParamsCount);
+    QCOMPARE(form->communication().ParamsLen, after.ParamsLen);
+    QCOMPARE(form->communication().WaitTime, after.WaitTime);
+    QCOMPARE(form->communication().BaudRate, after.BaudRate);
+    QCOMPARE(form->communication().DevPass, after.DevPass);
+}
+
+void TestMainWindow::passwordNeverInClear()
+{
+    const QString secret = QStringLiteral("Zq81-secret");
+    {
+        auto form = makeForm();
+        answerSettingsDialog(
+            *form, [&](TForm2& dialog) { dialog.findChild<QLineEdit*>("EDevPass")->setText(secret); }, true);
+        form->AOpenSettingFormExecute();
+        QCOMPARE(form->communication().DevPass, secret);
+        form->close();
+    }
+    const QByteArray ini = settingsBytes();
+    QVERIFY(ini.contains("DevPass="));
+    QVERIFY2(!ini.contains(secret.toUtf8()), ini.constData());
+    {
+        auto form = makeForm();
+        QCOMPARE(form->communication().DevPass, secret);
+        form->close();
+    }
+    // An empty password is a password too.
+    {
+        auto form = makeForm();
+        answerSettingsDialog(
+            *form, [](TForm2& dialog) { dialog.findChild<QLineEdit*>("EDevPass")->clear(); }, true);
+        form->AOpenSettingFormExecute();
+        form->close();
+    }
+    auto form = makeForm();
+    QCOMPARE(form->communication().DevPass, QString());
+}
+
+void TestMainWindow::aboutBoxShowsVersionAndLinks()
+{
+    auto form = makeForm();
+    QList<QUrl> opened;
+    form->setUrlOpener([&](const QUrl& url) { opened.append(url); });
+    TAboutBox* about = form->aboutBox();
+    QVERIFY(!about->isVisible());
+    QCOMPARE(about->findChild<QLabel*>("Version")->text(), form->ProgramVersion());
+    QVERIFY(form->windowTitle().contains(form->ProgramVersion()));
+    QCOMPARE(about->findChild<QLabel*>("ProductName")->text(), QStringLiteral("ZRXXX Configurator"));
+    QCOMPARE(about->windowTitle(), QStringLiteral("About"));
+
+    QTimer::singleShot(0, about, [about]() {
+        QTRY_VERIFY(about->isVisible());
+        for (const char* name : {"Label3", "Label4", "Label5", "Label7"})
+            QTest::mouseClick(about->findChild<QLabel*>(name), Qt::LeftButton);
+        QTest::mouseClick(about->findChild<QPushButton*>("OKButton"), Qt::LeftButton);
+    });
+    form->findChild<QAction*>("N10")->trigger();
+    QVERIFY(!about->isVisible());
+    QTest::mouseClick(form->findChild<QLabel*>("Image1"), Qt::LeftButton);
+    QCOMPARE(opened.size(), 5);
+    for (const QUrl& url : opened)
+        QVERIFY2(url.toString().startsWith(QLatin1String("https://example.org/zrconfig")), qPrintable(url.toString()));
+    QCOMPARE(opened.last(), QUrl(QStringLiteral("https://example.org/zrconfig")));
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
