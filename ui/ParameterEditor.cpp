@@ -21,6 +21,7 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace zr {
 
@@ -93,6 +94,38 @@ void setFieldBackground(QWidget* widget, QPalette::ColorRole role)
     widget->setPalette(palette);
 }
 
+// Tells the operator's own edits of the description apart from the program filling it.
+class DescriptionEdit final : public QPlainTextEdit
+{
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+
+    bool operatorEditing() const { return m_operatorEditing; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const bool previous = std::exchange(m_operatorEditing, true);
+        QPlainTextEdit::keyPressEvent(event);
+        m_operatorEditing = previous;
+    }
+    void inputMethodEvent(QInputMethodEvent* event) override
+    {
+        const bool previous = std::exchange(m_operatorEditing, true);
+        QPlainTextEdit::inputMethodEvent(event);
+        m_operatorEditing = previous;
+    }
+    void insertFromMimeData(const QMimeData* source) override
+    {
+        const bool previous = std::exchange(m_operatorEditing, true);
+        QPlainTextEdit::insertFromMimeData(source);
+        m_operatorEditing = previous;
+    }
+
+private:
+    bool m_operatorEditing = false;
+};
+
 } // namespace
 
 int IndexOfChildWithAttr(const ConfigElement* element, const QString& attr, const QString& text)
@@ -164,7 +197,7 @@ void ParameterEditor::buildControls()
     m_parNum->setMaximumWidth(80);
     m_parName = new QLineEdit(content);
     named(m_parName, "EBParName");
-    m_parDesc = new QPlainTextEdit(content);
+    m_parDesc = new DescriptionEdit(content);
     named(m_parDesc, "MParDesc");
     m_parDesc->setMaximumHeight(90);
     m_valueLabel = new QLabel(tr("Значение:"), content);
@@ -223,7 +256,7 @@ void ParameterEditor::buildControls()
     for (QLineEdit* edit : {m_parNum, m_parName, m_parValue, m_ioHigh, m_ioLow, m_ioAverage})
         connect(edit, &QLineEdit::textEdited, this, [this] { markPending(); });
     connect(m_parDesc, &QPlainTextEdit::textChanged, this, [this] {
-        if (!m_filling)
+        if (static_cast<DescriptionEdit*>(m_parDesc)->operatorEditing())
             markPending();
     });
     for (QComboBox* box : {m_ioEnabled, m_ioPriority, m_ioEvent})

@@ -188,7 +188,7 @@ public:
     static void type(QWidget* field, const QString& text)
     {
         field->setFocus();
-        QTest::keyClicks(field, text);
+        typeKeys(field, text);
     }
 
     static void retype(QLineEdit* field, const QString& text)
@@ -196,7 +196,20 @@ public:
         field->setFocus();
         field->selectAll();
         QTest::keyClick(field, Qt::Key_Delete);
-        QTest::keyClicks(field, text);
+        typeKeys(field, text);
+    }
+
+    // QTest::keyClicks takes Latin-1 only; other letters go as key events carrying their text.
+    static void typeKeys(QWidget* field, const QString& text)
+    {
+        for (const QChar c : text) {
+            if (c.unicode() < 0x80)
+                QTest::keyClick(field, c.toLatin1());
+            else {
+                QTest::sendKeyEvent(QTest::Press, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
+                QTest::sendKeyEvent(QTest::Release, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
+            }
+        }
     }
 
     // Chooses an entry of a list the way the operator does: opens it and picks with the keys.

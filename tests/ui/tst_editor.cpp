@@ -1,0 +1,330 @@
+#include "tst_tree_harness.h"
+
+#include <QGroupBox>
+#include <QLabel>
+
+using namespace zr;
+using namespace zr::test;
+
+namespace {
+
+const QString kInvalid = QStringLiteral("Устанавливаемое значение не корректно");
+const QString kValue = QStringLiteral("param_value");
+
+QStringList attributeLines(const ConfigElement& element)
+{
+    QStringList lines;
+    for (const ConfigElement* child : [&] {
+             QList<const ConfigElement*> list;
+             for (const auto& c : element.children())
+                 list << c.get();
+             return list;
+         }()) {
+        QStringList pairs;
+        for (const XmlAttribute& attribute : child->attributes())
+            pairs << attribute.name + QLatin1Char('=') + attribute.value;
+        lines << pairs.join(QLatin1Char(' '));
+    }
+    return lines;
+}
+
+QString ioBlock(const QString& members)
+{
+    return QStringLiteral(R"(<r><IOS param_name="IOS" io_off="-1" param_value="">)"
+                          R"(<IO param_name="Blk" IOId="1" param_desc="d" io_off="-1" param_value="0a0c">%1</IO>)"
+                          R"(</IOS></r>)")
+        .arg(members);
+}
+
+QString member(int offset, const QString& name, const QString& number, const QString& value)
+{
+    return QStringLiteral(R"(<param param_name="%2" io_off="%1" param_num="%3" param_desc="%2" )"
+                          R"(param_type="shortint" param_min="0" param_max="65535" param_value="%4"/>)")
+        .arg(offset)
+        .arg(name, number, value);
+}
+
+} // namespace
+
+class TestEditor final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void valueChecks_data()
+    {
+        QTest::addColumn<int>("model");
+        QTest::addColumn<QStringList>("path");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("accepted");
+        const QStringList pin{"Settings", "Sim PIN"};
+        const QStringList count{"Settings", "Try get result count"};
+        const int zr330 = DeviceCatalogue::kZR330;
+        QTest::newRow("255 Latin letters") << zr330 << pin << QString(255, QLatin1Char('a')) << true;
+        QTest::newRow("256 Latin letters") << zr330 << pin << QString(256, QLatin1Char('a')) << false;
+        QTest::newRow("127 Cyrillic letters") << zr330 << pin << QString(127, QChar(0x0416)) << true;
+        QTest::newRow("128 Cyrillic letters") << zr330 << pin << QString(128, QChar(0x0416)) << false;
+        QTest::newRow("a semicolon would end the device command") << zr330 << pin << "1234;setparam 0512" << false;
+        QTest::newRow("byte 10") << zr330 << count << "10" << true;
+        QTest::newRow("byte 256") << zr330 << count << "256" << false;
+        QTest::newRow("byte -1") << zr330 << count << "-1" << false;
+        QTest::newRow("byte empty") << zr330 << count << "" << false;
+        QTest::newRow("byte 1.5") << zr330 << count << "1.5" << false;
+        QTest::newRow("byte 10a") << zr330 << count << "10a" << false;
+        QTest::newRow("byte $FF stays as typed") << zr330 << count << "$FF" << true;
+        QTest::newRow("byte with a leading blank") << zr330 << count << " 10" << true;
+    }
+
+    void valueChecks()
+    {
+        QFETCH(int, model);
+        QFETCH(QStringList, path);
+        QFETCH(QString, typed);
+        QFETCH(bool, accepted);
+        TreeHarness h;
+        h.chooseModel(model);
+        h.click(path);
+        ConfigElement* element = h.selectedElement();
+        const QString before = element->attribute(kValue);
+        QLineEdit* value = h.edit("EBParValue");
+        QVERIFY(value->isVisible());
+        TreeHarness::retype(value, typed);
+        // Clearing an empty field by Delete alone changes nothing; make sure the edit is marked.
+        if (!h.session.EditPending()) {
+            TreeHarness::type(value, QStringLiteral("x"));
+            QTest::keyClick(value, Qt::Key_Backspace);
+        }
+        QVERIFY(h.session.EditPending());
+        QTest::mouseClick(h.button("BApplyChanges"), Qt::LeftButton);
+        if (accepted) {
+            QVERIFY(h.prompts.warnings.isEmpty());
+            QCOMPARE(element->attribute(kValue), typed);
+            QVERIFY(!h.session.EditPending());
+            QVERIFY(h.context.DocumentModified());
+            QVERIFY(!h.button("BApplyChanges")->isEnabled());
+        } else {
+            QCOMPARE(h.prompts.warnings, QStringList{kInvalid});
+            QCOMPARE(element->attribute(kValue), before);
+            QVERIFY(h.session.EditPending());
+            QVERIFY(h.button("BApplyChanges")->isEnabled());
+            QVERIFY(h.button("BCancelChanges")->isEnabled());
+            QVERIFY(!h.context.DocumentModified());
+        }
+        QVERIFY(h.titleUpdates > 0);
+    }
+
+    void lineBreaksInValueAreRefused()
+    {
+        TreeHarness h;
+        h.chooseModel(DeviceCatalogue::kZR330);
+        h.click({"Settings", "Sim PIN"});
+        QLineEdit* value = h.edit("EBParValue");
+        value->setText(QStringLiteral("12\r\n34"));
+        TreeHarness::type(value, QStringLiteral("5"));
+        QTest::mouseClick(h.button("BApplyChanges"), Qt::LeftButton);
+        if (!value->text().contains(QLatin1Char('\n')) && !value->text().contains(QLatin1Char('\r')))
+            QSKIP("the line edit dropped the line break itself");
+        QCOMPARE(h.prompts.warnings, QStringList{kInvalid});
+        QCOMPARE(h.selectedElement()->attribute(kValue), QString());
+    }
+
+    void onlyTheOperatorMarksTheEditor()
+    {
+        TreeHarness h;
+        h.chooseModel(DeviceCatalogue::kZR740);
+        h.click({"IOS of ZR740", "diHigh1"});
+        QVERIFY(!h.session.EditPending());
+        h.edit("EBIOHigh")->setText(QStringLiteral("7"));
+        h.find<QPlainTextEdit>("MParDesc")->setPlainText(QStringLiteral("by program"));
+        h.list("CBIOEvent")->setCurrentIndex(3);
+        QVERIFY(!h.session.EditPending());
+        QVERIFY(!h.button("BApplyChanges")->isEnabled());
+
+        TreeHarness::choose(h.list("CBIOPriority"), 1);
+        QVERIFY(h.session.EditPending());
+        QVERIFY(h.button("BApplyChanges")->isEnabled());
+        QVERIFY(h.button("BCancelChanges")->isEnabled());
+
+        // Cancel reloads every field from the document.
+        QTest::mouseClick(h.button("BCancelChanges"), Qt::LeftButton);
+        QVERIFY(!h.session.EditPending());
+        QCOMPARE(h.edit("EBIOHigh")->text(), QStringLiteral("0"));
+        QCOMPARE(h.list("CBIOPriority")->currentIndex(), 0);
+        QCOMPARE(h.list("CBIOEvent")->currentIndex(), 0);
+        QVERIFY(!h.button("BApplyChanges")->isEnabled());
+
+        TreeHarness::type(h.find<QPlainTextEdit>("MParDesc"), QStringLiteral("z"));
+        QVERIFY(h.session.EditPending());
+        // Enter does not apply.
+        TreeHarness::type(h.edit("EBParName"), QStringLiteral("q"));
+        QTest::keyClick(h.edit("EBParName"), Qt::Key_Return);
+        QVERIFY(h.session.EditPending());
+    }
+
+    void numberFields_data()
+    {
+        QTest::addColumn<QStringList>("path");
+        QTest::addColumn<bool>("numberEditable");
+        QTest::addColumn<QString>("numberText");
+        QTest::addColumn<bool>("valueShown");
+        QTest::addColumn<bool>("ioShown");
+        QTest::newRow("plain parameter") << QStringList{"GPRS Settings", "APN"} << true << "0242" << true << false;
+        QTest::newRow("group") << QStringList{"GPRS Settings"} << false << "" << false << false;
+        QTest::newRow("IO block shows its base")
+            << QStringList{"IOS of ZR740", "GSMCSQ"} << false << "0470" << false << true;
+    }
+
+    void numberFields()
+    {
+        QFETCH(QStringList, path);
+        QFETCH(bool, numberEditable);
+        QFETCH(QString, numberText);
+        QFETCH(bool, valueShown);
+        QFETCH(bool, ioShown);
+        TreeHarness h;
+        h.chooseModel(DeviceCatalogue::kZR740);
+        h.click(h.nodeAt({"IOS of ZR740", "diHigh1"}));
+        h.click(path);
+        QCOMPARE(h.edit("EBParNum")->isEnabled(), numberEditable);
+        QCOMPARE(h.edit("EBParNum")->text(), numberText);
+        QCOMPARE(h.edit("EBParValue")->isVisible(), valueShown);
+        QCOMPARE(h.find<QLabel>("LParValue")->isVisible(), valueShown);
+        QCOMPARE(h.find<QGroupBox>("GBIO")->isVisible(), ioShown);
+        if (numberEditable) {
+            TreeHarness::retype(h.edit("EBParNum"), QStringLiteral("0a18"));
+            QTest::mouseClick(h.button("BApplyChanges"), Qt::LeftButton);
+            QCOMPARE(h.selectedElement()->attribute(QStringLiteral("param_num")), QStringLiteral("0A18"));
+        }
+    }
+
+    void editingTheNameKeepsTheOldLabel()
+    {
+        TreeHarness h;
+        h.chooseModel(DeviceCatalogue::kZR740);
+        const QModelIndex apn = h.nodeAt({"GPRS Settings", "APN"});
+        h.click(apn);
+        TreeHarness::retype(h.edit("EBParName"), QStringLiteral("Access point"));
+        QTest::mouseClick(h.button("BApplyChanges"), Qt::LeftButton);
+        QCOMPARE(h.selectedElement()->attribute(QStringLiteral("param_name")), QStringLiteral("Access point"));
+        QCOMPARE(h.model()->data(apn).toString(), QStringLiteral("APN"));
+    }
+
+    void ioBlockRewrite()
+    {
+        TreeHarness h;
+        h.chooseModel(DeviceCatalogue::kLumo);
+        const QModelIndex block = h.nodeAt({"Profile0", "IOS of ZR740", "dILow1"});
+        QVERIFY(block.isValid());
+        h.click(block);
+        QCOMPARE(h.find<QLabel>("lHigh")->text(), QStringLiteral(" (0342) "));
+        TreeHarness::retype(h.edit("EBIOHigh"), QStringLiteral("$1F"));
+        TreeHarness::choose(h.list("CBIOEvent"), 8);
+        QTest::mouseClick(h.button("BApplyChanges"), Qt::LeftButton);
+        QVERIFY(h.prompts.warnings.isEmpty());
+        const QStringList expected{
+            "param_name=Enabled io_off=1 param_num=0340 param_desc=Enabled param_type=boolean param_min=0 "
+            "param_max=1 param_value=0",
+            "param_name=Priority io_off=2 param_num=0341 param_desc=Priority param_type=shortint param_min=0 "
+            "param_max=65535 param_value=0",
+            "param_name=High io_off=3 param_num=0342 param_desc=High param_type=shortint param_min=0 "
+            "param_max=65535 param_value=31",
+            "param_name=Low io_off=4 param_num=0343 param_desc=Low param_type=shortint param_min=0 "
+            "param_max=65535 param_value=0",
+            "param_name=Event io_off=5 param_num=0344 param_desc=Event param_type=shortint param_min=0 "
+            "param_max=65535 param_value=8",
+            "param_name=Average io_off=6 param_num=0345 param_desc=Average param_type=shortint param_min=0 "
+            "param_max=65535 param_value=10",
+        };
+        QCOMPARE(attributeLines(*h.selectedElement()), expected);
+        QVERIFY(h.context.DocumentModified());
+        QVERIFY(!h.session.EditPending());
+    }
+
+    void ioBlockMembers_data()
+    {
+        QTest::addColumn<QString>("members");
+        QTest::addColumn<bool>("applies");
+        QTest::addColumn<int>("memberCount");
+        QTest::addColumn<QString>("lastMember");
+        const QString enabled = member(1, "Enabled", "0A0C", "1");
+        const QString priority = member(2, "Priority", "0A0D", "1");
+        const QString high = member(3, "High", "0A0E", "5");
+        const QString low = member(4, "Low", "0a0f", "2");
+        const QString event = member(5, "Event", "0A10", "4");
+        const QString average = member(6, "Average", "0A11", "10");
+        QTest::newRow("missing Priority is created at the end")
+            << enabled + high + low + event + average << true << 6
+            << "param_name=Priority io_off=2 param_num=0A0D param_desc=Priority param_type=shortint param_min=0 "
+               "param_max=65535 param_value=0";
+        QTest::newRow("missing High fails") << enabled + priority + low + event + average << false << 5 << "";
+        QTest::newRow("missing Average fails") << enabled + priority + high + low + event << false << 5 << "";
+        QTest::newRow("event outside the list keeps its value")
+            << enabled + priority + high + low + member(5, "Event", "0A10", "9") + average << true << 6
+            << "param_name=Average io_off=6 param_num=0A11 param_desc=Average param_type=shortint param_min=0 "
+               "param_max=65535 param_value=10";
+    }
+
+    void ioBlockMembers()
+    {
+        QFETCH(QString, members);
+        QFETCH(bool, applies);
+        QFETCH(int, memberCount);
+        QFETCH(QString, lastMember);
+        TreeHarness h;
+        // What a previous block showed stays in a field whose member is missing.
+        h.loadXml(ioBlock(members).replace(QStringLiteral("</IOS>"),
+                                           QStringLiteral(R"(<IO param_name="Other" io_off="-1" param_value="0100">)") +
+                                               member(3, "High", "0102", "77") + member(6, "Average", "0105", "88") +
+                                               QStringLiteral("</IO></IOS>")));
+        h.click({"IOS", "Other"});
+        h.click({"IOS", "Blk"});
+        ConfigElement* block = h.selectedElement();
+        if (!members.contains(QLatin1String("\"High\"")))
+            QCOMPARE(h.edit("EBIOHigh")->text(), QStringLiteral("77"));
+        if (members.contains(QLatin1String("value=\"9\"")))
+            QCOMPARE(h.list("CBIOEvent")->currentIndex(), -1);
+        TreeHarness::type(h.edit("EBParName"), QStringLiteral("X"));
+        QTest::mouseClick(h.button("BApplyChanges"), Qt::LeftButton);
+        QCOMPARE(block->childCount(), memberCount);
+        // The common part is stored before the members are checked.
+        QCOMPARE(block->attribute(QStringLiteral("param_name")), QStringLiteral("BlkX"));
+        if (applies) {
+            QVERIFY(h.prompts.warnings.isEmpty());
+            QCOMPARE(attributeLines(*block).last(), lastMember);
+            QVERIFY(!h.session.EditPending());
+            if (members.contains(QLatin1String("value=\"9\"")))
+                QCOMPARE(block->child(4)->attribute(kValue), QStringLiteral("9"));
+        } else {
+            QCOMPARE(h.prompts.warnings, QStringList{kInvalid});
+            QVERIFY(h.session.EditPending());
+            QVERIFY(h.button("BApplyChanges")->isEnabled());
+        }
+    }
+
+    void invalidIoValueKeepsTheEditedName()
+    {
+        TreeHarness h;
+        h.chooseModel(DeviceCatalogue::kZR740);
+        h.click({"IOS of ZR740", "PSV"});
+        ConfigElement* block = h.selectedElement();
+        TreeHarness::retype(h.edit("EBParName"), QStringLiteral("Supply"));
+        TreeHarness::retype(h.edit("EBIOLow"), QStringLiteral("70000"));
+        QTest::mouseClick(h.button("BApplyChanges"), Qt::LeftButton);
+        QCOMPARE(h.prompts.warnings, QStringList{kInvalid});
+        QCOMPARE(block->attribute(QStringLiteral("param_name")), QStringLiteral("Supply"));
+        QCOMPARE(block->child(3)->attribute(kValue), QStringLiteral("0"));
+        QVERIFY(h.session.EditPending());
+    }
+
+    void nonIntegerListValueIsReported()
+    {
+        TreeHarness h;
+        h.loadXml(ioBlock(member(1, "Enabled", "0A0C", "yes") + member(3, "High", "0A0E", "5")));
+        h.click({"IOS", "Blk"});
+        QCOMPARE(h.prompts.warnings, QStringList{QStringLiteral("\"yes\" is an invalid integer")});
+        QCOMPARE(h.edit("EBParName")->text(), QStringLiteral("Blk"));
+    }
+};
+
+QTEST_MAIN(TestEditor)
+#include "tst_editor.moc"
