@@ -6,11 +6,14 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <memory>
+#include <vector>
 
 class QIODevice;
 
 namespace zr {
 
+class ConfigElement;
 class DeviceContext;
 class LogFile;
 class LogSink;
@@ -64,6 +67,7 @@ private:
     void logReply(const QString& text);
     void flagStep();
     void applyMatch(ReplyPattern pattern, const ReplyMatch& match);
+    ConfigElement* findParam(const QString& upperId);
 
     DeviceContext& m_context;
     LogSink& m_log;
@@ -74,6 +78,12 @@ private:
     QString m_passwordNeedle;
     QString m_passwordMask;
     bool m_handling = false;
+    struct WalkFrame
+    {
+        const std::vector<std::unique_ptr<ConfigElement>>* children;
+        std::size_t next;
+    };
+    std::vector<WalkFrame> m_walk;
 };
 
 } // namespace zr

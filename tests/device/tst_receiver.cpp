@@ -92,6 +92,7 @@ private Q_SLOTS:
     void failedLoadLeavesLinesQueued_data();
     void failedLoadLeavesLinesQueued();
     void lookupsFollowTheCurrentDocument();
+    void valueGoesToTheFirstElementInDocumentOrder();
     void passwordEchoIsMasked();
     void logFileGetsTrimmedLines();
     void overlongLineReportedOnce();
@@ -443,6 +444,27 @@ void TestReceiver::lookupsFollowTheCurrentDocument()
     rig.dispatcher.receive("Param ID: 0245 Val: new\r\nParam ID: 0011 Val: 1\r\n");
     QCOMPARE(valueOf(rig.ctx, "0245"), QStringLiteral("new"));
     QCOMPARE(valueOf(rig.ctx, "0011"), QStringLiteral("<none>"));
+}
+
+void TestReceiver::valueGoesToTheFirstElementInDocumentOrder()
+{
+    Rig rig;
+    rig.ctx.BulkReadActive = true;
+    ConfigDocument doc;
+    ConfigElement* root = doc.createRoot(QStringLiteral("zr740"));
+    root->setAttribute(QStringLiteral("param_num"), QStringLiteral("00f0")); // the root itself counts
+    ConfigElement* deep = root->appendChild(QStringLiteral("profile"))->appendChild(QStringLiteral("IOS"));
+    ConfigElement* first = deep->appendChild(QStringLiteral("IO"));
+    first->setAttribute(QStringLiteral("param_name"), QStringLiteral("x")); // param_num not the first attribute
+    first->setAttribute(QStringLiteral("param_num"), QStringLiteral("0a18"));
+    ConfigElement* second = addParam(root, QStringLiteral("0A18"), QStringLiteral("second"));
+    rig.ctx.document().swap(doc);
+
+    rig.dispatcher.receive("Param ID: 0A18 Val: new\r\nParam ID: 00F0 Val: r\r\n");
+    QCOMPARE(ConfigDocument::FindParamElement(root, QStringLiteral("0A18")), first);
+    QCOMPARE(first->attribute(kValue), QStringLiteral("new"));
+    QCOMPARE(second->attribute(kValue), QStringLiteral("second"));
+    QCOMPARE(root->attribute(kValue), QStringLiteral("r"));
 }
 
 void TestReceiver::passwordEchoIsMasked()
