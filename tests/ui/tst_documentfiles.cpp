@@ -1,0 +1,307 @@
+#include "ConfigFileReader.h"
+#include "ConfigFileWriter.h"
+#include "tst_tree_harness.h"
+
+#include <QGroupBox>
+
+using namespace zr;
+using namespace zr::test;
+
+namespace {
+
+const QString kNoDocument = QStringLiteral("Загрузите шаблон или конфигурацию !!!!");
+
+QStringList topLabels(const TreeHarness& h)
+{
+    QStringList labels;
+    for (int row = 0; row < h.model()->rowCount(); ++row)
+        labels << h.model()->data(h.model()->index(row, 0)).toString();
+    return labels;
+}
+
+void verifyNoDocument(TreeHarness& h)
+{
+    QVERIFY(!h.session.DocumentLoaded());
+    QCOMPARE(h.session.DocumentName(), QStringLiteral("NONE"));
+    QVERIFY(!h.context.DocumentModified());
+    QVERIFY(!h.session.EditPending());
+    QCOMPARE(h.session.EditedNode(), nullptr);
+    QCOMPARE(h.model()->rowCount(), 0);
+    QVERIFY(h.context.document().IsDocumentEmpty());
+    for (const char* name : {"EBParName", "EBParValue", "EBParNum"}) {
+        QVERIFY2(!h.edit(name)->isEnabled(), name);
+        QVERIFY2(h.edit(name)->text().isEmpty(), name);
+    }
+    QVERIFY(!h.find<QPlainTextEdit>("MParDesc")->isEnabled());
+    QVERIFY(h.find<QGroupBox>("GBIO")->isHidden());
+    QVERIFY(!h.getItem->isEnabled());
+    QVERIFY(!h.putItem->isEnabled());
+    // Nothing stays locked.
+    QVERIFY(h.tree->isEnabled());
+    QVERIFY(h.editor->isEnabled());
+    QVERIFY(h.openButton->isEnabled());
+    QVERIFY(h.saveButton->isEnabled());
+}
+
+} // namespace
+
+class TestDocumentFiles final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void loadFailures_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("fileExists");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("empty file") << QByteArray() << true << "ERROR load config";
+        QTest::newRow("declaration only")
+            << QByteArray("<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n") << true << "ERROR load config";
+        QTest::newRow("io_off that is no integer")
+            << QByteArray(R"(<r><params param_name="G" io_off="-1"><param param_name="p" io_off="abc"/></params></r>)")
+            << true
+            << "ERROR: Program exception! \r\nStacktrace:\r\n\r\nException class: zr::IntegerConversionError\r\n"
+               "Message: \"abc\" is an invalid integer\r\n  $";
+        QTest::newRow("malformed file") << QByteArray("<r><params") << true
+                                        << "ERROR: Program exception! \r\nStacktrace:\r\n\r\nException class: ";
+        QTest::newRow("missing file") << QByteArray() << false
+                                      << "ERROR: Program exception! \r\nStacktrace:\r\n\r\nException class: ";
+    }
+
+    void loadFailures()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, fileExists);
+        QFETCH(QString, logged);
+        TreeHarness h;
+        h.chooseModel(DeviceCatalogue::kZR740);
+        h.click({"GPRS Settings", "APN"});
+        h.getItem->setEnabled(true);
+        h.putItem->setEnabled(true);
+        const QString path =
+            fileExists ? h.writeFile(QStringLiteral("bad.cf740"), bytes) : h.dir.filePath(QStringLiteral("gone.cf740"));
+        h.log.clear();
+        h.prompts.openNames << path;
+        const int titles = h.titleUpdates;
+        QTest::mouseClick(h.openButton, Qt::LeftButton);
+
+        const auto general = h.log.recordsOf(LogChannel::General);
+        QCOMPARE(general.size(), 1);
+        QVERIFY2(general[0].text.startsWith(logged), qPrintable(general[0].text));
+        if (logged.startsWith(QLatin1String("ERROR load config")))
+            QCOMPARE(general[0].text, logged);
+        QVERIFY(!general[0].endLine);
+        QCOMPARE(general[0].startColour, LogColours::clRed);
+        QVERIFY(h.titleUpdates > titles);
+        verifyNoDocument(h);
+        QCOMPARE(h.box->currentText(), QStringLiteral("ZR740"));
+
+        // The program goes on: the next model loads as usual.
+        h.chooseModel(DeviceCatalogue::kZR330);
+        QCOMPARE(topLabels(h), QStringList{"Settings"});
+        QCOMPARE(h.edit("EBParName")->text(), QStringLiteral("Settings"));
+    }
+
+    void saveProposesTheModelDefaults_data()
+    {
+        QTest::addColumn<int>("model");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("ZR740") << int(DeviceCatalogue::kZR740) << "Default_ZR740"
+                               << "ZR740 Config File (*.cf740)"
+                               << "cf740";
+        QTest::newRow("Lumo") << int(DeviceCatalogue::kLumo) << "Default_LUMO"
+                              << "Lumo Config Files (*.cflumo)"
+                              << "cflumo";
+    }
+
+    void saveProposesTheModelDefaults()
+    {
+        QFETCH(int, model);
+        QFETCH(QString, name);
+        QFETCH(QString, filter);
+        QFETCH(QString, suffix);
+        TreeHarness h;
+        h.chooseModel(model);
+        h.click(h.model()->index(0, 0));
+        h.context.setDocumentModified(true);
+        const QString path = h.dir.filePath(QStringLiteral("saved.cfg"));
+        h.prompts.saveNames << path;
+        QTest::mouseClick(h.saveButton, Qt::LeftButton);
+
+        QCOMPARE(h.prompts.saveRequests.size(), 1);
+        const auto& request = h.prompts.saveRequests[0];
+        QCOMPARE(request.fileName, name);
+        QCOMPARE(request.filters, DeviceCatalogue::fileDialogFilters());
+        QCOMPARE(request.filters.value(request.filterIndex), filter);
+        QCOMPARE(request.defaultSuffix, suffix);
+        QCOMPARE(h.session.DocumentName(), path);
+        QVERIFY(!h.context.DocumentModified());
+        QVERIFY(h.prompts.warnings.isEmpty());
+
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), ConfigFileWriter::toBytes(h.context.document()));
+        // The tree still shows the same document.
+        QCOMPARE(h.tree->selectedNode()->element, h.context.document().RootElement()->child(0));
+
+        // The next save proposes the path just used.
+        h.prompts.saveNames << path;
+        h.actions->ASaveConfigExecute();
+        QCOMPARE(h.prompts.saveRequests.last().fileName, path);
+    }
+
+    void saveWithoutDocument_data()
+    {
+        QTest::addColumn<bool>("afterModel");
+        QTest::newRow("at start") << false;
+        QTest::newRow("after UNKNOWN was chosen") << true;
+    }
+
+    void saveWithoutDocument()
+    {
+        QFETCH(bool, afterModel);
+        TreeHarness h;
+        if (afterModel) {
+            h.chooseModel(DeviceCatalogue::kZR740);
+            h.getItem->setEnabled(true);
+            h.putItem->setEnabled(true);
+            h.chooseModel(DeviceCatalogue::kUnknown);
+            verifyNoDocument(h);
+        }
+        h.prompts.saveNames << h.dir.filePath(QStringLiteral("never.cf740"));
+        QTest::mouseClick(h.saveButton, Qt::LeftButton);
+        QVERIFY(h.prompts.saveRequests.isEmpty());
+        QCOMPARE(h.prompts.informations, QStringList{kNoDocument});
+        const auto replies = h.log.recordsOf(LogChannel::Replies);
+        QCOMPARE(replies.size(), 1);
+        QCOMPARE(replies[0].text, kNoDocument);
+        QVERIFY(replies[0].endLine);
+        QCOMPARE(replies[0].startColour, LogColours::clRed);
+
+        // Without a model both dialogs offer all configuration files.
+        h.prompts.openNames.clear();
+        h.actions->ALoadConfigExecute();
+        QCOMPARE(h.prompts.openRequests.size(), 1);
+        QCOMPARE(h.prompts.openRequests[0].filters.value(h.prompts.openRequests[0].filterIndex),
+                 QStringLiteral("All Config Files (*.cf*)"));
+    }
+
+    void fileOfAnotherModel()
+    {
+        TreeHarness h;
+        h.chooseModel(DeviceCatalogue::kZR720);
+        const QStringList zr720Top = topLabels(h);
+        const QString path = h.dir.filePath(QStringLiteral("device.cf720"));
+        h.prompts.saveNames << path;
+        h.actions->ASaveConfigExecute();
+
+        h.chooseModel(DeviceCatalogue::kZR330);
+        h.prompts.openNames << path;
+        QTest::mouseClick(h.openButton, Qt::LeftButton);
+        QCOMPARE(h.prompts.openRequests.last().filterIndex, 3);
+        QCOMPARE(topLabels(h), zr720Top);
+        QCOMPARE(h.box->currentText(), QStringLiteral("Wren (ZR330)"));
+        QCOMPARE(h.context.DeviceType(), int(DeviceCatalogue::kZR330));
+        QCOMPARE(h.session.DocumentName(), path);
+        QVERIFY(h.session.DocumentLoaded());
+        QCOMPARE(h.tree->selectedNode(), h.tree->firstTopLevelNode());
+
+        h.prompts.saveNames << QString();
+        h.actions->ASaveConfigExecute();
+        QCOMPARE(h.prompts.saveRequests.last().filterIndex, 3);
+        QCOMPARE(h.session.DocumentName(), path);
+    }
+
+    void failedSaveKeepsTheDocumentState()
+    {
+        TreeHarness h;
+        h.chooseModel(DeviceCatalogue::kZR740);
+        h.context.setDocumentModified(true);
+        h.prompts.saveNames << h.dir.filePath(QStringLiteral("no/such/folder/x.cf740"));
+        h.actions->ASaveConfigExecute();
+        QCOMPARE(h.prompts.warnings.size(), 1);
+        QVERIFY(!h.prompts.warnings[0].isEmpty());
+        QCOMPARE(h.session.DocumentName(), QStringLiteral("Default_ZR740"));
+        QVERIFY(h.context.DocumentModified());
+    }
+
+    void saveKeepsAnUnappliedEditPending()
+    {
+        TreeHarness h;
+        h.chooseModel(DeviceCatalogue::kZR740);
+        h.click({"GPRS Settings", "APN"});
+        TreeHarness::type(h.edit("EBParValue"), QStringLiteral("apn"));
+        h.prompts.saveNames << h.dir.filePath(QStringLiteral("a.cf740"));
+        h.actions->ASaveConfigExecute();
+        QVERIFY(h.session.EditPending());
+        // Leaving the node still asks, so the edit is not dropped unseen.
+        h.prompts.answers << OperatorPrompts::Answer::Cancel;
+        h.click({"GPRS Settings", "Usname"});
+        QCOMPARE(h.prompts.questions.size(), 1);
+    }
+
+    void identificationLoadsTheTemplate_data()
+    {
+        QTest::addColumn<int>("selected");
+        QTest::addColumn<int>("identified");
+        QTest::newRow("same model again") << int(DeviceCatalogue::kZR720) << int(DeviceCatalogue::kZR720);
+        QTest::newRow("another model") << int(DeviceCatalogue::kZR740) << int(DeviceCatalogue::kZR720);
+    }
+
+    void identificationLoadsTheTemplate()
+    {
+        QFETCH(int, selected);
+        QFETCH(int, identified);
+        TreeHarness h;
+        h.chooseModel(selected);
+        ConfigElement* root = h.context.document().RootElement();
+        QStringList ids;
+        ConfigDocument::CollectParams(root, ids);
+        const QString id = ids.first().section(QLatin1Char('='), 0, 0);
+        ConfigDocument::FindParamElement(root, id)->setAttribute(QStringLiteral("param_value"), QStringLiteral("read"));
+        h.context.setDocumentModified(true);
+        h.click(h.model()->index(1, 0));
+        TreeHarness::type(h.edit("EBParName"), QStringLiteral("x"));
+
+        // The receiver sets the type and calls the hook in the same step.
+        const std::function<void()> hook = h.actions->identificationHook();
+        h.context.setDeviceType(identified);
+        hook();
+
+        QVERIFY(h.prompts.questions.isEmpty());
+        QCOMPARE(h.box->currentIndex(), identified);
+        QCOMPARE(h.session.DocumentName(), DeviceCatalogue::model(identified)->defaultDocumentName);
+        QVERIFY(!h.context.DocumentModified());
+        QVERIFY(!h.session.EditPending());
+        QStringList fresh;
+        ConfigDocument::CollectParams(h.context.document().RootElement(), fresh);
+        QVERIFY(!fresh.join(QLatin1Char('|')).contains(QLatin1String("=read")));
+        QCOMPARE(h.tree->selectedNode(), h.tree->firstTopLevelNode());
+    }
+
+    void lockAndUnlock()
+    {
+        TreeHarness h;
+        h.chooseModel(DeviceCatalogue::kZR740);
+        h.click({"GPRS Settings", "APN"});
+        h.actions->LockDocumentViews();
+        QVERIFY(!h.tree->isEnabled());
+        QVERIFY(!h.editor->isEnabled());
+        QVERIFY(!h.openButton->isEnabled());
+        QVERIFY(!h.saveButton->isEnabled());
+        // A bulk read stores a value meanwhile; the editor shows it once the views are back.
+        h.selectedElement()->setAttribute(QStringLiteral("param_value"), QStringLiteral("internet"));
+        h.actions->UnlockDocumentViews();
+        QVERIFY(h.tree->isEnabled());
+        QVERIFY(h.editor->isEnabled());
+        QVERIFY(h.openButton->isEnabled());
+        QVERIFY(h.saveButton->isEnabled());
+        QCOMPARE(h.edit("EBParValue")->text(), QStringLiteral("internet"));
+    }
+};
+
+QTEST_MAIN(TestDocumentFiles)
+#include "tst_documentfiles.moc"
