@@ -137,6 +137,10 @@ std::vector<std::unique_ptr<Command>> allCommands()
 {
     std::vector<std::unique_ptr<Command>> commands;
     commands.push_back(makePortsCommand());
+    commands.push_back(makeIdentifyCommand());
+    commands.push_back(makeReadCommand());
+    commands.push_back(makeWriteCommand());
+    commands.push_back(makeSendCommand());
     commands.push_back(makeTemplateCommand());
     commands.push_back(makeValidateCommand());
     commands.push_back(makeDiffCommand());

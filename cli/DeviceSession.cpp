@@ -1,0 +1,121 @@
+#include "DeviceSession.h"
+
+#include "Console.h"
+#include "DeviceCatalogue.h"
+#include "ExitCode.h"
+#include "RunSettings.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QTimer>
+
+namespace zr::cli {
+
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("zr::cli::DeviceSession", text);
+}
+
+} // namespace
+
+DeviceSession::DeviceSession(Console& console_, bool verbose)
+    : console(console_), log(console_, verbose), link(context, log), dispatcher(context, log), logFile(&log),
+      bulk(context, link, log, this), actions(context, link, history)
+{
+    QObject::connect(&link, &SerialLink::dataReceived, &dispatcher, [this] {
+        if (QIODevice* device = link.device())
+            dispatcher.readFrom(*device);
+    });
+    dispatcher.setTemplateLoader(
+        [this](int type) { return DeviceCatalogue::loadTemplate(type, context.document()).ok(); });
+    QObject::connect(&link, &SerialLink::portLost, &link, [this](const QString& reason) {
+        m_lostReason = reason;
+        console.error(tr("the port %1 failed: %2").arg(m_portName, reason));
+    });
+    QObject::connect(&m_signals, &SignalWatcher::stopRequested, &link, [this] {
+        if (bulk.isRunning()) {
+            console.err(tr("Stopping...\n"));
+            bulk.AStopOperationExecute();
+        } else {
+            QCoreApplication::exit(ExitIncomplete);
+        }
+    });
+}
+
+DeviceSession::~DeviceSession()
+{
+    close();
+}
+
+void DeviceSession::addOptions(QCommandLineParser& parser)
+{
+    parser.addOption({QStringLiteral("port"), tr("Serial port, e.g. /dev/ttyUSB0 (see the ports command)."),
+                      QStringLiteral("PATH")});
+    parser.addOptions(RunSettings::overrideOptions());
+    parser.addOption(RunSettings::passwordFileOption());
+    parser.addOption({QStringLiteral("verbose"), tr("Also show the general log (every received line) on stderr.")});
+}
+
+int DeviceSession::open(const QCommandLineParser& parser, const RunSettings& settings)
+{
+    m_portName = parser.value(QStringLiteral("port"));
+    if (m_portName.isEmpty()) {
+        console.error(tr("this command needs --port PATH; \"ports\" lists the serial ports."));
+        return ExitUsage;
+    }
+    const CommunicationSettings& values = settings.values();
+    link.setPortName(m_portName);
+    link.setBaudRate(values.BaudRate);
+    link.setDevPass(values.DevPass);
+    dispatcher.setPassword(values.DevPass);
+    bulk.setSettings(BulkSettings{values.ParamsCount, values.ParamsLen, values.WaitTime});
+    if (parser.isSet(QStringLiteral("verbose")))
+        console.err(tr("Device password from %1.\n").arg(settings.passwordSource()));
+
+    QString error;
+    if (!link.APortOpenExecute(&error)) {
+        const QString hint = QFileInfo::exists(m_portName)
+                                 ? tr("Check that no other program uses it and that you may open it "
+                                      "(on Debian: membership of the group dialout).")
+                                 : tr("It does not exist; \"ports\" lists the serial ports.");
+        console.error(tr("cannot open the port %1: %2. %3").arg(m_portName, error, hint));
+        return ExitUnusable;
+    }
+    logFile.OpenLogFile();
+    dispatcher.setLogFile(logFile.isOpen() ? &logFile : nullptr);
+    return ExitOk;
+}
+
+void DeviceSession::close()
+{
+    if (link.Connected())
+        link.APortCloseExecute();
+}
+
+bool DeviceSession::waitUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    if (done())
+        return true;
+    QEventLoop loop;
+    const auto check = [&] {
+        if (done())
+            loop.quit();
+    };
+    // Queued: the receiver handles the data first.
+    QObject::connect(&link, &SerialLink::dataReceived, &loop, check, Qt::QueuedConnection);
+    QObject::connect(&link, &SerialLink::portClosed, &loop, &QEventLoop::quit);
+    QObject::connect(&m_signals, &SignalWatcher::stopRequested, &loop, &QEventLoop::quit);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    return done();
+}
+
+void DeviceSession::message(const QString& text)
+{
+    console.out(text + QLatin1Char('\n'));
+}
+
+} // namespace zr::cli

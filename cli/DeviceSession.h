@@ -1,0 +1,65 @@
+#pragma once
+
+#include "BulkTransfer.h"
+#include "CommandHistory.h"
+#include "DeviceActions.h"
+#include "DeviceContext.h"
+#include "EngineNotifier.h"
+#include "LogFile.h"
+#include "ResponseDispatcher.h"
+#include "SerialLink.h"
+#include "SignalWatcher.h"
+#include "TerminalLogSink.h"
+
+#include <QCommandLineParser>
+#include <functional>
+
+namespace zr::cli {
+
+class Console;
+class RunSettings;
+
+// The engine wired as the window wires it: serial link, receiver, bulk transfer and device
+// actions over one context, reporting to the terminal. Ctrl+C asks a running bulk
+// operation to stop, so its report and the file it saves still come out.
+class DeviceSession final : public EngineNotifier
+{
+public:
+    DeviceSession(Console& console, bool verbose);
+    ~DeviceSession() override;
+
+    // Options every device command takes.
+    static void addOptions(QCommandLineParser& parser);
+
+    // Opens the port of --port with the run's settings; an exit code.
+    int open(const QCommandLineParser& parser, const RunSettings& settings);
+    void close();
+
+    // Runs the event loop until `done` holds (checked after each piece of received data has
+    // been handled), `timeoutMs` passes, the port closes or Ctrl+C. True when `done` held.
+    bool waitUntil(const std::function<bool()>& done, int timeoutMs);
+
+    // Set when the port failed for good while the session ran.
+    bool portLost() const { return !m_lostReason.isEmpty(); }
+    QString portName() const { return m_portName; }
+
+    void showRepliesPage() override {}
+    void message(const QString& text) override;
+
+    Console& console;
+    DeviceContext context;
+    TerminalLogSink log;
+    SerialLink link;
+    ResponseDispatcher dispatcher;
+    LogFile logFile;
+    BulkTransfer bulk;
+    CommandHistory history;
+    DeviceActions actions;
+
+private:
+    SignalWatcher m_signals;
+    QString m_portName;
+    QString m_lostReason;
+};
+
+} // namespace zr::cli

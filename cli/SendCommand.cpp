@@ -1,0 +1,67 @@
+#include "Commands.h"
+#include "Console.h"
+#include "DeviceSession.h"
+#include "ExitCode.h"
+#include "RunSettings.h"
+
+#include <QCoreApplication>
+
+namespace zr::cli {
+
+namespace {
+
+class SendCommand final : public Command
+{
+    Q_DECLARE_TR_FUNCTIONS(zr::cli::SendCommand)
+public:
+    QString name() const override { return QStringLiteral("send"); }
+    QString summary() const override
+    {
+        return tr("Send the password command, then TEXT as a custom command; print the replies.");
+    }
+
+    void configure(QCommandLineParser& parser) override
+    {
+        parser.addPositionalArgument(QStringLiteral("text"),
+                                     tr("Command text; \";\" is added, so \"getver\" goes out as getver;"));
+        DeviceSession::addOptions(parser);
+        parser.addOption({QStringLiteral("wait"), tr("Milliseconds to print replies for (default 1000)."),
+                          QStringLiteral("MS"), QStringLiteral("1000")});
+    }
+
+    int run(const QCommandLineParser& parser, Console& console) override
+    {
+        const QStringList args = parser.positionalArguments();
+        if (args.size() != 1 || args.first().isEmpty()) {
+            console.error(tr("send needs one non-empty TEXT (quote it when it has blanks); see \"send --help\"."));
+            return ExitUsage;
+        }
+        bool ok = false;
+        const int wait = parser.value(QStringLiteral("wait")).toInt(&ok);
+        if (!ok || wait < 0) {
+            console.error(tr("--wait takes a whole number of milliseconds, not \"%1\".")
+                              .arg(parser.value(QStringLiteral("wait"))));
+            return ExitUsage;
+        }
+        RunSettings settings;
+        if (const int code = settings.load(parser, console))
+            return code;
+        DeviceSession session(console, parser.isSet(QStringLiteral("verbose")));
+        if (const int code = session.open(parser, settings))
+            return code;
+        session.actions.ASendCustomCommandExecute(args.first());
+        session.waitUntil([] { return false; }, wait);
+        const bool lost = session.portLost();
+        session.close();
+        return lost ? ExitUnusable : ExitOk;
+    }
+};
+
+} // namespace
+
+std::unique_ptr<Command> makeSendCommand()
+{
+    return std::make_unique<SendCommand>();
+}
+
+} // namespace zr::cli

@@ -1,0 +1,600 @@
+#include "AppSettings.h"
+#include "ConfigDocument.h"
+#include "ConfigFileReader.h"
+#include "ConfigFileWriter.h"
+#include "DeviceCatalogue.h"
+#include "ProgressMeter.h"
+#include "TerminalLogSink.h"
+#include "VirtualTracker.h"
+#include "ZrVersion.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+
+using namespace zr;
+
+namespace {
+
+struct CliRun
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// Waits for the process while the event loop runs, so a tracker living in this process answers.
+bool waitForExit(QProcess& process, int timeoutMs)
+{
+    if (process.state() == QProcess::NotRunning)
+        return true;
+    QEventLoop loop;
+    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    return process.state() == QProcess::NotRunning;
+}
+
+// The lines of the closing summary that name parameters (indented by two blanks).
+QStringList summaryEntries(const QString& out, const QString& heading)
+{
+    QStringList entries;
+    const QStringList lines = out.mid(out.indexOf(heading)).split(QLatin1Char('\n'));
+    for (qsizetype i = 1; i < lines.size() && lines[i].startsWith(QLatin1String("  ")); ++i)
+        entries.append(lines[i].mid(2));
+    return entries;
+}
+
+QList<const ConfigElement*> params(const ConfigDocument& document)
+{
+    QList<const ConfigElement*> found;
+    std::vector<const ConfigElement*> stack{document.RootElement()};
+    while (!stack.empty()) {
+        const ConfigElement* e = stack.back();
+        stack.pop_back();
+        if (!e)
+            continue;
+        if (e->hasAttribute(QStringLiteral("param_num")))
+            found.append(e);
+        for (int i = e->childCount() - 1; i >= 0; --i)
+            stack.push_back(e->child(i));
+    }
+    return found;
+}
+
+QString id(const ConfigElement* e)
+{
+    return e->attribute(QStringLiteral("param_num")).toUpper();
+}
+
+QString valueOf(const ConfigElement* e)
+{
+    return e->attribute(QStringLiteral("param_value"));
+}
+
+// The first whole-number parameter with numeric limits: a value can be pushed outside them.
+ConfigElement* firstBoundedInt(ConfigDocument& document)
+{
+    for (const ConfigElement* e : params(document)) {
+        bool minOk = false;
+        bool maxOk = false;
+        e->attribute(QStringLiteral("param_min")).toLongLong(&minOk);
+        e->attribute(QStringLiteral("param_max")).toLongLong(&maxOk);
+        if (minOk && maxOk && e->attribute(QStringLiteral("param_type")) != QLatin1String("string"))
+            return const_cast<ConfigElement*>(e);
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TestCli final : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_root;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<VirtualTracker> m_tracker;
+    ConfigDocument m_template;
+
+    QString path(const QString& name) const { return m_dir->filePath(name); }
+
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ZRCONFIG_HOME"), m_dir->path());
+        env.insert(QStringLiteral("ZRCONFIG_NO_KEYRING"), QStringLiteral("1"));
+        env.remove(QStringLiteral("ZRCONFIG_PASSWORD"));
+        return env;
+    }
+
+    CliRun run(const QStringList& args, const QProcessEnvironment& env, int timeoutMs = 60000)
+    {
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(ZR_CLI_PATH), args);
+        CliRun result;
+        if (!process.waitForStarted(10000) || !waitForExit(process, timeoutMs)) {
+            process.kill();
+            process.waitForFinished(5000);
+            result.err = QStringLiteral("<did not finish>");
+            return result;
+        }
+        result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        result.out = QString::fromUtf8(process.readAllStandardOutput());
+        result.err = QString::fromUtf8(process.readAllStandardError());
+        return result;
+    }
+
+    CliRun run(const QStringList& args) { return run(args, environment()); }
+
+    // A tracker in this process, holding the parameters of the model's template.
+    void startTracker(const QString& model)
+    {
+        const auto trackerModel = VirtualTracker::modelFromName(model);
+        QVERIFY(trackerModel.has_value());
+        const QString templateModel = *trackerModel == VirtualTracker::Model::ZR950 ? QStringLiteral("ZR720") : model;
+        QVERIFY(DeviceCatalogue::loadTemplate(DeviceCatalogue::positionOf(templateModel), m_template).ok());
+        m_tracker = std::make_unique<VirtualTracker>();
+        m_tracker->setModel(*trackerModel);
+        m_tracker->loadParameters(m_template.RootElement());
+        QString error;
+        QVERIFY2(m_tracker->start(&error), qPrintable(error));
+    }
+
+    QString port() const { return m_tracker->portPath(); }
+
+    void writeDocument(const ConfigDocument& document, const QString& file)
+    {
+        const SaveResult saved = ConfigFileWriter::writeFile(document, file);
+        QVERIFY2(saved.ok, qPrintable(saved.errorText));
+    }
+
+    static void readDocument(const QString& file, ConfigDocument& document)
+    {
+        QVERIFY(ConfigFileReader::readFile(file, document).ok());
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(m_root.isValid()); }
+
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>(m_root.filePath(QStringLiteral("case-XXXXXX")));
+        QVERIFY(m_dir->isValid());
+        qputenv("ZRCONFIG_HOME", QFile::encodeName(m_dir->path()));
+        qputenv("ZRCONFIG_NO_KEYRING", "1");
+        m_template.clear();
+    }
+
+    void cleanup() { m_tracker.reset(); }
+
+    void readThenWrite_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("ZR740") << QStringLiteral("ZR740") << QStringLiteral("read.cf740");
+        QTest::newRow("Lumo") << QStringLiteral("Lumo") << QStringLiteral("read.cflumo");
+    }
+
+    void readThenWrite()
+    {
+        QFETCH(QString, model);
+        QFETCH(QString, file);
+        startTracker(model);
+        m_tracker->varyValues(); // a read that stores nothing cannot pass
+
+        const CliRun read = run({QStringLiteral("read"), QStringLiteral("--port"), port(), QStringLiteral("--model"),
+                                 model, QStringLiteral("-o"), path(file)});
+        QVERIFY2(read.exitCode == 0, qPrintable(read.err + read.out.right(2000)));
+        QVERIFY(!read.out.contains(QLatin1String("<color")));
+        QVERIFY(!read.out.contains(QLatin1Char('\x1b')));
+        QVERIFY(!read.out.contains(QLatin1String("58203"))); // the password is masked in the echo
+        ConfigDocument saved;
+        readDocument(path(file), saved);
+        const auto savedParams = params(saved);
+        QCOMPARE(savedParams.size(), m_tracker->parameterCount());
+        for (const ConfigElement* e : savedParams)
+            QCOMPARE(valueOf(e), m_tracker->value(id(e)));
+
+        m_tracker->varyValues();
+        const CliRun write = run({QStringLiteral("write"), QStringLiteral("--port"), port(), path(file)});
+        QVERIFY2(write.exitCode == 0, qPrintable(write.err + write.out.right(2000)));
+        for (const ConfigElement* e : savedParams)
+            QCOMPARE(m_tracker->value(id(e)), valueOf(e));
+    }
+
+    void unansweredReadExitsThree()
+    {
+        startTracker(QStringLiteral("ZR330"));
+        const auto all = params(m_template);
+        QVERIFY(all.size() > 3);
+        const QStringList silent{id(all.first()), id(all.last())};
+        m_tracker->setSilentIds(silent);
+        const CliRun read = run({QStringLiteral("read"), QStringLiteral("--port"), port(), QStringLiteral("--model"),
+                                 QStringLiteral("ZR330"), QStringLiteral("-o"), path(QStringLiteral("part.cf330"))});
+        QCOMPARE(read.exitCode, 3);
+        const QStringList entries = summaryEntries(read.out, QStringLiteral("were not answered"));
+        QCOMPARE(entries.size(), silent.size());
+        for (int i = 0; i < silent.size(); ++i)
+            QVERIFY2(entries[i].startsWith(silent[i] + QLatin1Char(' ')), qPrintable(read.out));
+        QVERIFY(QFile::exists(path(QStringLiteral("part.cf330")))); // saved with the substitutes
+    }
+
+    void unconfirmedWriteNamesEachParameter()
+    {
+        startTracker(QStringLiteral("ZR330"));
+        const auto all = params(m_template);
+        const ConfigElement* refused = all.at(1);
+        const ConfigElement* silent = all.at(2);
+        m_tracker->setInvalidIds({id(refused)});
+        m_tracker->setSilentIds({id(silent)});
+        writeDocument(m_template, path(QStringLiteral("w.cf330")));
+        const CliRun write =
+            run({QStringLiteral("write"), QStringLiteral("--port"), port(), path(QStringLiteral("w.cf330"))});
+        QCOMPARE(write.exitCode, 3);
+        const QStringList entries = summaryEntries(write.out, QStringLiteral("were not confirmed"));
+        QCOMPARE(entries.size(), 2);
+        for (const ConfigElement* e : {refused, silent}) {
+            QVERIFY2(entries.contains(id(e) + QLatin1Char(' ') + e->attribute(QStringLiteral("param_name")) +
+                                      QLatin1String(" - ") + e->attribute(QStringLiteral("param_desc"))),
+                     qPrintable(write.out));
+        }
+    }
+
+    void unusablePortOrFile_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("named");
+        const QString P = QStringLiteral("@PORT");
+        QTest::newRow("port missing") << QStringList{QStringLiteral("identify"), QStringLiteral("--port"),
+                                                     QStringLiteral("/dev/zr-no-such-port")}
+                                      << QStringLiteral("/dev/zr-no-such-port");
+        QTest::newRow("read into missing port")
+            << QStringList{QStringLiteral("read"),    QStringLiteral("--port"), QStringLiteral("/nonexistent/tty0"),
+                           QStringLiteral("--model"), QStringLiteral("Lumo"),   QStringLiteral("-o"),
+                           QStringLiteral("@DIR/x")}
+            << QStringLiteral("/nonexistent/tty0");
+        QTest::newRow("write of missing file")
+            << QStringList{QStringLiteral("write"), QStringLiteral("--port"), P, QStringLiteral("@DIR/none.cf330")}
+            << QStringLiteral("none.cf330");
+        QTest::newRow("config is a folder")
+            << QStringList{QStringLiteral("read"),     QStringLiteral("--port"), P,
+                           QStringLiteral("--config"), QStringLiteral("@DIR"),   QStringLiteral("-o"),
+                           QStringLiteral("@DIR/x")}
+            << QStringLiteral("@DIR");
+        QTest::newRow("malformed file") << QStringList{QStringLiteral("validate"), QStringLiteral("@DIR/broken.cf330")}
+                                        << QStringLiteral("broken.cf330");
+        QTest::newRow("output folder missing") << QStringList{QStringLiteral("read"),
+                                                              QStringLiteral("--port"),
+                                                              P,
+                                                              QStringLiteral("--model"),
+                                                              QStringLiteral("ZR330"),
+                                                              QStringLiteral("-o"),
+                                                              QStringLiteral("@DIR/no/such/dir/x.cf330")}
+                                               << QStringLiteral("x.cf330");
+        QTest::newRow("password file missing")
+            << QStringList{QStringLiteral("send"),   QStringLiteral("--port"),          P,
+                           QStringLiteral("getver"), QStringLiteral("--password-file"), QStringLiteral("@DIR/nopass")}
+            << QStringLiteral("nopass");
+        QTest::newRow("diff with missing side")
+            << QStringList{QStringLiteral("diff"), QStringLiteral("@DIR/broken.cf330"), QStringLiteral("@DIR/gone")}
+            << QStringLiteral("broken.cf330");
+    }
+
+    void unusablePortOrFile()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, named);
+        startTracker(QStringLiteral("ZR330"));
+        QFile broken(path(QStringLiteral("broken.cf330")));
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write("<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n<zr330><param param_num=\"0101\"");
+        broken.close();
+        for (QString& arg : args)
+            arg.replace(QLatin1String("@PORT"), port()).replace(QLatin1String("@DIR"), m_dir->path());
+        named.replace(QLatin1String("@DIR"), m_dir->path());
+        const CliRun result = run(args);
+        QCOMPARE(result.exitCode, 2);
+        QVERIFY2(result.err.contains(named), qPrintable(result.err));
+    }
+
+    void identify_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("ZR740") << QStringLiteral("ZR740")
+                               << QStringLiteral("Model: ZR740\nFirmware: \nIMEI: 861234567890123\n");
+        QTest::newRow("ZR720") << QStringLiteral("ZR720")
+                               << QStringLiteral("Model: ZR720\nFirmware: ZR720 VER 9.9.9\nIMEI: 861234567890123\n");
+        QTest::newRow("Lumo") << QStringLiteral("Lumo")
+                              << QStringLiteral("Model: Lumo\nFirmware: LuMO 9.9.9\nIMEI: 861234567890123\n");
+        QTest::newRow("ZR950 as ZR720") << QStringLiteral("ZR950")
+                                        << QStringLiteral(
+                                               "Model: ZR720\nFirmware: ZR950 VER 9.9.9\nIMEI: 861234567890123\n");
+    }
+
+    void identify()
+    {
+        QFETCH(QString, model);
+        QFETCH(QString, expected);
+        startTracker(model);
+        m_tracker->setFirmware(QStringLiteral("9.9.9"));
+        m_tracker->setImei(QStringLiteral("861234567890123"));
+        const CliRun result = run({QStringLiteral("identify"), QStringLiteral("--port"), port()});
+        QVERIFY2(result.exitCode == 0, qPrintable(result.err));
+        QVERIFY2(result.out.endsWith(expected), qPrintable(result.out));
+    }
+
+    void identifyWithoutKnownModelExitsThree()
+    {
+        startTracker(QStringLiteral("ZR330")); // its version reply names no model of the list
+        const CliRun result = run({QStringLiteral("identify"), QStringLiteral("--port"), port(),
+                                   QStringLiteral("--wait"), QStringLiteral("300")});
+        QCOMPARE(result.exitCode, 3);
+        QVERIFY(result.out.contains(QLatin1String("Model: UNKNOWN\n")));
+        QVERIFY(result.err.contains(QLatin1String("model")));
+    }
+
+    void sendPrintsReplies()
+    {
+        startTracker(QStringLiteral("Lumo"));
+        const CliRun result = run({QStringLiteral("send"), QStringLiteral("--port"), port(),
+                                   QStringLiteral("getstatus"), QStringLiteral("--wait"), QStringLiteral("400")});
+        QCOMPARE(result.exitCode, 0);
+        QVERIFY2(result.out.contains(QLatin1String("Data Link: 1")), qPrintable(result.out));
+        QCOMPARE(m_tracker->receivedLines().mid(0, 2),
+                 QStringList({QStringLiteral("TPASS: 58203;"), QStringLiteral("getstatus;")}));
+    }
+
+    void passwordOrder_data()
+    {
+        QTest::addColumn<bool>("useFile");
+        QTest::addColumn<QString>("environment");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("file first") << true << QStringLiteral("env-pw") << QStringLiteral("stored-pw")
+                                    << QStringLiteral("file-pw");
+        QTest::newRow("environment second")
+            << false << QStringLiteral("env-pw") << QStringLiteral("stored-pw") << QStringLiteral("env-pw");
+        QTest::newRow("settings third") << false << QString() << QStringLiteral("stored-pw")
+                                        << QStringLiteral("stored-pw");
+        QTest::newRow("factory default last") << false << QString() << QString() << QStringLiteral("58203");
+    }
+
+    void passwordOrder()
+    {
+        QFETCH(bool, useFile);
+        QFETCH(QString, environment);
+        QFETCH(QString, stored);
+        QFETCH(QString, expected);
+        startTracker(QStringLiteral("ZR330"));
+        m_tracker->setPassword(expected);
+        QProcessEnvironment env = this->environment();
+        if (!environment.isEmpty())
+            env.insert(QStringLiteral("ZRCONFIG_PASSWORD"), environment);
+        if (!stored.isEmpty()) {
+            AppSettings settings;
+            QVERIFY(settings.setDevicePassword(stored));
+            QVERIFY(settings.sync());
+        }
+        QStringList args{QStringLiteral("send"),      QStringLiteral("--port"), port(),
+                         QStringLiteral("getstatus"), QStringLiteral("--wait"), QStringLiteral("200")};
+        if (useFile) {
+            QFile file(path(QStringLiteral("pw.txt")));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("file-pw\r\nsecond line\n");
+            file.close();
+            args << QStringLiteral("--password-file") << file.fileName();
+        }
+        const CliRun result = run(args, env);
+        QCOMPARE(result.exitCode, 0);
+        QCOMPARE(m_tracker->receivedLines().value(0), QStringLiteral("TPASS: %1;").arg(expected));
+        QVERIFY(!result.out.contains(expected));
+        QVERIFY(result.out.contains(QLatin1String("Data Link"))); // the tracker took the password
+    }
+
+    void validate_data()
+    {
+        QTest::addColumn<QString>("newValue"); // empty: leave the template as it is
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("template as shipped") << QString() << 0;
+        QTest::newRow("above the maximum") << QStringLiteral("@MAX+1") << 3;
+        QTest::newRow("not a number") << QStringLiteral("abc") << 3;
+    }
+
+    void validate()
+    {
+        QFETCH(QString, newValue);
+        QFETCH(int, exitCode);
+        ConfigDocument document;
+        QVERIFY(DeviceCatalogue::loadTemplate(DeviceCatalogue::kZR330, document).ok());
+        ConfigElement* target = firstBoundedInt(document);
+        QVERIFY(target);
+        if (!newValue.isEmpty()) {
+            if (newValue == QLatin1String("@MAX+1"))
+                newValue = QString::number(target->attribute(QStringLiteral("param_max")).toLongLong() + 1);
+            target->setAttribute(QStringLiteral("param_value"), newValue);
+        }
+        writeDocument(document, path(QStringLiteral("v.cf330")));
+        const CliRun result = run({QStringLiteral("validate"), path(QStringLiteral("v.cf330"))});
+        QCOMPARE(result.exitCode, exitCode);
+        if (exitCode == 3) {
+            QVERIFY2(result.out.startsWith(id(target) + QLatin1String(" (")), qPrintable(result.out));
+            QVERIFY(result.out.contains(QLatin1Char('"') + newValue + QLatin1Char('"')));
+            QCOMPARE(result.out.count(QLatin1Char('\n')), 2); // one failure and the total
+        }
+    }
+
+    void diff_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("same") << QString() << 0 << QString();
+        QTest::newRow("value differs") << QStringLiteral("value") << 3 << QStringLiteral("@ID: \"@OLD\" -> \"777\"\n");
+        QTest::newRow("only in the first") << QStringLiteral("remove") << 3 << QStringLiteral("@ID: only in @A\n");
+    }
+
+    void diff()
+    {
+        QFETCH(QString, change);
+        QFETCH(int, exitCode);
+        QFETCH(QString, expected);
+        ConfigDocument a;
+        ConfigDocument b;
+        QVERIFY(DeviceCatalogue::loadTemplate(DeviceCatalogue::kZR330, a).ok());
+        QVERIFY(DeviceCatalogue::loadTemplate(DeviceCatalogue::kZR330, b).ok());
+        ConfigElement* target = firstBoundedInt(b);
+        QVERIFY(target);
+        const QString targetId = id(target);
+        const QString old = valueOf(target);
+        if (change == QLatin1String("value"))
+            target->setAttribute(QStringLiteral("param_value"), QStringLiteral("777"));
+        else if (change == QLatin1String("remove"))
+            target->setAttribute(QStringLiteral("param_num"), QStringLiteral("FFFE")); // also only in B
+        writeDocument(a, path(QStringLiteral("a.cf330")));
+        writeDocument(b, path(QStringLiteral("b.cf330")));
+        const CliRun result =
+            run({QStringLiteral("diff"), path(QStringLiteral("a.cf330")), path(QStringLiteral("b.cf330"))});
+        QCOMPARE(result.exitCode, exitCode);
+        expected.replace(QLatin1String("@ID"), targetId)
+            .replace(QLatin1String("@OLD"), old)
+            .replace(QLatin1String("@A"), path(QStringLiteral("a.cf330")));
+        if (change == QLatin1String("remove"))
+            expected += QStringLiteral("FFFE: only in %1\n").arg(path(QStringLiteral("b.cf330")));
+        if (exitCode == 3)
+            QCOMPARE(result.out, expected);
+    }
+
+    void usageErrors_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("hint");
+        QTest::newRow("no command") << QStringList{} << QStringLiteral("Usage:");
+        QTest::newRow("unknown command") << QStringList{QStringLiteral("frobnicate")} << QStringLiteral("frobnicate");
+        QTest::newRow("password on the command line")
+            << QStringList{QStringLiteral("send"),       QStringLiteral("--port"), QStringLiteral("/dev/x"),
+                           QStringLiteral("--password"), QStringLiteral("1234"),   QStringLiteral("getver")}
+            << QStringLiteral("--password-file");
+        QTest::newRow("read without output")
+            << QStringList{QStringLiteral("read"), QStringLiteral("--port"), QStringLiteral("/dev/x"),
+                           QStringLiteral("--model"), QStringLiteral("Lumo")}
+            << QStringLiteral("-o OUT");
+        QTest::newRow("model and config")
+            << QStringList{QStringLiteral("read"),    QStringLiteral("--port"), QStringLiteral("/dev/x"),
+                           QStringLiteral("--model"), QStringLiteral("Lumo"),   QStringLiteral("--config"),
+                           QStringLiteral("f"),       QStringLiteral("-o"),     QStringLiteral("o")}
+            << QStringLiteral("either --model");
+        QTest::newRow("params count out of range")
+            << QStringList{QStringLiteral("identify"), QStringLiteral("--port"), QStringLiteral("/dev/x"),
+                           QStringLiteral("--params-count"), QStringLiteral("0")}
+            << QStringLiteral("--params-count");
+        QTest::newRow("speed not offered")
+            << QStringList{QStringLiteral("identify"), QStringLiteral("--port"), QStringLiteral("/dev/x"),
+                           QStringLiteral("--baud"), QStringLiteral("9600")}
+            << QStringLiteral("--baud");
+        QTest::newRow("unknown model") << QStringList{QStringLiteral("template"), QStringLiteral("ZR999"),
+                                                      QStringLiteral("-o"), QStringLiteral("x")}
+                                       << QStringLiteral("ZR999");
+        QTest::newRow("unknown option") << QStringList{QStringLiteral("ports"), QStringLiteral("--colour")}
+                                        << QStringLiteral("colour");
+        QTest::newRow("diff of one file")
+            << QStringList{QStringLiteral("diff"), QStringLiteral("a")} << QStringLiteral("two files");
+        QTest::newRow("simulate without model") << QStringList{QStringLiteral("simulate")} << QStringLiteral("--model");
+        QTest::newRow("device command without port")
+            << QStringList{QStringLiteral("identify")} << QStringLiteral("--port");
+    }
+
+    void usageErrors()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, hint);
+        const CliRun result = run(args);
+        QCOMPARE(result.exitCode, 1);
+        QVERIFY2(result.err.contains(hint), qPrintable(result.err));
+        QVERIFY(result.out.isEmpty());
+    }
+
+    void helpAndVersion()
+    {
+        const CliRun version = run({QStringLiteral("--version")});
+        QCOMPARE(version.exitCode, 0);
+        QCOMPARE(version.out, QStringLiteral("zrconfig-cli " ZR_VERSION_STRING "\n"));
+        const CliRun help = run({QStringLiteral("--help")});
+        QCOMPARE(help.exitCode, 0);
+        for (const char* command :
+             {"ports", "identify", "read", "write", "send", "template", "validate", "diff", "simulate"}) {
+            const QString name = QLatin1String(command);
+            QVERIFY2(help.out.contains(QLatin1String("  ") + name + QLatin1Char(' ')), command);
+            const CliRun commandHelp = run({name, QStringLiteral("--help")});
+            QCOMPARE(commandHelp.exitCode, 0);
+            QVERIFY2(commandHelp.out.startsWith(QStringLiteral("Usage: zrconfig-cli %1 [options]").arg(name)),
+                     qPrintable(commandHelp.out));
+        }
+    }
+
+    // The virtual tracker as its own process, the way the demo runs it.
+    void simulateServesUntilTerminated()
+    {
+        const QString link = path(QStringLiteral("tracker"));
+        QProcess simulator;
+        simulator.setProcessEnvironment(environment());
+        simulator.start(QStringLiteral(ZR_CLI_PATH), {QStringLiteral("simulate"), QStringLiteral("--model"),
+                                                      QStringLiteral("ZR720"), QStringLiteral("--link"), link});
+        QVERIFY(simulator.waitForStarted(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(simulator.canReadLine(), 10000);
+        const QString ptyPath = QString::fromUtf8(simulator.readLine()).trimmed();
+        QVERIFY(ptyPath.startsWith(QLatin1String("/dev/")));
+        QCOMPARE(QFileInfo(link).symLinkTarget(), ptyPath);
+
+        const CliRun identify = run({QStringLiteral("identify"), QStringLiteral("--port"), link});
+        QCOMPARE(identify.exitCode, 0);
+        QVERIFY(identify.out.contains(QLatin1String("Model: ZR720\n")));
+
+        simulator.terminate(); // SIGTERM
+        QVERIFY(waitForExit(simulator, 10000));
+        QCOMPARE(simulator.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(simulator.exitCode(), 0);
+        QVERIFY(!QFileInfo(link).isSymLink());
+    }
+
+    void terminalRendering_data()
+    {
+        QTest::addColumn<QString>("markup");
+        QTest::addColumn<bool>("colours");
+        QTest::addColumn<QString>("expected");
+        const QString text = QStringLiteral("Ошибка записи параметра <color clBlack>0101");
+        QTest::newRow("plain") << text << false << QStringLiteral("Ошибка записи параметра 0101\n");
+        QTest::newRow("ansi") << text << true << QStringLiteral("\x1b[31mОшибка записи параметра \x1b[0m0101\x1b[0m\n");
+        QTest::newRow("line ends") << QStringLiteral("a\r\nb") << false << QStringLiteral("a\nb\n");
+        QTest::newRow("broken tag kept as text")
+            << QStringLiteral("x <color clRed") << false << QStringLiteral("x <color clRed\n");
+    }
+
+    void terminalRendering()
+    {
+        QFETCH(QString, markup);
+        QFETCH(bool, colours);
+        QFETCH(QString, expected);
+        QCOMPARE(cli::TerminalLogSink::render(markup, true, LogColours::clRed, colours), expected);
+    }
+
+    void progressLine()
+    {
+        QCOMPARE(cli::ProgressMeter::render(QStringLiteral("Reading"), 40, 288, 720, 12.5, 10),
+                 QStringLiteral("Reading [####......]  40% 288/720 12.5 param/s"));
+        QCOMPARE(cli::ProgressMeter::render(QStringLiteral("Writing"), 130, 1, 1, 0, 4),
+                 QStringLiteral("Writing [####] 100% 1/1 0.0 param/s"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCli)
+#include "tst_cli.moc"
