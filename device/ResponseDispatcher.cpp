@@ -148,8 +148,10 @@ bool ResponseDispatcher::processPendingLines()
     while (!lines.isEmpty()) {
         QString reason;
         bool reported = false;
+        // A copy: data arriving while the line is handled may grow (and move) the queue.
+        const QString line = lines.first();
         try {
-            handleLine(lines.first());
+            handleLine(line);
             lines.removeFirst();
             continue;
         } catch (const LineHandlingFailed& failure) {

@@ -89,6 +89,7 @@ private Q_SLOTS:
     void identification_data();
     void identification();
     void templateLoadsBeforeVersionIsLogged();
+    void dataArrivingDuringTemplateLoadIsQueued();
     void failedLoadLeavesLinesQueued_data();
     void failedLoadLeavesLinesQueued();
     void lookupsFollowTheCurrentDocument();
@@ -395,6 +396,27 @@ void TestReceiver::templateLoadsBeforeVersionIsLogged()
     QVERIFY(!rig.ctx.TemplateOnIdentify);
     QCOMPARE(rig.ctx.DeviceType(), 2);
     QCOMPARE(valueOf(rig.ctx, "0245"), QStringLiteral("template"));
+}
+
+void TestReceiver::dataArrivingDuringTemplateLoadIsQueued()
+{
+    // The window's loader may run an event loop (a message box) that delivers more data.
+    Rig rig;
+    rig.ctx.TemplateOnIdentify = true;
+    rig.dispatcher.setTemplateLoader([&](int) {
+        QByteArray more;
+        for (int i = 0; i < 200; ++i) // enough to make the queue grow past its first block
+            more += "line " + QByteArray::number(i) + "\r\n";
+        rig.dispatcher.receive(more);
+        return true;
+    });
+    rig.dispatcher.receive("VER 3.7\r\n354330030123456, a, b, c, d, 1, 0\r\n");
+    QVERIFY(rig.dispatcher.assembler().ReceivedLines.isEmpty());
+    const QStringList general = rig.general();
+    QCOMPARE(general.size(), 202);
+    QCOMPARE(general.at(1), QStringLiteral("354330030123456, a, b, c, d, 1, 0"));
+    QCOMPARE(general.last(), QStringLiteral("line 199"));
+    QCOMPARE(rig.replies(), (QStringList{"ZR740 - VER 3.7", "ZR740 - 354330030123456"}));
 }
 
 void TestReceiver::failedLoadLeavesLinesQueued_data()
