@@ -6,9 +6,12 @@
 #include "CommandHistory.h"
 #include "DeviceActions.h"
 #include "DeviceContext.h"
+#include "DocumentActions.h"
 #include "DocumentSession.h"
 #include "LogFile.h"
 #include "LogView.h"
+#include "ParameterEditor.h"
+#include "ParameterTree.h"
 #include "ProductLogo.h"
 #include "ProjectLinks.h"
 #include "QtOperatorPrompts.h"
@@ -107,6 +110,14 @@ TForm1::TForm1(std::shared_ptr<OperatorPrompts> prompts, QWidget* parent)
 
     m_logSink = std::make_unique<LogViewSink>(m_memoFull, m_setLog);
     m_form2 = new TForm2(this);
+    m_documentActions = new DocumentActions(*m_context, *m_session, *m_treeView, *m_panelEdit, *m_prompts, *m_logSink,
+                                            *m_cbTrassType, this);
+    m_documentActions->setFileButtons(findChild<QWidget*>(QStringLiteral("BOpenXML")),
+                                      findChild<QWidget*>(QStringLiteral("BSaveXML")));
+    m_documentActions->setItemActions(action("AGetConfigItem"), action("APutConfigItem"));
+    m_documentActions->setDialogParent(this);
+    m_documentActions->setOpenDirectory(QCoreApplication::applicationDirPath());
+    m_panelEdit->setItemActions(action("AGetConfigItem"), action("APutConfigItem"));
 
     // The order of a session's start: the link and its handlers, the settings file, the window's
     // bounds, the communication values, the tree's width, the custom command box and the ports,
@@ -144,6 +155,10 @@ void TForm1::createEngine()
     m_logFile = std::make_unique<LogFile>(m_logSink.get());
     m_dispatcher = new ResponseDispatcher(*m_context, *m_logSink, this);
     m_dispatcher->setLogFile(m_logFile.get());
+    m_dispatcher->setTemplateLoader([this](int) {
+        m_documentActions->selectIdentifiedModel();
+        return true;
+    });
     connect(m_link, &SerialLink::dataReceived, this, [this]() {
         if (QIODevice* device = m_link->device())
             m_dispatcher->readFrom(*device);
@@ -205,6 +220,7 @@ void TForm1::bulkRunningChanged(bool running, BulkTransfer::Operation operation)
     QProgressBar* bar = reading ? m_pbRead : m_pbSend;
     if (running) {
         m_bulkOperation = operation;
+        m_documentActions->LockDocumentViews();
         ADisableDevCMDExecute();
         for (const char* name : {"AGetConfig", "APutConfig", "APutConfigItem", "AGetConfigItem"})
             action(name)->setEnabled(false);
@@ -222,6 +238,7 @@ void TForm1::bulkRunningChanged(bool running, BulkTransfer::Operation operation)
     for (const char* name : {"AGetConfig", "APutConfig", "APutConfigItem", "AGetConfigItem"})
         action(name)->setEnabled(true);
     action("AStopOperation")->setEnabled(false);
+    m_documentActions->UnlockDocumentViews();
     AEnableDevCMDExecute();
     bar->setValue(0);
     bar->hide();
@@ -551,9 +568,9 @@ QWidget* TForm1::createPages()
     m_splitter = new QSplitter(Qt::Horizontal, tab3);
     m_splitter->setObjectName(QStringLiteral("Splitter1"));
     m_splitter->setChildrenCollapsible(false);
-    m_treeView = new QTreeView(m_splitter);
+    m_treeView = new ParameterTree(m_splitter);
     m_treeView->setObjectName(QStringLiteral("TreeView1"));
-    m_panelEdit = new QWidget(m_splitter);
+    m_panelEdit = new ParameterEditor(*m_context, *m_session, *m_prompts, m_splitter);
     m_panelEdit->setObjectName(QStringLiteral("PanelEdit"));
     m_splitter->addWidget(m_treeView);
     m_splitter->addWidget(m_panelEdit);
@@ -921,8 +938,14 @@ void TForm1::AGetConfigExecute()
 
 void TForm1::AGetConfigItemExecute()
 {
-    m_logSink->LogWrite(LogChannel::Replies, tr("Загрузите шаблон или конфигурацию !!!!"), true, LogColours::clRed);
-    showRepliesPage();
+    if (!m_treeView->selectedNode()) {
+        m_logSink->LogWrite(LogChannel::Replies, tr("Загрузите шаблон или конфигурацию !!!!"), true, LogColours::clRed);
+        showRepliesPage();
+        return;
+    }
+    m_bulk->BulkRead(m_treeView->selectedElement());
+    // The document may have been replaced while the read waited: ask the tree again.
+    m_panelEdit->TreeView1Change(m_treeView->selectedNode());
 }
 
 void TForm1::APutConfigExecute()
@@ -932,8 +955,13 @@ void TForm1::APutConfigExecute()
 
 void TForm1::APutConfigItemExecute()
 {
-    m_logSink->LogWrite(LogChannel::Replies, tr("Загрузите шаблон или конфигурацию !!!!"), true, LogColours::clRed);
-    showRepliesPage();
+    if (!m_treeView->selectedNode()) {
+        m_logSink->LogWrite(LogChannel::Replies, tr("Загрузите шаблон или конфигурацию !!!!"), true, LogColours::clRed);
+        showRepliesPage();
+        return;
+    }
+    m_bulk->BulkWrite(m_treeView->selectedElement());
+    m_panelEdit->TreeView1Change(m_treeView->selectedNode());
 }
 
 void TForm1::AStopOperationExecute()
@@ -1028,13 +1056,19 @@ bool TForm1::cbCustomCommandKeyDown(QKeyEvent* event)
     return false;
 }
 
-void TForm1::ALoadConfigExecute() {}
+void TForm1::ALoadConfigExecute()
+{
+    m_documentActions->ALoadConfigExecute();
+}
 
-void TForm1::ASaveConfigExecute() {}
+void TForm1::ASaveConfigExecute()
+{
+    m_documentActions->ASaveConfigExecute();
+}
 
 void TForm1::CBTrassTypeSelect()
 {
-    m_context->setDeviceType(m_cbTrassType->currentIndex());
+    m_documentActions->CBTrassTypeSelect();
 }
 
 // ---- dialogs ----

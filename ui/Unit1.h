@@ -28,11 +28,14 @@ namespace zr {
 class CommandHistory;
 class DeviceActions;
 class DeviceContext;
+class DocumentActions;
 class DocumentSession;
 class LogFile;
 class LogSink;
 class LogViewSink;
 class OperatorPrompts;
+class ParameterEditor;
+class ParameterTree;
 class ResponseDispatcher;
 class RichLogView;
 class SerialLink;
@@ -55,8 +58,9 @@ public:
     LogSink& logSink();
     RichLogView* memoFull() const { return m_memoFull; }
     RichLogView* setLog() const { return m_setLog; }
-    QTreeView* treeView() const { return m_treeView; }
-    QWidget* editorPanel() const { return m_panelEdit; }
+    ParameterTree* treeView() const { return m_treeView; }
+    ParameterEditor* editorPanel() const { return m_panelEdit; }
+    DocumentActions& documentActions() { return *m_documentActions; }
     QComboBox* deviceTypeBox() const { return m_cbTrassType; }
     QTabWidget* pageControl() const { return m_pageControl; }
     TForm2* settingsDialog() const { return m_form2; }
@@ -210,8 +214,9 @@ private:
     RichLogView* m_memoFull = nullptr;
     RichLogView* m_setLog = nullptr;
     QSplitter* m_splitter = nullptr;
-    QTreeView* m_treeView = nullptr;
-    QWidget* m_panelEdit = nullptr;
+    ParameterTree* m_treeView = nullptr;
+    ParameterEditor* m_panelEdit = nullptr;
+    DocumentActions* m_documentActions = nullptr;
     QLabel* m_statusPanel0 = nullptr;
     QLabel* m_statusPanel1 = nullptr;
     QMenu* m_pm1 = nullptr;
