@@ -7,6 +7,7 @@
 #include <QItemSelectionModel>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <optional>
 
 namespace zr {
 
@@ -77,10 +78,11 @@ public:
         const bool topLevel = !index.parent().isValid();
         // The selection is shown only while the tree has the focus.
         const bool selected = (opt.state & QStyle::State_Selected) && m_view.hasFocus();
+        const ParameterTreeModel::Label label = m_model.label(index);
         QFont font = opt.font;
-        font.setBold(m_model.labelBold(index));
-        const QString text = m_model.labelText(index);
-        const QFontMetrics metrics(font);
+        font.setBold(label.bold);
+        const QString& text = label.text;
+        const QFontMetrics& metrics = fontMetrics(opt.font, label.bold);
         QRect textRect = opt.rect;
         textRect.setWidth(qMin(opt.rect.width(), metrics.horizontalAdvance(text) + 4));
 
@@ -101,13 +103,27 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        QFont font = option.font;
-        font.setBold(m_model.labelBold(index));
-        const QFontMetrics metrics(font);
-        return QSize(metrics.horizontalAdvance(m_model.labelText(index)) + 6, qMax(16, metrics.height() + 2));
+        // Runs for every visible row on each layout: measure the widest form in bold, no member walk.
+        const QFontMetrics& metrics = fontMetrics(option.font, true);
+        return QSize(metrics.horizontalAdvance(m_model.widestLabel(index)) + 6, qMax(16, metrics.height() + 2));
     }
 
 private:
+    const QFontMetrics& fontMetrics(const QFont& font, bool bold) const
+    {
+        if (!m_metrics || m_font != font) {
+            m_font = font;
+            QFont boldFont = font;
+            boldFont.setBold(true);
+            m_metrics.emplace(font);
+            m_boldMetrics.emplace(boldFont);
+        }
+        return bold ? *m_boldMetrics : *m_metrics;
+    }
+
+    mutable QFont m_font;
+    mutable std::optional<QFontMetrics> m_metrics;
+    mutable std::optional<QFontMetrics> m_boldMetrics;
     const ParameterTreeModel& m_model;
     QTreeView& m_view;
 };
@@ -134,6 +150,8 @@ ParameterTree::ParameterTree(QWidget* parent)
     resize(188, height());
     header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     header()->setStretchLastSection(false);
+    // Width from the rows in view only: measuring every label of a large template costs a frame.
+    header()->setResizeContentsPrecision(0);
 
     connect(m_selection, &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) { onCurrentChanged(current); });

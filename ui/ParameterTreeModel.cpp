@@ -49,20 +49,25 @@ const ProfileStyle* topLevelStyle(const QString& text)
     return &ProfileStyle::CommonPart;
 }
 
+// Most texts are a single digit; the integer reader runs only for the rest (" 1", "$1", "01").
+bool isIntegerOne(const QString& text)
+{
+    if (text.size() == 1)
+        return text.at(0) == QLatin1Char('1');
+    qint64 value = 0;
+    return TryReadInteger(text, value) && value == 1;
+}
+
 // The Enabled member of an IO block decides its label; a value that is no integer counts as off.
 bool ioBlockEnabled(const ConfigElement& block, bool& hasEnabledMember)
 {
     bool enabled = false;
     hasEnabledMember = false;
     for (const auto& child : block.children()) {
-        if (!child->hasAttribute(kIoOff))
-            continue;
-        qint64 off = 0;
-        if (!TryReadInteger(child->attribute(kIoOff), off) || off != 1)
+        if (!isIntegerOne(child->attribute(kIoOff)))
             continue;
         hasEnabledMember = true;
-        qint64 value = 0;
-        enabled = TryReadInteger(child->attribute(kParamValue), value) && value == 1;
+        enabled = isIntegerOne(child->attribute(kParamValue));
     }
     return enabled;
 }
@@ -171,33 +176,43 @@ QModelIndexList ParameterTreeModel::defaultExpandedIndexes() const
     return result;
 }
 
-QString ParameterTreeModel::labelText(const QModelIndex& index) const
+ParameterTreeModel::Label ParameterTreeModel::label(const QModelIndex& index) const
 {
     const Node* node = nodeAt(index);
     if (!node)
         return {};
     const ConfigElement& element = *node->element;
+    const bool topLevel = node->depth == 0;
     if (element.name() != kIoElement)
-        return node->text;
+        return {node->text, topLevel};
     bool hasEnabled = false;
     const bool enabled = ioBlockEnabled(element, hasEnabled);
     if (!hasEnabled)
-        return node->text;
+        return {node->text, topLevel};
     const QString name = element.attribute(kParamName);
-    return enabled ? name + QStringLiteral("    Enabled") : name;
+    if (enabled)
+        return {name + QStringLiteral("    Enabled"), true};
+    return {name, topLevel};
+}
+
+QString ParameterTreeModel::widestLabel(const QModelIndex& index) const
+{
+    const Node* node = nodeAt(index);
+    if (!node)
+        return {};
+    if (node->element->name() != kIoElement)
+        return node->text;
+    return node->element->attribute(kParamName) + QStringLiteral("    Enabled");
+}
+
+QString ParameterTreeModel::labelText(const QModelIndex& index) const
+{
+    return label(index).text;
 }
 
 bool ParameterTreeModel::labelBold(const QModelIndex& index) const
 {
-    const Node* node = nodeAt(index);
-    if (!node)
-        return false;
-    if (node->depth == 0)
-        return true;
-    if (node->element->name() != kIoElement)
-        return false;
-    bool hasEnabled = false;
-    return ioBlockEnabled(*node->element, hasEnabled);
+    return label(index).bold;
 }
 
 QModelIndex ParameterTreeModel::index(int row, int column, const QModelIndex& parent) const
@@ -245,7 +260,7 @@ QVariant ParameterTreeModel::data(const QModelIndex& index, int role) const
     case Qt::ForegroundRole:
         return node->depth == 0 ? QColor(0x00, 0x00, 0xFF) : node->profile->textColour;
     case Qt::FontRole:
-        if (labelBold(index)) {
+        if (label(index).bold) {
             QFont font;
             font.setBold(true);
             return font;

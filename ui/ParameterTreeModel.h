@@ -33,8 +33,17 @@ public:
     int nodeCount() const { return m_nodeCount; }
 
     // The label as it is drawn: an IO block follows its Enabled member on every paint.
+    struct Label
+    {
+        QString text;
+        bool bold = false;
+    };
+    Label label(const QModelIndex& index) const;
     QString labelText(const QModelIndex& index) const;
     bool labelBold(const QModelIndex& index) const;
+    // The longest label the node can show (an IO block switched on), measured for the column width
+    // without walking the block's members.
+    QString widestLabel(const QModelIndex& index) const;
 
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
     QModelIndex parent(const QModelIndex& child) const override;
