@@ -1,0 +1,452 @@
+#include "AppPaths.h"
+#include "BulkTransfer.h"
+#include "CommandHistory.h"
+#include "ConfigDocument.h"
+#include "DeviceContext.h"
+#include "DocumentSession.h"
+#include "ParameterTree.h"
+#include "RichLogView.h"
+#include "ScriptedPrompts.h"
+#include "SerialLink.h"
+#include "Unit1.h"
+#include "Unit2.h"
+#include "VirtualTracker.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeView>
+#include <functional>
+#include <memory>
+
+using namespace zr;
+
+namespace {
+
+constexpr char kPassword[] = "58203";
+
+struct Echo
+{
+    QString text;
+    LogColour colour;
+};
+
+} // namespace
+
+class TestWindowDevice : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void actionGroupsFollowThePort();
+    void bulkReadFromTheWindow();
+    void stopEndsTheRead();
+    void closingThePortStopsTheRead();
+    void quickCommandSendsTwoGreenEchoes_data();
+    void quickCommandSendsTwoGreenEchoes();
+    void customCommandHistory();
+    void identificationLoadsTheTemplate();
+    void closingTheWindowClosesThePortFirst();
+
+private:
+    void startWindow(VirtualTracker::Model model = VirtualTracker::Model::Lumo);
+    void openPort();
+    void chooseModel(int position);
+    void click(const char* name);
+    void type(const QString& text);
+    QStringList setLogLines() const;
+    QList<Echo> greenLines() const;
+    QAction* action(const char* name) const { return m_form->findChild<QAction*>(QLatin1String(name)); }
+
+    std::shared_ptr<test::ScriptedPrompts> m_prompts;
+    std::unique_ptr<VirtualTracker> m_tracker;
+    std::unique_ptr<TForm1> m_form;
+};
+
+void TestWindowDevice::init()
+{
+    QFile::remove(AppPaths::settingsFilePath());
+    QFile::remove(AppPaths::passwordFilePath());
+    m_prompts = std::make_shared<test::ScriptedPrompts>();
+    m_tracker = std::make_unique<VirtualTracker>();
+}
+
+void TestWindowDevice::cleanup()
+{
+    if (m_form)
+        m_form->close();
+    m_form.reset();
+    m_tracker.reset();
+    qunsetenv(AppPaths::ExtraPortsVariable);
+}
+
+void TestWindowDevice::startWindow(VirtualTracker::Model model)
+{
+    m_tracker->setModel(model);
+    QString error;
+    QVERIFY2(m_tracker->loadTemplate(&error), qPrintable(error));
+    m_tracker->setPassword(QString::fromLatin1(kPassword));
+    QVERIFY2(m_tracker->start(&error), qPrintable(error));
+    qputenv(AppPaths::ExtraPortsVariable, m_tracker->portPath().toUtf8());
+    m_form = std::make_unique<TForm1>(m_prompts);
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    auto* ports = m_form->findChild<QComboBox*>("CBPorts");
+    const int index = ports->findText(m_tracker->portPath());
+    QVERIFY(index >= 0);
+    ports->setCurrentIndex(index);
+}
+
+void TestWindowDevice::openPort()
+{
+    click("BPortOpen");
+    QVERIFY2(m_prompts->warnings.isEmpty(), qPrintable(m_prompts->warnings.join('\n')));
+    QVERIFY(m_form->serialLink().Connected());
+}
+
+void TestWindowDevice::chooseModel(int position)
+{
+    auto* box = m_form->findChild<QComboBox*>("CBTrassType");
+    box->setCurrentIndex(position);
+    Q_EMIT box->activated(position);
+}
+
+void TestWindowDevice::click(const char* name)
+{
+    auto* button = m_form->findChild<QAbstractButton*>(QLatin1String(name));
+    QVERIFY2(button, name);
+    QVERIFY2(button->isEnabled() && button->isVisible(), name);
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void TestWindowDevice::type(const QString& text)
+{
+    auto* box = m_form->findChild<QComboBox*>("cbCustomCommand");
+    box->lineEdit()->selectAll();
+    box->lineEdit()->del();
+    QTest::keyClicks(box->lineEdit(), text);
+}
+
+QStringList TestWindowDevice::setLogLines() const
+{
+    return m_form->setLog()->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QList<Echo> TestWindowDevice::greenLines() const
+{
+    QList<Echo> result;
+    const RichLogView* view = m_form->setLog();
+    const QString text = view->toPlainText();
+    int start = 0;
+    while (start < text.size()) {
+        int end = text.indexOf(QLatin1Char('\n'), start);
+        if (end < 0)
+            end = text.size();
+        if (end > start && view->colourAt(start) == LogColours::clGreen)
+            result.append(Echo{text.mid(start, end - start), LogColours::clGreen});
+        start = end + 1;
+    }
+    return result;
+}
+
+void TestWindowDevice::actionGroupsFollowThePort()
+{
+    startWindow();
+    const QStringList device = {"APortClose",  "AGetConfig",     "AGetConfigItem", "APutConfig", "APutConfigItem",
+                                "AAutoConfig", "AAutoConfigDef", "AGetStatus",     "ASetDebug",  "ASendCustomCommand"};
+    auto* ports = m_form->findChild<QComboBox*>("CBPorts");
+    auto* baud = m_form->settingsDialog()->findChild<QComboBox*>("CBBaudrate");
+    for (int round = 0; round < 2; ++round) {
+        openPort();
+        QCOMPARE(setLogLines().last(), QStringLiteral("Порт открыт (115200)"));
+        QVERIFY(!action("APortOpen")->isEnabled());
+        for (const QString& name : device)
+            QVERIFY2(action(name.toLatin1().constData())->isEnabled(), qPrintable(name));
+        QVERIFY(!action("AStopOperation")->isEnabled());
+        QVERIFY(!action("APortRefreshBtn")->isEnabled());
+        QVERIFY(!ports->isEnabled());
+        QVERIFY(!baud->isEnabled());
+
+        click("BPortClose");
+        QVERIFY(!m_form->serialLink().Connected());
+        QCOMPARE(setLogLines().last(), QStringLiteral("Порт закрыт"));
+        QVERIFY(action("APortOpen")->isEnabled());
+        for (const QString& name : device)
+            QVERIFY2(!action(name.toLatin1().constData())->isEnabled(), qPrintable(name));
+        QVERIFY(action("APortRefreshBtn")->isEnabled());
+        QVERIFY(ports->isEnabled());
+        QVERIFY(baud->isEnabled());
+    }
+}
+
+void TestWindowDevice::bulkReadFromTheWindow()
+{
+    startWindow();
+    chooseModel(3);
+    QVERIFY(m_form->session().DocumentLoaded());
+    m_tracker->varyValues();
+    openPort();
+
+    QStringList statuses;
+    connect(&m_form->bulkTransfer(), &BulkTransfer::statusTextChanged, this,
+            [&](const QString& text) { statuses.append(text); });
+    bool checked = false;
+    connect(&m_form->bulkTransfer(), &BulkTransfer::lineSent, this, [&]() {
+        if (checked)
+            return;
+        checked = true;
+        auto* bar = m_form->findChild<QProgressBar*>("PBRead");
+        auto* button = m_form->findChild<QPushButton*>("BReadConfig");
+        QVERIFY(bar->isVisible());
+        QVERIFY(!button->isVisible());
+        QCOMPARE(bar->geometry(), button->geometry());
+        QCOMPARE(m_form->statusText(), QStringLiteral("Получаем настройки"));
+        QVERIFY(action("AStopOperation")->isEnabled());
+        QVERIFY(!action("AGetStatus")->isEnabled());
+        QVERIFY(!action("ASendCustomCommand")->isEnabled());
+        QVERIFY(!action("APutConfig")->isEnabled());
+        QVERIFY(!m_form->findChild<QTreeView*>("TreeView1")->isEnabled());
+        QVERIFY(!m_form->findChild<QWidget*>("BOpenXML")->isEnabled());
+        QVERIFY(m_form->findChild<QWidget*>("BStopConfig")->isEnabled());
+    });
+    click("BReadConfig");
+    QVERIFY(checked);
+
+    QCOMPARE(statuses.first(), QStringLiteral("Получаем настройки"));
+    QVERIFY(statuses.contains(QStringLiteral("Чтение конфигурации - 1 %")));
+    QVERIFY(statuses.contains(QStringLiteral("Чтение конфигурации - 100 %")));
+    QCOMPARE(m_form->statusText(), QStringLiteral("Чтение конфигурации окончено"));
+    QVERIFY(!m_form->findChild<QProgressBar*>("PBRead")->isVisible());
+    QCOMPARE(m_form->findChild<QProgressBar*>("PBRead")->value(), 0);
+    QVERIFY(m_form->findChild<QPushButton*>("BReadConfig")->isVisible());
+    QVERIFY(!action("AStopOperation")->isEnabled());
+    QVERIFY(action("AGetStatus")->isEnabled());
+    QVERIFY(m_form->findChild<QTreeView*>("TreeView1")->isEnabled());
+
+    // Every value arrived; the title shows the unsaved change.
+    const QStringList lines = setLogLines();
+    QVERIFY(lines.last().startsWith(QStringLiteral("Чтение конфигурации окончено. Затраченное время - ")));
+    QVERIFY(!lines.contains(QStringLiteral("Были ошибки при чтении конфигурации")));
+    for (const QString& id : m_tracker->ids()) {
+        ConfigElement* element = ConfigDocument::FindParamElement(m_form->context().document().RootElement(), id);
+        QVERIFY(element);
+        QCOMPARE(element->attribute(QStringLiteral("param_value")), m_tracker->value(id));
+    }
+    QVERIFY(m_form->windowTitle().endsWith(QLatin1Char('*')));
+    // The views were trimmed as they filled.
+    QVERIFY(m_form->memoFull()->lineCount() <= 2001);
+    QVERIFY(m_form->setLog()->lineCount() <= 2001);
+}
+
+void TestWindowDevice::stopEndsTheRead()
+{
+    startWindow();
+    chooseModel(3);
+    m_tracker->varyValues();
+    openPort();
+    // A slow device: the third line is still unanswered when Stop arrives.
+    m_tracker->setReplyLatencyMs(50);
+    int lines = 0;
+    connect(&m_form->bulkTransfer(), &BulkTransfer::lineSent, this, [&]() {
+        if (++lines == 3)
+            click("BStopConfig");
+    });
+    click("BReadConfig");
+    QCOMPARE(lines, 3);
+    QCOMPARE(m_form->statusText(), QStringLiteral("Чтение конфигурации окончено"));
+    const QStringList log = setLogLines();
+    QVERIFY(log.contains(QStringLiteral("Были ошибки при чтении конфигурации")));
+    // Ids never sent keep their values and are not reported.
+    const QString lastId = m_tracker->ids().last();
+    QVERIFY(!m_form->setLog()->toPlainText().contains(QStringLiteral("Ошибка получения параметра ") + lastId));
+    ConfigElement* last = ConfigDocument::FindParamElement(m_form->context().document().RootElement(), lastId);
+    QVERIFY(last->attribute(QStringLiteral("param_value")) != m_tracker->value(lastId));
+    QVERIFY(m_form->serialLink().Connected());
+    QVERIFY(action("AGetConfig")->isEnabled());
+    QVERIFY(!action("AStopOperation")->isEnabled());
+}
+
+void TestWindowDevice::closingThePortStopsTheRead()
+{
+    startWindow();
+    chooseModel(3);
+    openPort();
+    m_tracker->setReplyLatencyMs(50);
+    int lines = 0;
+    connect(&m_form->bulkTransfer(), &BulkTransfer::lineSent, this, [&]() {
+        if (++lines == 2)
+            click("BPortClose");
+    });
+    click("BReadConfig");
+    QCOMPARE(lines, 2);
+    QVERIFY(!m_form->serialLink().Connected());
+    const QStringList log = setLogLines();
+    const int closed = log.indexOf(QStringLiteral("Порт закрыт"));
+    int ended = -1;
+    for (int i = 0; i < log.size(); ++i) {
+        if (log[i].startsWith(QStringLiteral("Чтение конфигурации окончено")))
+            ended = i;
+    }
+    QVERIFY(closed >= 0);
+    QVERIFY(ended > closed);
+    // The read leaves its actions enabled whatever the port's state; a new read then stops at once.
+    QVERIFY(action("APortOpen")->isEnabled());
+    QVERIFY(action("AGetConfig")->isEnabled());
+    QVERIFY(!action("AStopOperation")->isEnabled());
+    QVERIFY(!m_form->findChild<QProgressBar*>("PBRead")->isVisible());
+    action("AGetConfig")->trigger();
+    QCOMPARE(setLogLines().last(), QStringLiteral("Откройте порт!!!"));
+}
+
+void TestWindowDevice::quickCommandSendsTwoGreenEchoes_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("command");
+    QTest::newRow("status") << "BStatus"
+                            << "getstatus;";
+    QTest::newRow("gps") << "BGetGPS"
+                         << "getgps;";
+    QTest::newRow("io") << "BGetIO"
+                        << "getio;";
+    QTest::newRow("10s") << "BSend10sec"
+                         << "setparam 0011 10;";
+    QTest::newRow("600s") << "BSend600sec"
+                          << "setparam 0011 600;";
+    QTest::newRow("delete") << "BDeleteRecords"
+                            << "deleterecords;";
+    QTest::newRow("reset") << "BCPUreset"
+                           << "cpureset;";
+    QTest::newRow("send now") << "Button2"
+                              << "GETFUEL;";
+    QTest::newRow("debug") << "Button4"
+                           << "setdebug;";
+}
+
+void TestWindowDevice::quickCommandSendsTwoGreenEchoes()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, command);
+    startWindow();
+    openPort();
+    m_form->setLog()->clear();
+    m_tracker->clearReceivedLines();
+    click(button.toLatin1().constData());
+    QTRY_COMPARE(m_tracker->receivedLines().size(), 2);
+    QCOMPARE(m_tracker->receivedLines(), (QStringList{QStringLiteral("TPASS: 58203;"), command}));
+    const QList<Echo> echoes = greenLines();
+    QCOMPARE(echoes.size(), 2);
+    QCOMPARE(echoes[0].text, QStringLiteral("TPASS: *****;"));
+    QCOMPARE(echoes[1].text, command);
+    QCOMPARE(setLogLines().mid(0, 2), (QStringList{QStringLiteral("TPASS: *****;"), command}));
+}
+
+void TestWindowDevice::customCommandHistory()
+{
+    startWindow();
+    openPort();
+    auto* box = m_form->findChild<QComboBox*>("cbCustomCommand");
+    auto items = [&box]() {
+        QStringList list;
+        for (int i = 0; i < box->count(); ++i)
+            list.append(box->itemText(i));
+        return list;
+    };
+
+    // An empty box sends nothing, not even the password.
+    m_tracker->clearReceivedLines();
+    type(QString());
+    click("bSendCommand");
+    QCOMPARE(items(), QStringList());
+
+    type(QStringLiteral("getver"));
+    click("bSendCommand");
+    QTRY_COMPARE(m_tracker->receivedLines(), (QStringList{"TPASS: 58203;", "getver;"}));
+    QCOMPARE(items(), QStringList{"getver"});
+    QCOMPARE(box->currentText(), QStringLiteral("getver"));
+
+    // Equal without regard to case: the history does not change.
+    type(QStringLiteral("GETVER"));
+    click("bSendCommand");
+    QCOMPARE(items(), QStringList{"getver"});
+    QTRY_COMPARE(m_tracker->receivedLines().size(), 4);
+
+    // A typed ";" stays: two semicolons on the wire.
+    m_tracker->clearReceivedLines();
+    type(QStringLiteral("getver;"));
+    click("bSendCommand");
+    QTRY_COMPARE(m_tracker->receivedLines(), (QStringList{"TPASS: 58203;", "getver;;"}));
+
+    QStringList expected = {"getver;", "getver"};
+    QCOMPARE(items(), expected);
+    for (int i = 0; i < 9; ++i) {
+        const QString text = QStringLiteral("cmd%1").arg(i);
+        type(text);
+        click("bSendCommand");
+        expected.prepend(text);
+    }
+    while (expected.size() > 10)
+        expected.removeLast();
+    QCOMPARE(items(), expected);
+
+    // Picking the third item moves it to the top and into the text; nothing is sent.
+    QTRY_VERIFY(m_tracker->receivedLines().size() >= 20);
+    m_tracker->clearReceivedLines();
+    const QString third = expected[2];
+    box->setCurrentIndex(2);
+    Q_EMIT box->activated(2);
+    expected.removeAt(2);
+    expected.prepend(third);
+    QCOMPARE(items(), expected);
+    QCOMPARE(box->currentText(), third);
+    QCOMPARE(m_form->commandHistory().items(), expected);
+
+    // Ctrl+V pastes the clipboard's text into the box.
+    type(QStringLiteral("get"));
+    QApplication::clipboard()->setText(QStringLiteral("status"));
+    QTest::keyClick(box->lineEdit(), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(box->currentText(), QStringLiteral("getstatus"));
+    QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+    QCOMPARE(m_tracker->receivedLines(), QStringList());
+
+    // The history survives a restart as SendStr0..9.
+    m_form->close();
+    m_form = std::make_unique<TForm1>(m_prompts);
+    box = m_form->findChild<QComboBox*>("cbCustomCommand");
+    QCOMPARE(items(), expected);
+    QCOMPARE(box->currentText(), QStringLiteral("getstatus"));
+}
+
+void TestWindowDevice::identificationLoadsTheTemplate()
+{
+    startWindow(VirtualTracker::Model::Lumo);
+    m_tracker->setImei(QStringLiteral("358480081234567"));
+    openPort();
+    QVERIFY(!m_form->session().DocumentLoaded());
+    click("DAutoDef");
+    QTRY_COMPARE(m_form->findChild<QLineEdit*>("EIMEI")->text(), QStringLiteral("358480081234567"));
+    QTRY_VERIFY(!m_form->findChild<QLineEdit*>("EFW")->text().isEmpty());
+    QCOMPARE(m_form->findChild<QComboBox*>("CBTrassType")->currentText(), QStringLiteral("Lumo"));
+    QVERIFY(m_form->session().DocumentLoaded());
+    QVERIFY(m_form->windowTitle().endsWith(QStringLiteral(" -  ") + m_form->session().DocumentName()));
+    QVERIFY(m_form->treeView()->model()->rowCount() > 0);
+}
+
+void TestWindowDevice::closingTheWindowClosesThePortFirst()
+{
+    startWindow();
+    openPort();
+    m_form->close();
+    QVERIFY(!m_form->serialLink().Connected());
+    QCOMPARE(setLogLines().last(), QStringLiteral("Порт закрыт"));
+}
+
+QTEST_MAIN(TestWindowDevice)
+#include "tst_windowdevice.moc"
