@@ -80,6 +80,7 @@ private Q_SLOTS:
 
     void generalLogAndColour_data();
     void generalLogAndColour();
+    void deviceTextCarriesMarkup();
     void valueReplies_data();
     void valueReplies();
     void pendingListsAreTickedOff();
@@ -215,6 +216,15 @@ void TestReceiver::generalLogAndColour()
     QCOMPARE(general[0].endLine, false);
     QCOMPARE(general[0].startColour, colour);
     QVERIFY(rig.replies().isEmpty()); // an unrecognised line goes nowhere else
+}
+
+void TestReceiver::deviceTextCarriesMarkup()
+{
+    // Received text reaches the general log as it came, so a colour tag in it takes effect there.
+    Rig rig;
+    rig.dispatcher.receive("a<color clBlue>b\r\n");
+    QCOMPARE(rig.log.pieces(LogChannel::General), (QList<LogPiece>{{QStringLiteral("a"), LogColours::clBlack},
+                                                                   {QStringLiteral("b\r\n"), LogColours::clBlue}}));
 }
 
 void TestReceiver::valueReplies_data()
