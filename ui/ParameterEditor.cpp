@@ -412,8 +412,12 @@ void ParameterEditor::fillIoBlock(ConfigElement* element)
 bool ParameterEditor::applyCommonPart(ConfigElement* element)
 {
     const QString value = m_parValue->text();
+    const bool plainParameter = ReadInteger(element->attribute(kIoOff)) >= 0;
+    const QString number = m_parNum->text().toUpper();
     QString documentError;
-    if (!safeForDevice(value) || !ValidateParamValue(element, value, &documentError)) {
+    // The number goes into device commands just like the value.
+    if (!safeForDevice(value) || (plainParameter && !safeForDevice(number)) ||
+        !ValidateParamValue(element, value, &documentError)) {
         showError(documentError.isEmpty() ? invalidValueText() : documentError);
         m_session.requestTitleUpdate();
         return false;
@@ -421,8 +425,8 @@ bool ParameterEditor::applyCommonPart(ConfigElement* element)
     element->setAttribute(kParamName, m_parName->text());
     element->setAttribute(kParamDesc, descriptionFromField(m_parDesc->toPlainText()));
     element->setAttribute(kParamValue, value);
-    if (ReadInteger(element->attribute(kIoOff)) >= 0)
-        element->setAttribute(kParamNum, m_parNum->text().toUpper());
+    if (plainParameter)
+        element->setAttribute(kParamNum, number);
     m_context.setDocumentModified(true);
     return true;
 }

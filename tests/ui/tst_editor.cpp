@@ -191,6 +191,11 @@ private Q_SLOTS:
         QCOMPARE(h.find<QLabel>("LParValue")->isVisible(), valueShown);
         QCOMPARE(h.find<QGroupBox>("GBIO")->isVisible(), ioShown);
         if (numberEditable) {
+            // A number that would end the device command is refused like a bad value.
+            TreeHarness::retype(h.edit("EBParNum"), QStringLiteral("0242;cpureset"));
+            QTest::mouseClick(h.button("BApplyChanges"), Qt::LeftButton);
+            QCOMPARE(h.prompts.warnings, QStringList{kInvalid});
+            QCOMPARE(h.selectedElement()->attribute(QStringLiteral("param_num")), numberText);
             TreeHarness::retype(h.edit("EBParNum"), QStringLiteral("0a18"));
             QTest::mouseClick(h.button("BApplyChanges"), Qt::LeftButton);
             QCOMPARE(h.selectedElement()->attribute(QStringLiteral("param_num")), QStringLiteral("0A18"));
