@@ -42,11 +42,11 @@ QString valueOf(DeviceContext& ctx, const QString& id)
     return e ? e->attribute(kValue) : QStringLiteral("<none>");
 }
 
-QList<QByteArray> chunksOf(const QString& spec)
+QList<QByteArray> chunksOf(const QString& written)
 {
     // Chunks are separated by "|"; "\r" and "\n" are written as escapes in the table.
     QList<QByteArray> out;
-    for (QString part : spec.split(QLatin1Char('|'))) {
+    for (QString part : written.split(QLatin1Char('|'))) {
         part.replace(QLatin1String("\\r"), QLatin1String("\r")).replace(QLatin1String("\\n"), QLatin1String("\n"));
         out << part.toLatin1();
     }
