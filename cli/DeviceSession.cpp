@@ -35,12 +35,11 @@ DeviceSession::DeviceSession(Console& console_, bool verbose)
         m_lostReason = reason;
         console.error(tr("the port %1 failed: %2").arg(m_portName, reason));
     });
+    // Outside a bulk operation waitUntil() ends its wait on the same signal.
     QObject::connect(&m_signals, &SignalWatcher::stopRequested, &link, [this] {
         if (bulk.isRunning()) {
             console.err(tr("Stopping...\n"));
             bulk.AStopOperationExecute();
-        } else {
-            QCoreApplication::exit(ExitIncomplete);
         }
     });
 }

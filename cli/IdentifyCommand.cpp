@@ -67,8 +67,8 @@ public:
 
         const int type = session.context.DeviceType();
         const DeviceModel* model = type > DeviceCatalogue::kUnknown ? DeviceCatalogue::model(type) : nullptr;
-        console.out(
-            tr("Model: %1\nFirmware: %2\nIMEI: %3\n").arg(model ? model->modelName : ResponseDispatcher::DeviceTypeText(type), firmware, imei));
+        console.out(tr("Model: %1\nFirmware: %2\nIMEI: %3\n")
+                        .arg(model ? model->modelName : ResponseDispatcher::DeviceTypeText(type), firmware, imei));
         if (lost)
             return ExitUnusable;
         if (!model || imei.isEmpty()) {

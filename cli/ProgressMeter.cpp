@@ -35,6 +35,9 @@ QString ProgressMeter::render(const QString& label, int percent, int done, int t
 
 void ProgressMeter::update(int percent)
 {
+    // The operation resets its progress to 0 when it ends; the meter keeps the last value.
+    if (percent < m_percent)
+        return;
     m_percent = percent;
     if (m_enabled)
         redraw();

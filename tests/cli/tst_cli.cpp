@@ -179,20 +179,29 @@ private Q_SLOTS:
     void readThenWrite_data()
     {
         QTest::addColumn<QString>("model");
+        QTest::addColumn<bool>("fromConfig"); // read the parameters of a file instead of the built-in template
         QTest::addColumn<QString>("file");
-        QTest::newRow("ZR740") << QStringLiteral("ZR740") << QStringLiteral("read.cf740");
-        QTest::newRow("Lumo") << QStringLiteral("Lumo") << QStringLiteral("read.cflumo");
+        QTest::newRow("ZR740 by model") << QStringLiteral("ZR740") << false << QStringLiteral("read.cf740");
+        QTest::newRow("Lumo by file") << QStringLiteral("Lumo") << true << QStringLiteral("read.cflumo");
     }
 
     void readThenWrite()
     {
         QFETCH(QString, model);
+        QFETCH(bool, fromConfig);
         QFETCH(QString, file);
         startTracker(model);
         m_tracker->varyValues(); // a read that stores nothing cannot pass
 
-        const CliRun read = run({QStringLiteral("read"), QStringLiteral("--port"), port(), QStringLiteral("--model"),
-                                 model, QStringLiteral("-o"), path(file)});
+        QStringList source{QStringLiteral("--model"), model};
+        if (fromConfig) {
+            const QString config = path(QStringLiteral("template.cf"));
+            QCOMPARE(run({QStringLiteral("template"), model, QStringLiteral("-o"), config}).exitCode, 0);
+            source = QStringList{QStringLiteral("--config"), config};
+        }
+        const CliRun read = run(
+            QStringList{QStringLiteral("read"), QStringLiteral("--port"), port(), QStringLiteral("-o"), path(file)} +
+            source);
         QVERIFY2(read.exitCode == 0, qPrintable(read.err + read.out.right(2000)));
         QVERIFY(!read.out.contains(QLatin1String("<color")));
         QVERIFY(!read.out.contains(QLatin1Char('\x1b')));
