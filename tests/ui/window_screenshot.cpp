@@ -1,0 +1,79 @@
+// Draws the main window after a read of the Lumo template from the virtual tracker and saves it
+// as a PNG: the picture in the README. Usage: window_screenshot OUT.png
+#include "AppPaths.h"
+#include "ParameterTree.h"
+#include "ScriptedPrompts.h"
+#include "SerialLink.h"
+#include "Unit1.h"
+#include "VirtualTracker.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdio>
+#include <memory>
+
+int main(int argc, char* argv[])
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: window_screenshot OUT.png\n");
+        return 1;
+    }
+    QTemporaryDir home;
+    qputenv(zr::AppPaths::HomeVariable, home.path().toUtf8());
+    qputenv("ZRCONFIG_NO_KEYRING", "1");
+    QApplication app(argc, argv);
+
+    zr::VirtualTracker tracker;
+    tracker.setModel(zr::VirtualTracker::Model::Lumo);
+    QString error;
+    if (!tracker.loadTemplate(&error) || !tracker.start(&error)) {
+        std::fprintf(stderr, "virtual tracker: %s\n", qPrintable(error));
+        return 2;
+    }
+    tracker.setPassword(QStringLiteral("58203"));
+    tracker.setImei(QStringLiteral("358480081234567"));
+    tracker.varyValues();
+    qputenv(zr::AppPaths::ExtraPortsVariable, tracker.portPath().toUtf8());
+
+    zr::TForm1 form(std::make_shared<zr::test::ScriptedPrompts>());
+    form.show();
+    auto* ports = form.findChild<QComboBox*>(QStringLiteral("CBPorts"));
+    ports->setCurrentIndex(ports->findText(tracker.portPath()));
+
+    int result = 3;
+    QTimer::singleShot(0, &form, [&]() {
+        form.APortOpenExecute();
+        if (!form.serialLink().Connected()) {
+            QApplication::exit(3);
+            return;
+        }
+        auto* types = form.findChild<QComboBox*>(QStringLiteral("CBTrassType"));
+        types->setCurrentIndex(3);
+        Q_EMIT types->activated(3);
+        form.AAutoConfigExecute();
+        form.findChild<QAbstractButton*>(QStringLiteral("BReadConfig"))->click();
+        // Let the identification replies arrive, then show the configuration page.
+        QTimer::singleShot(300, &form, [&]() {
+            form.pageControl()->setCurrentIndex(2);
+            zr::ParameterTree* tree = form.treeView();
+            // A parameter node: Global, its first group, the group's second parameter.
+            QModelIndex node = tree->model() ? tree->model()->index(0, 0) : QModelIndex();
+            for (int row : {0, 1}) {
+                if (node.isValid() && tree->model()->rowCount(node) > row)
+                    node = tree->model()->index(row, 0, node);
+            }
+            if (node.isValid())
+                tree->setCurrentIndex(node);
+            QTimer::singleShot(100, &form, [&]() {
+                result = form.grab().save(QString::fromLocal8Bit(argv[1])) ? 0 : 4;
+                form.close();
+                QApplication::exit(result);
+            });
+        });
+    });
+    return QApplication::exec();
+}
