@@ -61,20 +61,48 @@ Bom detectBom(QByteArrayView bytes)
 }
 
 // The encoding the declaration names, read from the raw bytes (the declaration itself is ASCII).
+// The attributes are walked one by one as the XML parser walks them, so that a quote of the other
+// kind inside a value, or "encoding=" inside another attribute's value, cannot make the code page
+// used for reading differ from the one the document keeps and is saved in.
 QString declaredEncoding(QByteArrayView bytes)
 {
+    // NUL counts: it is turned into a blank before the parser sees it.
+    auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\0'; };
     qsizetype i = 0;
     while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) <= ' ')
         ++i;
     const QByteArrayView rest = bytes.sliced(i);
-    if (!rest.startsWith("<?xml"))
+    if (!rest.startsWith("<?xml") || rest.size() < 6 || !isBlank(rest[5]))
         return QString();
     const qsizetype end = rest.indexOf("?>");
     if (end < 0)
         return QString();
-    static const QRegularExpression encodingAttr(QStringLiteral("\\sencoding\\s*=\\s*([\"'])([^\"']*)\\1"));
-    const QRegularExpressionMatch m = encodingAttr.match(QString::fromLatin1(rest.first(end)));
-    return m.hasMatch() ? m.captured(2) : QString();
+    const QByteArrayView declaration = rest.first(end);
+    qsizetype at = 5;
+    for (;;) {
+        while (at < declaration.size() && isBlank(declaration[at]))
+            ++at;
+        const qsizetype nameStart = at;
+        while (at < declaration.size() && !isBlank(declaration[at]) && declaration[at] != '=')
+            ++at;
+        const QByteArrayView name = declaration.sliced(nameStart, at - nameStart);
+        while (at < declaration.size() && isBlank(declaration[at]))
+            ++at;
+        if (name.isEmpty() || at >= declaration.size() || declaration[at] != '=')
+            return QString();
+        ++at;
+        while (at < declaration.size() && isBlank(declaration[at]))
+            ++at;
+        if (at >= declaration.size() || (declaration[at] != '"' && declaration[at] != '\''))
+            return QString();
+        const char quote = declaration[at++];
+        const qsizetype close = declaration.indexOf(quote, at);
+        if (close < 0)
+            return QString();
+        if (name == "encoding")
+            return QString::fromLatin1(declaration.sliced(at, close - at));
+        at = close + 1;
+    }
 }
 
 bool isCp1251Name(const QString& name)
@@ -142,8 +170,12 @@ bool toUtf8(QByteArrayView bytes, QByteArray& out, QString& message)
         out = bytes.toByteArray();
         return true;
     }
+    // Only a name of XML's own form is looked up: the decoder cuts a name at a NUL and matches
+    // loosely (it skips punctuation), so other text could select a code page that the writer,
+    // given the name as the document keeps it, cannot find.
+    static const QRegularExpression encodingName(QStringLiteral("^[A-Za-z][A-Za-z0-9._-]*$"));
     QStringDecoder decoder(encoding.toLatin1().constData());
-    if (!decoder.isValid()) {
+    if (!encodingName.match(encoding).hasMatch() || !decoder.isValid()) {
         message = tr("Неизвестная кодировка файла: %1").arg(encoding);
         return false;
     }
@@ -335,11 +367,17 @@ LoadResult ConfigFileReader::readBytes(QByteArrayView bytes, ConfigDocument& doc
     for (const pugi::xml_node& node : xml.children()) {
         if (node.type() != pugi::node_declaration)
             continue;
+        // The code page was chosen from a declaration at the very start only; one anywhere else
+        // is malformed XML and would give the document a code page it was not read in.
+        if (node != xml.first_child() || std::strncmp(start, "<?xml", 5) != 0) {
+            return failure(kXmlError, tr("Ошибка XML в строке %1: %2")
+                                          .arg(lineOfOffset(text, leading + node.offset_debug()))
+                                          .arg(tr("объявление XML не в начале файла")));
+        }
         std::vector<XmlAttribute> declaration;
         for (const pugi::xml_attribute& a : node.attributes())
             declaration.push_back({fromUtf8(a.name(), false), fromUtf8(a.value(), false)});
         fresh.setDeclaration(std::move(declaration));
-        break;
     }
 
     if (parsed.status == pugi::status_no_document_element) {

@@ -1,0 +1,206 @@
+// Any byte stream from the device, cut into any pieces, through the line assembler and the
+// receiver acting on a real document.
+//
+// Input: byte 0 sets the context (bulk read active, template on identify, the assembler limit of
+// the stand-alone check), byte 1 seeds the piece sizes, the rest is the stream.
+//
+// Properties:
+// - the stand-alone assembler agrees with a plain reference split of the whole stream (line ends
+//   CR LF, CR, LF; over-long lines dropped), whatever the pieces, and never holds more than its limit;
+// - the receiver ends in the same state whether the stream came whole or in pieces;
+// - outside a bulk read the document is never changed; inside one, without a template load, only
+//   param_value attributes of existing elements change.
+
+#include "ConfigDocument.h"
+#include "Cp1251.h"
+#include "DeviceCatalogue.h"
+#include "DeviceContext.h"
+#include "FuzzSupport.h"
+#include "LineAssembler.h"
+#include "LogMarkup.h"
+#include "LogSink.h"
+#include "ResponseDispatcher.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QStringList>
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+using namespace zr;
+
+namespace {
+
+// Keeps the received lines of the general log (what the operator sees of every line) and runs
+// the markup parser over everything, as the views do.
+class CollectingSink final : public LogSink
+{
+public:
+    void LogWrite(LogChannel channel, const QString& text, bool endLine, LogColour startColour) override
+    {
+        (void)endLine;
+        (void)LogMarkup::parse(text, startColour);
+        if (channel == LogChannel::General && text != QLatin1String("\r\n"))
+            generalLines.append(text);
+        else if (channel == LogChannel::Replies && startColour == LogColours::clRed)
+            ++redReplies;
+    }
+
+    QStringList generalLines;
+    int redReplies = 0;
+};
+
+QString describe(const ConfigDocument& document, bool withValues)
+{
+    QString out;
+    std::vector<std::pair<const ConfigElement*, int>> stack;
+    if (document.RootElement())
+        stack.push_back({document.RootElement(), 0});
+    while (!stack.empty()) {
+        const auto [element, depth] = stack.back();
+        stack.pop_back();
+        out += QString(depth, QLatin1Char('.')) + element->name();
+        for (const XmlAttribute& a : element->attributes()) {
+            if (withValues || a.name != QLatin1String("param_value"))
+                out += QLatin1Char(' ') + a.name + QLatin1String("=[") + a.value + QLatin1Char(']');
+        }
+        out += QLatin1Char('\n');
+        for (auto it = element->children().rbegin(); it != element->children().rend(); ++it)
+            stack.push_back({it->get(), depth + 1});
+    }
+    return out;
+}
+
+// The lines a stream holds, by the plain rule: every CR LF, CR or LF ends a line; a line longer
+// than `limit` is dropped; empty lines are left out (a CR and LF split across pieces add some).
+QStringList referenceLines(const QString& text, qsizetype limit)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
+            continue;
+        const qsizetype length = i - start;
+        if (length > 0 && length <= limit)
+            lines.append(text.mid(start, length));
+        if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
+            ++i;
+        start = i + 1;
+    }
+    return lines;
+}
+
+struct Receiver
+{
+    DeviceContext context;
+    CollectingSink log;
+    ResponseDispatcher dispatcher{context, log};
+    int templateLoads = 0;
+
+    Receiver(const QByteArray& templateBytes, quint8 flags)
+    {
+        ConfigFileReader::readBytes(templateBytes, context.document());
+        context.BulkReadActive = flags & 1;
+        context.TemplateOnIdentify = flags & 2;
+        if (flags & 4) {
+            QStringList params;
+            ConfigDocument::CollectParams(context.document().RootElement(), params);
+            for (const QString& p : params)
+                context.BatchPending.append(p.section(QLatin1Char('='), 0, 0));
+            context.UnansweredIds = context.BatchPending;
+        }
+        dispatcher.setPassword(QStringLiteral("58203"));
+        // Every model gets the small template: what matters here is that the document is
+        // replaced in the middle of a stream, and the big templates would only slow the search.
+        dispatcher.setTemplateLoader([this, templateBytes](int type) {
+            ++templateLoads;
+            return type > 0 && ConfigFileReader::readBytes(templateBytes, context.document()).ok();
+        });
+    }
+
+    QString state() const
+    {
+        return describe(context.document(), true) + QLatin1String("pending ") +
+               context.BatchPending.join(QLatin1Char(',')) + QLatin1String("\nunanswered ") +
+               context.UnansweredIds.join(QLatin1Char(',')) + QLatin1String("\ntype ") +
+               QString::number(context.DeviceType()) + QLatin1String(" modified ") +
+               QString::number(context.DocumentModified()) + QLatin1Char('\n') +
+               log.generalLines.join(QLatin1Char('|'));
+    }
+};
+
+const QByteArray& smallTemplate()
+{
+    static const QByteArray bytes = [] {
+        ConfigDocument document;
+        DeviceCatalogue::loadTemplate(DeviceCatalogue::kZR330, document);
+        QFile file(DeviceCatalogue::templateResourcePath(DeviceCatalogue::kZR330));
+        file.open(QIODevice::ReadOnly);
+        return file.readAll();
+    }();
+    return bytes;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 2)
+        return 0;
+    const quint8 flags = data[0];
+    quint32 seed = data[1] | 1u;
+    const QByteArrayView stream(reinterpret_cast<const char*>(data + 2), static_cast<qsizetype>(size - 2));
+
+    std::vector<QByteArrayView> pieces;
+    for (qsizetype at = 0; at < stream.size();) {
+        seed = seed * 1103515245u + 12345u;
+        const qsizetype length = qMin<qsizetype>(stream.size() - at, 1 + (seed >> 16) % 48);
+        pieces.push_back(stream.sliced(at, length));
+        at += length;
+    }
+
+    // The assembler alone, with a small limit so that dropping is reached.
+    const qsizetype limit = 1 + (flags >> 3);
+    LineAssembler assembler(limit);
+    QStringList assembled;
+    for (const QByteArrayView piece : pieces) {
+        assembler.append(piece);
+        fuzz::check(assembler.ReceiveBuffer().size() <= limit, "the receive buffer stays within its limit");
+        fuzz::check(!assembler.ReceiveBuffer().contains(QLatin1Char('\r')) &&
+                        !assembler.ReceiveBuffer().contains(QLatin1Char('\n')),
+                    "the receive buffer holds no line end");
+        for (const QString& line : std::as_const(assembler.ReceivedLines)) {
+            fuzz::check(line.endsWith(QLatin1String("\r\n")), "every line ends with CR LF", line);
+            const QString body = line.chopped(2);
+            fuzz::check(!body.contains(QLatin1Char('\r')) && !body.contains(QLatin1Char('\n')),
+                        "a line holds no other line end", line);
+            if (!body.isEmpty())
+                assembled.append(body);
+        }
+        assembler.ReceivedLines.clear();
+    }
+    const QStringList expected = referenceLines(Cp1251::decode(stream), limit);
+    fuzz::check(assembled == expected, "pieces assemble into the reference lines",
+                assembled.join(QLatin1Char('|')) + QLatin1String("\n---\n") + expected.join(QLatin1Char('|')));
+
+    // The receiver on a document, fed whole and in pieces.
+    Receiver whole(smallTemplate(), flags);
+    Receiver split(smallTemplate(), flags);
+    static const QString original = describe(whole.context.document(), true);
+    static const QString shape = describe(whole.context.document(), false);
+    whole.dispatcher.receive(stream);
+    for (const QByteArrayView piece : pieces)
+        split.dispatcher.receive(piece);
+    fuzz::check(whole.state() == split.state(), "the receiver ends the same whether the stream came whole or in pieces",
+                whole.state() + QLatin1String("\n---\n") + split.state());
+
+    if (!whole.context.BulkReadActive)
+        fuzz::check(whole.templateLoads > 0 || describe(whole.context.document(), true) == original,
+                    "outside a bulk read the document is not changed");
+    if (whole.templateLoads == 0)
+        fuzz::check(describe(whole.context.document(), false) == shape, "a reply changes only param_value");
+    return 0;
+}
