@@ -166,6 +166,9 @@ void SerialLink::SendCommand(const QString& text)
         return;
     m_log.LogWrite(LogChannel::Replies, DeviceCommands::MaskedEcho(text), true, LogColours::clGreen);
     m_device->write(DeviceCommands::EncodeLine(text));
+    // The line goes out now rather than on the port's next write notification.
+    if (m_port)
+        m_port->flush();
 }
 
 void SerialLink::ASendPassExecute()

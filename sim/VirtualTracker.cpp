@@ -358,7 +358,7 @@ void VirtualTracker::service()
             if (c != '\r' && c != '\n')
                 continue;
             if (i > start)
-                handleLine(m_lineBuffer.mid(start, i - start));
+                handleLine(m_lineBuffer.mid(start, i - start), chunk.dueNs);
             start = i + 1;
             if (!isRunning())
                 return;
@@ -403,12 +403,14 @@ void VirtualTracker::writeMaster()
         m_writeNotifier->setEnabled(!m_writeBacklog.isEmpty());
 }
 
-void VirtualTracker::handleLine(const QByteArray& raw)
+void VirtualTracker::handleLine(const QByteArray& raw, qint64 arrivedNs)
 {
     const QString line = Cp1251::decode(raw);
     m_received.append(line);
     Q_EMIT lineReceived(line);
-    const qint64 ready = PreciseTimer::nowNs() + m_latencyNs;
+    // Replies are timed from when the line arrived on the wire, not from when this process got
+    // round to it, so a late wake-up here does not stretch the exchange.
+    const qint64 ready = arrivedNs + m_latencyNs;
     // A piece after the last ";" is an unfinished command, which the device ignores.
     const QStringList pieces = line.split(QLatin1Char(';'));
     for (qsizetype i = 0; i + 1 < pieces.size(); ++i)

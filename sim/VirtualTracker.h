@@ -113,7 +113,7 @@ private:
     void writeMaster();
     void service();
     void scheduleNext();
-    void handleLine(const QByteArray& raw);
+    void handleLine(const QByteArray& raw, qint64 arrivedNs);
     void handleCommand(const QString& command, qint64 readyNs);
     void reply(const QString& text, qint64 readyNs);
     QString replyId(const QString& id) const;

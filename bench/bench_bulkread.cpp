@@ -1,0 +1,186 @@
+// A bulk read of the Lumo template from a virtual tracker paced at 115200 baud with no reply
+// latency, against the time the same bytes need on the wire.
+//   ./bench/bench_bulkread            (prints wall time, wire time, their ratio and CPU share)
+// The tracker runs in a child process (this program started with --serve-tracker), so the CPU
+// time measured with getrusage(RUSAGE_SELF) is the engine's alone.
+#include "BulkTransfer.h"
+#include "ConfigDocument.h"
+#include "Cp1251.h"
+#include "DeviceCatalogue.h"
+#include "DeviceCommands.h"
+#include "DeviceContext.h"
+#include "LogSink.h"
+#include "ResponseDispatcher.h"
+#include "SerialLink.h"
+#include "VirtualTracker.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSocketNotifier>
+#include <QtTest>
+#include <cstdio>
+#include <cstring>
+#include <sys/resource.h>
+#include <unistd.h>
+
+using namespace zr;
+
+namespace {
+
+constexpr int kBaud = 115200;
+constexpr char kPassword[] = "58203";
+constexpr int kRuns = 5;
+
+class NullSink final : public LogSink
+{
+public:
+    void LogWrite(LogChannel, const QString&, bool, LogColour) override {}
+};
+
+double cpuSeconds()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Child mode: serve the tracker until the parent closes our stdin.
+int serveTracker(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    VirtualTracker tracker;
+    tracker.setModel(VirtualTracker::Model::Lumo);
+    QString error;
+    if (!tracker.loadTemplate(&error) || !tracker.start(&error)) {
+        std::fprintf(stderr, "tracker: %s\n", qPrintable(error));
+        return 2;
+    }
+    tracker.setPassword(QString::fromLatin1(kPassword));
+    tracker.setBaudRate(kBaud);
+    tracker.setReplyLatencyMs(0);
+    std::printf("%s\n", qPrintable(tracker.portPath()));
+    std::fflush(stdout);
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
+        char buffer[64];
+        if (::read(STDIN_FILENO, buffer, sizeof buffer) <= 0)
+            app.quit();
+    });
+    return app.exec();
+}
+
+} // namespace
+
+class BenchBulkRead final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void lumoAt115200();
+
+private:
+    QProcess m_tracker;
+    QString m_port;
+};
+
+void BenchBulkRead::initTestCase()
+{
+    m_tracker.setProgram(QCoreApplication::applicationFilePath());
+    m_tracker.setArguments({QStringLiteral("--serve-tracker")});
+    m_tracker.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_tracker.start();
+    QVERIFY(m_tracker.waitForStarted(10000));
+    while (!m_tracker.canReadLine())
+        QVERIFY2(m_tracker.waitForReadyRead(10000), "the tracker did not report its port");
+    m_port = QString::fromLocal8Bit(m_tracker.readLine()).trimmed();
+    QVERIFY(!m_port.isEmpty());
+}
+
+void BenchBulkRead::cleanupTestCase()
+{
+    m_tracker.closeWriteChannel();
+    if (!m_tracker.waitForFinished(5000))
+        m_tracker.kill();
+}
+
+void BenchBulkRead::lumoAt115200()
+{
+    DeviceContext context;
+    NullSink log;
+    SerialLink link(context, log);
+    ResponseDispatcher dispatcher(context, log);
+    BulkTransfer bulk(context, link, log);
+    QObject::connect(&link, &SerialLink::dataReceived, &dispatcher, [&] {
+        if (QIODevice* device = link.device())
+            dispatcher.readFrom(*device);
+    });
+    link.setDevPass(QString::fromLatin1(kPassword));
+    dispatcher.setPassword(QString::fromLatin1(kPassword));
+    link.setPortName(m_port);
+    link.setBaudRate(kBaud);
+    QString error;
+    QVERIFY2(link.APortOpenExecute(&error), qPrintable(error));
+    QVERIFY(DeviceCatalogue::loadTemplate(DeviceCatalogue::kLumo, context.document()).ok());
+
+    // The values the tracker answers with are the template's, so the reply bytes are known here.
+    QStringList entries;
+    ConfigDocument::CollectParams(context.document().RootElement(), entries);
+
+    QList<double> ratios;
+    QList<double> cpuShares;
+    QList<qint64> wallMs;
+    for (int run = 0; run < kRuns; ++run) {
+        QElapsedTimer wall;
+        const double cpuBefore = cpuSeconds();
+        BulkTransfer::Outcome outcome;
+        wall.start();
+        QBENCHMARK_ONCE
+        {
+            outcome = bulk.AGetConfigExecute();
+        }
+        const qint64 wallNs = wall.nsecsElapsed();
+        const double cpu = cpuSeconds() - cpuBefore;
+        QVERIFY2(outcome.failedIds.isEmpty(), qPrintable(outcome.failedIds.join(',')));
+
+        qint64 bytes =
+            DeviceCommands::EncodeLine(DeviceCommands::PasswordCommand(QString::fromLatin1(kPassword))).size();
+        for (const BulkTransfer::SentLine& line : bulk.sentLines())
+            bytes += DeviceCommands::EncodeLine(line.line).size();
+        for (const QString& entry : entries) {
+            bytes += Cp1251::encode(QStringLiteral("Param ID: %1 Val: %2")
+                                        .arg(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1)))
+                         .size() +
+                     2;
+        }
+        const double wireSeconds = double(bytes) * 10.0 / kBaud;
+        const double wallSeconds = double(wallNs) / 1e9;
+        ratios.append(wallSeconds / wireSeconds);
+        wallMs.append(wallNs / 1000000);
+        cpuShares.append(cpu / wallSeconds);
+        qInfo("run %d: %d parameters in %d lines, %lld bytes; wall %.3f s, wire %.3f s, ratio %.4f; "
+              "CPU %.3f s = %.2f %% of wall",
+              run + 1, int(entries.size()), int(bulk.sentLines().size()), bytes, wallSeconds, wireSeconds,
+              wallSeconds / wireSeconds, cpu, 100.0 * cpu / wallSeconds);
+    }
+    std::sort(ratios.begin(), ratios.end());
+    std::sort(cpuShares.begin(), cpuShares.end());
+    std::sort(wallMs.begin(), wallMs.end());
+    qInfo("median: ratio %.4f (target <= 1.10), CPU %.2f %% of wall (target <= 5 %%)", ratios.at(kRuns / 2),
+          100.0 * cpuShares.at(kRuns / 2));
+    link.APortCloseExecute();
+}
+
+int main(int argc, char** argv)
+{
+    if (argc >= 2 && std::strcmp(argv[1], "--serve-tracker") == 0)
+        return serveTracker(argc, argv);
+    QCoreApplication app(argc, argv);
+    BenchBulkRead bench;
+    return QTest::qExec(&bench, argc, argv);
+}
+
+#include "bench_bulkread.moc"
