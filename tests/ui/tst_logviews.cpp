@@ -5,6 +5,8 @@
 #include "Unit1.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QMenu>
 #include <QScrollBar>
 #include <QTabBar>
@@ -50,6 +52,7 @@ private Q_SLOTS:
     void followsTheEnd();
     void clearActsOnOneViewOnly();
     void channelsReachTheirViews();
+    void editCommandsActOnTheView();
 };
 
 void TestLogViews::colours_data()
@@ -198,6 +201,28 @@ void TestLogViews::channelsReachTheirViews()
     QCOMPARE(form.setLog()->colourAt(0), LogColours::clGreen);
     QVERIFY(form.memoFull()->isReadOnly());
     QVERIFY(!form.setLog()->isReadOnly());
+    form.close();
+}
+
+void TestLogViews::editCommandsActOnTheView()
+{
+    TForm1 form(std::make_shared<test::ScriptedPrompts>());
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.pageControl()->setCurrentIndex(1);
+    form.logSink().LogWrite(LogChannel::Replies, QStringLiteral("getstatus;"), true, LogColours::clGreen);
+    RichLogView* setLog = form.setLog();
+    setLog->setFocus();
+    QTRY_VERIFY(setLog->hasFocus());
+    QApplication::clipboard()->clear();
+    form.findChild<QAction*>("EditSelectAll1")->trigger();
+    QVERIFY(setLog->textCursor().hasSelection());
+    form.findChild<QAction*>("EditCopy1")->trigger();
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("getstatus;\n"));
+    form.findChild<QAction*>("EditDelete1")->trigger();
+    QVERIFY(setLog->toPlainText().isEmpty());
+    form.findChild<QAction*>("EditPaste1")->trigger();
+    QCOMPARE(setLog->toPlainText(), QStringLiteral("getstatus;\n"));
     form.close();
 }
 

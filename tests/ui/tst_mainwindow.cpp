@@ -2,6 +2,7 @@
 #include "AppSettings.h"
 #include "DeviceContext.h"
 #include "DocumentSession.h"
+#include "RichLogView.h"
 #include "ScriptedPrompts.h"
 #include "Unit1.h"
 #include "Unit2.h"
@@ -78,6 +79,7 @@ private Q_SLOTS:
     void actionsStartAsDesigned_data();
     void actionsStartAsDesigned();
     void groupSwitches();
+    void failedOpenChangesNothing();
     void portSelectionAtStart_data();
     void portSelectionAtStart();
     void geometrySurvivesRestart_data();
@@ -313,6 +315,22 @@ void TestMainWindow::groupSwitches()
     QVERIFY(!form->findChild<QPushButton*>("BStatus")->isEnabled());
     form->AEnableDevCMDExecute();
     QVERIFY(form->findChild<QPushButton*>("BStatus")->isEnabled());
+}
+
+void TestMainWindow::failedOpenChangesNothing()
+{
+    qputenv(AppPaths::ExtraPortsVariable, "/nonexistent/zr-port");
+    auto prompts = std::make_shared<test::ScriptedPrompts>();
+    auto form = makeForm(prompts);
+    auto* ports = form->findChild<QComboBox*>("CBPorts");
+    ports->setCurrentIndex(ports->findText(QStringLiteral("/nonexistent/zr-port")));
+    QTest::mouseClick(form->findChild<QPushButton*>("BPortOpen"), Qt::LeftButton);
+    QCOMPARE(prompts->warnings.size(), 1);
+    QVERIFY(!prompts->warnings.first().isEmpty());
+    QVERIFY(form->findChild<QAction*>("APortOpen")->isEnabled());
+    QVERIFY(!form->findChild<QAction*>("APortClose")->isEnabled());
+    QVERIFY(ports->isEnabled());
+    QVERIFY(form->setLog()->toPlainText().isEmpty());
 }
 
 void TestMainWindow::portSelectionAtStart_data()

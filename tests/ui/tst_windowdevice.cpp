@@ -4,6 +4,7 @@
 #include "ConfigDocument.h"
 #include "DeviceContext.h"
 #include "DocumentSession.h"
+#include "ParameterEditor.h"
 #include "ParameterTree.h"
 #include "RichLogView.h"
 #include "ScriptedPrompts.h"
@@ -21,6 +22,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 #include <functional>
 #include <memory>
@@ -54,6 +56,8 @@ private Q_SLOTS:
     void quickCommandSendsTwoGreenEchoes();
     void customCommandHistory();
     void identificationLoadsTheTemplate();
+    void newPasswordIsUsedAtOnce();
+    void readingOneNodeShowsItsValue();
     void closingTheWindowClosesThePortFirst();
 
 private:
@@ -437,6 +441,59 @@ void TestWindowDevice::identificationLoadsTheTemplate()
     QVERIFY(m_form->session().DocumentLoaded());
     QVERIFY(m_form->windowTitle().endsWith(QStringLiteral(" -  ") + m_form->session().DocumentName()));
     QVERIFY(m_form->treeView()->model()->rowCount() > 0);
+}
+
+void TestWindowDevice::newPasswordIsUsedAtOnce()
+{
+    startWindow();
+    openPort();
+    CommunicationSettings values = m_form->communication();
+    values.DevPass = QStringLiteral("4711");
+    QTimer::singleShot(0, m_form.get(), [this]() {
+        TForm2* dialog = m_form->settingsDialog();
+        QTRY_VERIFY(dialog->isVisible());
+        dialog->findChild<QLineEdit*>("EDevPass")->setText(QStringLiteral("4711"));
+        QTest::mouseClick(dialog->findChild<QPushButton*>("BOK"), Qt::LeftButton);
+    });
+    m_form->AOpenSettingFormExecute();
+    m_tracker->clearReceivedLines();
+    m_form->setLog()->clear();
+    click("BGetGPS");
+    QTRY_COMPARE(m_tracker->receivedLines(), (QStringList{"TPASS: 4711;", "getgps;"}));
+    QCOMPARE(greenLines().first().text, QStringLiteral("TPASS: ****;"));
+}
+
+void TestWindowDevice::readingOneNodeShowsItsValue()
+{
+    startWindow();
+    chooseModel(3);
+    openPort();
+    const QString id = m_tracker->ids().at(1);
+    m_tracker->setValue(id, QStringLiteral("4242"));
+    ParameterTree* tree = m_form->treeView();
+    QModelIndex node;
+    std::function<void(const QModelIndex&)> find = [&](const QModelIndex& parent) {
+        for (int row = 0; row < tree->model()->rowCount(parent) && !node.isValid(); ++row) {
+            const QModelIndex child = tree->model()->index(row, 0, parent);
+            tree->setCurrentIndex(child);
+            ConfigElement* element = tree->selectedElement();
+            if (element && element->attribute(QStringLiteral("param_num")).toUpper() == id)
+                node = child;
+            else
+                find(child);
+        }
+    };
+    find(QModelIndex());
+    QVERIFY(node.isValid());
+    tree->setCurrentIndex(node);
+    m_tracker->clearReceivedLines();
+    action("AGetConfigItem")->trigger();
+    QCOMPARE(m_tracker->receivedLines(), (QStringList{"TPASS: 58203;", QStringLiteral("getparam %1;").arg(id)}));
+    QCOMPARE(tree->selectedElement()->attribute(QStringLiteral("param_value")), QStringLiteral("4242"));
+    bool shown = false;
+    for (QLineEdit* edit : m_form->editorPanel()->findChildren<QLineEdit*>())
+        shown = shown || edit->text() == QLatin1String("4242");
+    QVERIFY2(shown, "the editor shows the value just read");
 }
 
 void TestWindowDevice::closingTheWindowClosesThePortFirst()
