@@ -17,6 +17,21 @@ QString asciiUpper(const QString& text)
     return out;
 }
 
+// The stored id with ASCII letters upper-cased equals `id`; no copy is made.
+bool sameId(const QString& stored, const QString& id)
+{
+    if (stored.size() != id.size())
+        return false;
+    for (qsizetype i = 0; i < stored.size(); ++i) {
+        char16_t c = stored[i].unicode();
+        if (c >= 'a' && c <= 'z')
+            c = char16_t(c - ('a' - 'A'));
+        if (c != id[i].unicode())
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 ConfigElement::ConfigElement(QString name, ConfigElement* parent) : m_name(std::move(name)), m_parent(parent) {}
@@ -58,7 +73,10 @@ void ConfigElement::setAttribute(const QString& name, const QString& value)
     m_attributes.push_back({name, value});
 }
 
-bool ConfigElement::hasAttribute(const QString& name) const { return findAttribute(name) != nullptr; }
+bool ConfigElement::hasAttribute(const QString& name) const
+{
+    return findAttribute(name) != nullptr;
+}
 
 ConfigElement* ConfigElement::appendChild(const QString& name)
 {
@@ -111,7 +129,7 @@ ConfigElement* ConfigDocument::FindParamElement(ConfigElement* start, const QStr
     while (!stack.empty()) {
         ConfigElement* e = stack.back();
         stack.pop_back();
-        if (e->hasAttribute(kParamNum) && asciiUpper(e->attribute(kParamNum)) == id)
+        if (const XmlAttribute* num = e->findAttribute(kParamNum); num && sameId(num->value, id))
             return e;
         for (int i = e->childCount() - 1; i >= 0; --i)
             stack.push_back(e->child(i));

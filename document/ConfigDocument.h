@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <memory>
 #include <utility>
 #include <vector>
@@ -42,10 +41,9 @@ public:
     ConfigElement* child(int index) const { return m_children[static_cast<size_t>(index)].get(); }
     const std::vector<std::unique_ptr<ConfigElement>>& children() const { return m_children; }
     ConfigElement* appendChild(const QString& name);
-
-private:
     const XmlAttribute* findAttribute(const QString& name) const;
 
+private:
     QString m_name;
     ConfigElement* m_parent;
     std::vector<XmlAttribute> m_attributes;
