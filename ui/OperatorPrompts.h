@@ -24,7 +24,7 @@ public:
     {
         QString title;
         QString directory;
-        QString fileName;   // preset file name (save) or empty
+        QString fileName;    // preset file name (save) or empty
         QStringList filters; // "ZR740 Config File (*.cf740)", ...
         int filterIndex = 0; // 0-based preselected filter
         QString defaultSuffix;
