@@ -1,0 +1,143 @@
+// The log views under the load of a bulk read: a Lumo read writes some 2000 lines, so one
+// LogWrite must stay far below a frame, trimming included, and the window must keep turning
+// its event loop while a read of 720 parameters runs.
+//   ./bench/bench_logview -platform offscreen -median 5
+
+#include "AppPaths.h"
+#include "BulkTransfer.h"
+#include "LogView.h"
+#include "OperatorPrompts.h"
+#include "RichLogView.h"
+#include "SerialLink.h"
+#include "Unit1.h"
+#include "VirtualTracker.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using namespace zr;
+
+namespace {
+
+class SilentPrompts final : public OperatorPrompts
+{
+public:
+    void information(QWidget*, const QString&) override {}
+    void warning(QWidget*, const QString&) override {}
+    Answer question(QWidget*, const QString&, bool) override { return Answer::Cancel; }
+    QString openFileName(QWidget*, const FileRequest&) override { return {}; }
+    QString saveFileName(QWidget*, const FileRequest&) override { return {}; }
+};
+
+} // namespace
+
+class BenchLogView : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void writeTwoThousandLines();
+    void writeIntoAFullView();
+    void windowReadOf720Parameters();
+
+private:
+    QTemporaryDir m_home;
+};
+
+void BenchLogView::initTestCase()
+{
+    qputenv(AppPaths::HomeVariable, m_home.path().toUtf8());
+    qputenv("ZRCONFIG_NO_KEYRING", "1");
+}
+
+// The lines of one read into an empty, visible view: colour switches and a trim near the end.
+void BenchLogView::writeTwoThousandLines()
+{
+    RichLogView view;
+    view.resize(700, 450);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QBENCHMARK
+    {
+        view.clear();
+        for (int i = 0; i < 2000; ++i) {
+            LogWrite(view,
+                     QStringLiteral("Ошибка получения параметра <color clBlack>%1 (Server port - Port on server), "
+                                    "<color clBlue>установлено значение  -<color clBlack> 0")
+                         .arg(i, 4, 16, QLatin1Char('0')),
+                     true, LogColours::clRed);
+        }
+        QCoreApplication::processEvents();
+    }
+}
+
+// One call on a view past its limit: the trim of 401 lines is paid here (fill time not counted).
+void BenchLogView::writeIntoAFullView()
+{
+    RichLogView view;
+    view.resize(700, 450);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QString lines;
+    for (int i = 0; i < 2001; ++i)
+        lines += QStringLiteral("Param ID: %1 Val: 600\r\n").arg(i, 4, 16, QLatin1Char('0'));
+    constexpr int rounds = 10;
+    qint64 total = 0;
+    for (int round = 0; round < rounds; ++round) {
+        view.clear();
+        view.appendText(lines, LogColours::clBlack);
+        QElapsedTimer timer;
+        timer.start();
+        LogWrite(view, QStringLiteral("getparam 0011;"), true, LogColours::clGreen);
+        total += timer.nsecsElapsed();
+        QCOMPARE(view.lineCount(), 1601);
+    }
+    QTest::setBenchmarkResult(qreal(total) / rounds / 1e6, QTest::WalltimeMilliseconds);
+}
+
+// The whole read from the window; prints the longest gap between two turns of the event loop.
+void BenchLogView::windowReadOf720Parameters()
+{
+    VirtualTracker tracker;
+    tracker.setModel(VirtualTracker::Model::Lumo);
+    QString error;
+    QVERIFY2(tracker.loadTemplate(&error) && tracker.start(&error), qPrintable(error));
+    tracker.setPassword(QStringLiteral("58203"));
+    qputenv(AppPaths::ExtraPortsVariable, tracker.portPath().toUtf8());
+
+    TForm1 form(std::make_shared<SilentPrompts>());
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    auto* ports = form.findChild<QComboBox*>(QStringLiteral("CBPorts"));
+    ports->setCurrentIndex(ports->findText(tracker.portPath()));
+    auto* types = form.findChild<QComboBox*>(QStringLiteral("CBTrassType"));
+    types->setCurrentIndex(3);
+    Q_EMIT types->activated(3);
+    form.pageControl()->setCurrentIndex(1);
+    form.APortOpenExecute();
+    QVERIFY(form.serialLink().Connected());
+
+    qint64 longestGap = 0;
+    QElapsedTimer sinceTick;
+    QTimer ticker;
+    ticker.setInterval(1);
+    connect(&ticker, &QTimer::timeout, this, [&]() { longestGap = qMax(longestGap, sinceTick.restart()); });
+    QBENCHMARK_ONCE
+    {
+        tracker.varyValues();
+        sinceTick.start();
+        ticker.start();
+        form.findChild<QAbstractButton*>(QStringLiteral("BReadConfig"))->click();
+        ticker.stop();
+    }
+    qInfo("longest event-loop gap during the read: %lld ms; SetLog %d lines, MemoFull %d lines", longestGap,
+          form.setLog()->lineCount(), form.memoFull()->lineCount());
+    form.close();
+}
+
+QTEST_MAIN(BenchLogView)
+#include "bench_logview.moc"
