@@ -47,6 +47,7 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <array>
 
 namespace zr {
 
@@ -225,8 +226,8 @@ void TForm1::bulkRunningChanged(bool running, BulkTransfer::Operation operation)
         for (const char* name : {"AGetConfig", "APutConfig", "APutConfigItem", "AGetConfigItem"})
             action(name)->setEnabled(false);
         action("AStopOperation")->setEnabled(true);
-        for (const char* name : reading ? std::initializer_list<const char*>{"AGetConfig", "AGetConfigItem"}
-                                        : std::initializer_list<const char*>{"APutConfig", "APutConfigItem"})
+        for (const char* name : reading ? std::array<const char*, 2>{"AGetConfig", "AGetConfigItem"}
+                                        : std::array<const char*, 2>{"APutConfig", "APutConfigItem"})
             action(name)->setVisible(false);
         bar->setGeometry(button->geometry());
         bar->setValue(0);
@@ -242,8 +243,8 @@ void TForm1::bulkRunningChanged(bool running, BulkTransfer::Operation operation)
     AEnableDevCMDExecute();
     bar->setValue(0);
     bar->hide();
-    for (const char* name : reading ? std::initializer_list<const char*>{"AGetConfig", "AGetConfigItem"}
-                                    : std::initializer_list<const char*>{"APutConfig", "APutConfigItem"})
+    for (const char* name : reading ? std::array<const char*, 2>{"AGetConfig", "AGetConfigItem"}
+                                    : std::array<const char*, 2>{"APutConfig", "APutConfigItem"})
         action(name)->setVisible(true);
     m_bulkOperation = BulkTransfer::Operation::None;
 }
@@ -818,12 +819,12 @@ void TForm1::FormClose()
     s.setValue(Setting::PortName, m_cbPorts->currentText());
     QString problem;
     if (!s.setCommunication(m_comm, &problem))
-        qWarning("%s", qPrintable(problem));
+        m_prompts->warning(this, problem);
     s.setValue(Setting::CustCMD, m_cbCustomCommand->currentText());
     s.setHistory(m_history->items());
     s.setValue(Setting::TV1, m_treeWidthApplied ? m_treeView->width() : m_treeWidth);
     if (!s.sync(&problem))
-        qWarning("%s", qPrintable(problem));
+        m_prompts->warning(this, problem);
 }
 
 // ---- title and groups ----
@@ -1047,6 +1048,9 @@ void TForm1::cbCustomCommandSelect(int index)
 
 bool TForm1::cbCustomCommandKeyDown(QKeyEvent* event)
 {
+    // Enter neither sends nor picks a history item; only the button sends.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        return true;
     if (event->matches(QKeySequence::Paste)) {
         const QString text = QApplication::clipboard()->text();
         if (!text.isEmpty() && m_cbCustomCommand->lineEdit())
