@@ -150,10 +150,10 @@ void SerialLink::deviceFailed(const QString& reason)
             m_closing = false;
             if (!m_device)
                 return;
-            m_log.LogWrite(LogChannel::Replies,
-                           reason.isEmpty() ? tr("Связь с портом потеряна")
-                                            : tr("Связь с портом потеряна: %1").arg(reason),
-                           true, LogColours::clRed);
+            // The port's own error text is often a leftover of an unrelated call, so the
+            // operator sees a plain statement; the reason travels with portLost.
+            m_log.LogWrite(LogChannel::Replies, tr("Связь с портом потеряна"), true, LogColours::clRed);
+            Q_EMIT m_context.connectionLost();
             Q_EMIT portLost(reason);
             APortCloseExecute();
         },

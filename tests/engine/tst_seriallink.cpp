@@ -1,5 +1,6 @@
 #include "EngineHarness.h"
 
+#include <QSerialPort>
 #include <QSignalSpy>
 #include <QtTest>
 #include <memory>
@@ -35,6 +36,7 @@ private Q_SLOTS:
     void identificationLoadsTheTemplateOnce();
     void identificationNeedsAnOpenPort();
     void unpluggedDeviceClosesTheLink();
+    void anyOpenDeviceStandsInForThePort();
 
 private:
     QList<LogRecord> greenEchoes() const;
@@ -303,6 +305,28 @@ void TestSerialLink::unpluggedDeviceClosesTheLink()
     const auto before = h->log.records.size();
     h->actions.AGetStatusExecute();
     QCOMPARE(h->log.records.size(), before);
+}
+
+void TestSerialLink::anyOpenDeviceStandsInForThePort()
+{
+    QVERIFY(h->tracker.start());
+    h->tracker.setParameters({{"0001", "42"}});
+    h->setDocument({{"0001", "1"}});
+    QSerialPort device;
+    device.setPortName(h->tracker.portPath());
+    QVERIFY(device.open(QIODevice::ReadWrite));
+    h->link.attachDevice(&device, 9600);
+    QVERIFY(h->link.Connected());
+    QCOMPARE(h->replies(), QStringList{QStringLiteral("Порт открыт (9600)")});
+    const BulkTransfer::Outcome outcome = h->bulk.AGetConfigExecute();
+    QVERIFY(outcome.failedIds.isEmpty());
+    QCOMPARE(h->documentValue("0001"), QStringLiteral("42"));
+    // Whoever owns the device may close it; the link follows.
+    QSignalSpy closed(&h->link, &SerialLink::portClosed);
+    device.close();
+    QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 1, 5000);
+    QVERIFY(!h->link.Connected());
+    QCOMPARE(h->replies().last(), QStringLiteral("Порт закрыт"));
 }
 
 QTEST_GUILESS_MAIN(TestSerialLink)
