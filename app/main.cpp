@@ -1,10 +1,36 @@
+#include "QtOperatorPrompts.h"
 #include "Unit1.h"
 
 #include <QApplication>
+#include <exception>
+
+namespace {
+
+// An error that escapes a handler is shown in a box and the program goes on running, instead of
+// taking the operator's unsaved work down with it.
+class ZrApplication final : public QApplication
+{
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const std::exception& error) {
+            zr::QtOperatorPrompts().warning(activeWindow(), QString::fromLocal8Bit(error.what()));
+        } catch (...) {
+            zr::QtOperatorPrompts().warning(activeWindow(), QCoreApplication::translate("main", "Внутренняя ошибка"));
+        }
+        return false;
+    }
+};
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
+    ZrApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zrconfig"));
     QApplication::setApplicationDisplayName(QStringLiteral("ZRxxx Configurator"));
 

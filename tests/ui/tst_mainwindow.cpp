@@ -72,6 +72,7 @@ class TestMainWindow : public QObject
 private Q_SLOTS:
     void init();
     void cleanup();
+    void cleanupTestCase() { m_shared.reset(); }
 
     void firstStartUsesTheDesignedLayout();
     void controlsCarryTheirNames_data();
@@ -89,6 +90,16 @@ private Q_SLOTS:
     void settingsDialogOkAndCancel();
     void passwordNeverInClear();
     void aboutBoxShowsVersionAndLinks();
+
+private:
+    // The naming checks only look: one untouched window serves all their rows.
+    TForm1& sharedForm()
+    {
+        if (!m_shared)
+            m_shared = makeForm();
+        return *m_shared;
+    }
+    std::unique_ptr<TForm1> m_shared;
 };
 
 void TestMainWindow::init()
@@ -194,8 +205,7 @@ void TestMainWindow::controlsCarryTheirNames()
     QFETCH(QString, name);
     QFETCH(QString, className);
     QFETCH(QString, text);
-    auto form = makeForm();
-    QWidget* widget = form->findChild<QWidget*>(name);
+    QWidget* widget = sharedForm().findChild<QWidget*>(name);
     QVERIFY2(widget, qPrintable(name));
     QVERIFY2(widget->inherits(className.toLatin1().constData()), widget->metaObject()->className());
     if (text.isEmpty())
@@ -275,8 +285,7 @@ void TestMainWindow::actionsStartAsDesigned()
     QFETCH(QString, category);
     QFETCH(bool, enabled);
     QFETCH(QString, hint);
-    auto form = makeForm();
-    QAction* a = form->findChild<QAction*>(name);
+    QAction* a = sharedForm().findChild<QAction*>(name);
     QVERIFY(a);
     QCOMPARE(a->text(), caption);
     QCOMPARE(a->property("category").toString(), category);

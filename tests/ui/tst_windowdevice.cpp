@@ -419,6 +419,12 @@ void TestWindowDevice::customCommandHistory()
     QCOMPARE(box->currentText(), QStringLiteral("getstatus"));
     QTest::keyClick(box->lineEdit(), Qt::Key_Return);
     QCOMPARE(m_tracker->receivedLines(), QStringList());
+    // Enter on the text of a history item picks nothing either.
+    type(expected[3]);
+    QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+    QCOMPARE(items(), expected);
+    type(QStringLiteral("get"));
+    QTest::keyClick(box->lineEdit(), Qt::Key_V, Qt::ControlModifier);
 
     // The history survives a restart as SendStr0..9.
     m_form->close();
