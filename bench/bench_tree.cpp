@@ -73,6 +73,23 @@ private Q_SLOTS:
         QVERIFY(tree.treeModel()->nodeCount() > 300);
     }
 
+    void coldBuildAndPaint_data() { buildAndPaint_data(); }
+
+    // A fresh tree each time: nothing measured or laid out before, as at the first model choice.
+    void coldBuildAndPaint()
+    {
+        QFETCH(int, model);
+        ConfigDocument document;
+        QVERIFY(DeviceCatalogue::loadTemplate(model, document).ok());
+        QBENCHMARK
+        {
+            ParameterTree tree;
+            tree.resize(188, 600);
+            tree.BuildParameterTree(document.RootElement());
+            paint(tree);
+        }
+    }
+
     // What the operator waits for when choosing the model: template read, tree, editor, paint.
     void chooseModelAndPaint()
     {

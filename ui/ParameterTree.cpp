@@ -3,6 +3,7 @@
 #include "ParameterTreeModel.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QPainter>
@@ -105,7 +106,12 @@ public:
     {
         // Runs for every visible row on each layout: measure the widest form in bold, no member walk.
         const QFontMetrics& metrics = fontMetrics(option.font, true);
-        return QSize(metrics.horizontalAdvance(m_model.widestLabel(index)) + 6, qMax(16, metrics.height() + 2));
+        const QString text = m_model.widestLabel(index);
+        // The view asks again on every geometry update; shaping the same label each time dominated a build.
+        auto cached = m_widths.constFind(text);
+        if (cached == m_widths.cend())
+            cached = m_widths.insert(text, metrics.horizontalAdvance(text));
+        return QSize(*cached + 6, qMax(16, metrics.height() + 2));
     }
 
 private:
@@ -117,6 +123,7 @@ private:
             boldFont.setBold(true);
             m_metrics.emplace(font);
             m_boldMetrics.emplace(boldFont);
+            m_widths.clear();
         }
         return bold ? *m_boldMetrics : *m_metrics;
     }
@@ -124,6 +131,7 @@ private:
     mutable QFont m_font;
     mutable std::optional<QFontMetrics> m_metrics;
     mutable std::optional<QFontMetrics> m_boldMetrics;
+    mutable QHash<QString, int> m_widths;
     const ParameterTreeModel& m_model;
     QTreeView& m_view;
 };
