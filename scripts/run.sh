@@ -41,7 +41,13 @@ demo_dir=$(mktemp -d "${TMPDIR:-/tmp}/zrconfig-demo.XXXXXX")
 link="$demo_dir/tracker"
 coproc SIM { exec "$cli" simulate --model Lumo --link "$link"; }
 sim_pid=$SIM_PID
-trap 'kill "$sim_pid" 2>/dev/null || true; wait "$sim_pid" 2>/dev/null || true; rm -rf "$demo_dir"' EXIT
+cleanup() {
+    kill "$sim_pid" 2>/dev/null || true
+    wait "$sim_pid" 2>/dev/null || true
+    rm -rf "$demo_dir"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
 if ! read -r -t 10 port <&"${SIM[0]}"; then
     echo "The virtual tracker did not start." >&2
     exit 2
