@@ -12,13 +12,25 @@
 #include "SerialLink.h"
 #include "VirtualTracker.h"
 
+#include <QFile>
 #include <QIODevice>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace zr::test {
 
 constexpr char kPassword[] = "58203";
+
+// The serial port locks the path it opens (a lock file named after it). Terminal numbers are
+// reused at once, and another test process may still hold a port on a terminal that has gone,
+// so each test opens its terminal through a link of its own.
+inline QString privatePortPath(const QString& terminal, const QTemporaryDir& dir)
+{
+    const QString link = dir.filePath(QStringLiteral("port"));
+    QFile::remove(link);
+    return QFile::link(terminal, link) ? link : terminal;
+}
 
 class RecordingNotifier final : public EngineNotifier
 {
@@ -43,6 +55,11 @@ struct EngineHarness
     CommandHistory history;
     DeviceActions actions{context, link, history};
     VirtualTracker tracker;
+    QTemporaryDir linkDir;
+
+    // The port closes before the tracker's pseudo-terminal goes away: a port left open on a
+    // dead terminal keeps its lock file, and another test process may get that terminal's number.
+    ~EngineHarness() { link.APortCloseExecute(); }
 
     EngineHarness()
     {
@@ -62,11 +79,19 @@ struct EngineHarness
     // Starts the tracker and opens its port through QSerialPort.
     bool open(QString* error = nullptr)
     {
-        if (!tracker.isRunning() && !tracker.start(error))
+        QString reason;
+        if (!tracker.isRunning() && !tracker.start(&reason)) {
+            qWarning("tracker: %s", qPrintable(reason));
             return false;
-        link.setPortName(tracker.portPath());
+        }
+        link.setPortName(privatePortPath(tracker.portPath(), linkDir));
         link.setBaudRate(115200);
-        return link.APortOpenExecute(error);
+        const bool opened = link.APortOpenExecute(&reason);
+        if (!opened)
+            qWarning("cannot open %s: %s", qPrintable(tracker.portPath()), qPrintable(reason));
+        if (error)
+            *error = reason;
+        return opened;
     }
 
     QStringList replies() const { return log.lines(LogChannel::Replies); }
