@@ -48,6 +48,8 @@ public:
 Q_SIGNALS:
     void documentModifiedChanged(bool modified);
     void deviceTypeChanged(int type);
+    // The line to the device failed (not an ordinary close); the receiver drops its unfinished line.
+    void connectionLost();
 
 private:
     ConfigDocument m_document;

@@ -44,6 +44,12 @@ int LineAssembler::append(QByteArrayView bytes)
     return dropped;
 }
 
+void LineAssembler::discardPartialLine()
+{
+    m_buffer.clear();
+    m_discarding = false;
+}
+
 void LineAssembler::endLine()
 {
     if (m_discarding) {

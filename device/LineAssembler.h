@@ -26,6 +26,9 @@ public:
     int append(QByteArrayView bytes);
 
     const QString& ReceiveBuffer() const { return m_buffer; }
+    // Forgets the unfinished line: after a lost connection nothing can complete it, and joined to
+    // the first bytes of the next connection it would read as a reply that was never sent.
+    void discardPartialLine();
     bool discarding() const { return m_discarding; }
     qsizetype maxLineLength() const { return m_maxLineLength; }
 

@@ -83,6 +83,7 @@ ResponseDispatcher::ResponseDispatcher(DeviceContext& context, LogSink& log, QOb
     : QObject(parent), m_context(context), m_log(log)
 {
     ReplyGrammar::instance(); // compile the patterns now, not on the first reply
+    connect(&context, &DeviceContext::connectionLost, this, [this] { m_assembler.discardPartialLine(); });
 }
 
 ResponseDispatcher::~ResponseDispatcher() = default;

@@ -369,7 +369,9 @@ LoadResult ConfigFileReader::readBytes(QByteArrayView bytes, ConfigDocument& doc
             continue;
         // The code page was chosen from a declaration at the very start only; one anywhere else
         // is malformed XML and would give the document a code page it was not read in.
-        if (node != xml.first_child() || std::strncmp(start, "<?xml", 5) != 0) {
+        const bool atStart =
+            std::strncmp(start, "<?xml", 5) == 0 && start[5] != '\0' && std::strchr(" \t\r\n?", start[5]) != nullptr;
+        if (node != xml.first_child() || !atStart) {
             return failure(kXmlError, tr("Ошибка XML в строке %1: %2")
                                           .arg(lineOfOffset(text, leading + node.offset_debug()))
                                           .arg(tr("объявление XML не в начале файла")));

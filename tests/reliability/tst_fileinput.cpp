@@ -61,6 +61,12 @@ LoadResult::Status TestFileInput::readAndCheck(const QByteArray& bytes, const QS
     return result.status;
 }
 
+// The whole literal, NUL bytes included, without its terminator.
+template <size_t N> QByteArray bytesOf(const char (&text)[N])
+{
+    return QByteArray(text, N - 1);
+}
+
 void TestFileInput::foundInputs_data()
 {
     QTest::addColumn<QByteArray>("bytes");
@@ -68,24 +74,26 @@ void TestFileInput::foundInputs_data()
     using S = LoadResult::Status;
     const QByteArray cyrillic("<r v=\"\xc1\xc2\"/>\r\n");
     QTest::newRow("NUL inside the code page name")
-        << QByteArray("<?xml version=\"1.0\" encoding=\"koi8-r\0\0\"?>\n", 43) + cyrillic << S::Error;
+        << bytesOf("<?xml version=\"1.0\" encoding=\"koi8-r\0\0\"?>\n") + cyrillic << S::Error;
     QTest::newRow("quote of the other kind inside the name")
         << QByteArray("<?xml version=\"1.0\" encoding=\"windows-'251\"?>\r\n") << S::Error;
     QTest::newRow("NULs between declaration attributes")
-        << QByteArray("<?xml version=\0\0\0\"1.0\" encoding=\"UAF-8\"?>\r\n<root/>", 50) << S::Error;
+        << bytesOf("<?xml version=\0\0\0\"1.0\" encoding=\"UAF-8\"?>\r\n<root/>") << S::Error;
     QTest::newRow("name matching a code page only loosely")
         << QByteArray("<?xml version=\"1.0\" encoding=\"wi<!--ndows-1251\"?>\r\n") + cyrillic << S::Error;
     QTest::newRow("declaration after other text")
-        << QByteArray(" r\0//<?xml version=\"1.0\" encoding=\"windows-1\"?>\x02\0;", 51) << S::Error;
+        << bytesOf(" r\0//<?xml version=\"1.0\" encoding=\"windows-1\"?>\x02\0;") << S::Error;
     QTest::newRow("second declaration") << QByteArray(
                                                "<?xml version=\"1.0\"?><?xml version=\"1.0\" encoding=\"koi8-r\"?><r/>")
                                         << S::Error;
+    QTest::newRow("instruction named like a declaration before the declaration")
+        << bytesOf("<?xmlnv\"?>\r<?xml version=\"1.0\" encoding=\"windows-127\0\"?>\n") << S::Error;
     QTest::newRow("encoding= inside another attribute's value")
         << QByteArray("<?xml version=\"1.0\" standalone=\"a encoding='koi8-r'\"?><r v=\"ab\"/>") << S::Ok;
     QTest::newRow("blanks and single quotes in the declaration")
         << QByteArray("<?xml version = '1.0'\tencoding = 'windows-1251' ?>\r\n") + cyrillic << S::Ok;
     QTest::newRow("NUL-separated declaration of a known page")
-        << QByteArray("<?xml\0version=\"1.0\"\0encoding=\"koi8-r\"?>", 39) + cyrillic << S::Ok;
+        << bytesOf("<?xml\0version=\"1.0\"\0encoding=\"koi8-r\"?>") + cyrillic << S::Ok;
 }
 
 void TestFileInput::foundInputs()

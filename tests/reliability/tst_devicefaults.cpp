@@ -1,0 +1,311 @@
+// A faulty device or cable: floods of garbage, a line that never ends, replies at the wrong
+// speed, and a cable pulled mid-line, during a wait and during a write. In every case the
+// engine keeps running within its deadlines, stores only values from valid replies, and leaves
+// the port in a state the operator can continue from.
+
+#include "EngineHarness.h"
+#include "FaultyLine.h"
+
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QtTest>
+#include <memory>
+
+using namespace zr;
+using namespace zr::test;
+
+namespace {
+
+const QString kDropped = QStringLiteral("Строка от устройства длиннее");
+const QString kLost = QStringLiteral("Связь с портом потеряна");
+
+// Ids 0001.. with the document holding 1, 2, ... and the device 1000001, 1000002, ...
+QString deviceValue(int i)
+{
+    return QString::number(1000000 + i);
+}
+
+struct Rig
+{
+    EngineHarness h;
+    std::unique_ptr<FaultyLine> line;
+    QList<QPair<QString, QString>> stored;
+    qsizetype longestPartialLine = 0;
+    int opened = 0;
+    int closed = 0;
+
+    Rig()
+    {
+        QObject::connect(&h.dispatcher, &ResponseDispatcher::valueStored, &h.link,
+                         [this](const QString& id, const QString& value) {
+                             stored.append({id, value});
+                         });
+        // Runs after the receiver has read: what is left over is the unfinished line it keeps.
+        QObject::connect(&h.link, &SerialLink::dataReceived, &h.link, [this] {
+            longestPartialLine = std::max(longestPartialLine, h.dispatcher.assembler().ReceiveBuffer().size());
+        });
+        QObject::connect(&h.link, &SerialLink::portOpened, &h.link, [this] { ++opened; });
+        QObject::connect(&h.link, &SerialLink::portClosed, &h.link, [this] { ++closed; });
+    }
+
+    void prepare(int count)
+    {
+        h.setDocument(numberedParams(count));
+        QList<QPair<QString, QString>> values;
+        for (int i = 1; i <= count; ++i)
+            values.append({numberedParams(count).at(i - 1).at(0), deviceValue(i)});
+        h.tracker.setParameters(values);
+    }
+
+    // A new cable to the running device, and the engine's port opened on it.
+    bool connectCable(QString* error = nullptr)
+    {
+        if (!h.tracker.isRunning() && !h.tracker.start(error))
+            return false;
+        line = std::make_unique<FaultyLine>();
+        if (!line->start(h.tracker.portPath(), error))
+            return false;
+        h.link.setPortName(line->hostPath());
+        h.link.setBaudRate(115200);
+        return h.link.APortOpenExecute(error);
+    }
+
+    int redCount(const QString& start) const
+    {
+        int n = 0;
+        for (const LogRecord& r : h.log.recordsOf(LogChannel::Replies))
+            n += r.startColour == LogColours::clRed && r.text.startsWith(start) ? 1 : 0;
+        return n;
+    }
+
+    bool generalLogHas(const QString& text) const
+    {
+        for (const LogRecord& r : h.log.recordsOf(LogChannel::General)) {
+            if (r.text.startsWith(text))
+                return true;
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+class TestDeviceFaults final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void garbageFlood_data();
+    void garbageFlood();
+    void endlessLine();
+    void wrongSpeed();
+    void cablePulled_data();
+    void cablePulled();
+
+private:
+    // Every value the receiver stored is the device's own; the engine is idle and the port's
+    // reported state matches its signals.
+    void verifyConsistent();
+    // A full read over a sound cable gets every value right.
+    void verifyFullRead(int count);
+
+    std::unique_ptr<Rig> r;
+};
+
+void TestDeviceFaults::init()
+{
+    r = std::make_unique<Rig>();
+}
+
+void TestDeviceFaults::cleanup()
+{
+    r.reset();
+}
+
+void TestDeviceFaults::verifyConsistent()
+{
+    for (const auto& [id, value] : std::as_const(r->stored))
+        QCOMPARE(value, r->h.tracker.value(id));
+    QVERIFY(!r->h.bulk.isRunning());
+    QVERIFY(!r->h.context.BulkReadActive);
+    QCOMPARE(r->opened - r->closed, r->h.link.Connected() ? 1 : 0);
+    QCOMPARE(r->h.link.device() != nullptr, r->h.link.Connected());
+    QVERIFY(r->longestPartialLine <= r->h.dispatcher.assembler().maxLineLength());
+}
+
+void TestDeviceFaults::verifyFullRead(int count)
+{
+    const BulkTransfer::Outcome outcome = r->h.bulk.AGetConfigExecute();
+    QVERIFY(outcome.started);
+    QVERIFY(!outcome.stopped);
+    QVERIFY2(outcome.failedIds.isEmpty(), qPrintable(outcome.failedIds.join(QLatin1Char(','))));
+    for (int i = 1; i <= count; ++i)
+        QCOMPARE(r->h.documentValue(numberedParams(count).at(i - 1).at(0)), deviceValue(i));
+}
+
+void TestDeviceFaults::garbageFlood_data()
+{
+    QTest::addColumn<QByteArray>("flood");
+    QTest::addColumn<int>("drops");
+    constexpr qsizetype kMiB = 1024 * 1024;
+    QRandomGenerator random(8);
+    QByteArray any(kMiB, Qt::Uninitialized);
+    for (char& c : any)
+        c = static_cast<char>(random.bounded(256));
+    QTest::newRow("random bytes") << any << 0;
+    QByteArray every;
+    every.reserve(kMiB);
+    while (every.size() < kMiB) {
+        for (int b = 0; b < 256; ++b)
+            every.append(static_cast<char>(b));
+    }
+    QTest::newRow("every byte value in turn") << every << 0;
+    QByteArray endless = any;
+    endless.replace('\r', 'r').replace('\n', 'n');
+    QTest::newRow("no line end for 1 MiB") << endless << 1;
+}
+
+void TestDeviceFaults::garbageFlood()
+{
+    QFETCH(QByteArray, flood);
+    QFETCH(int, drops);
+    r->prepare(12);
+    QString error;
+    QVERIFY2(r->connectCable(&error), qPrintable(error));
+
+    r->line->sendToHost(flood + "\r\nEND OF FLOOD\r\n");
+    QTRY_VERIFY_WITH_TIMEOUT(r->generalLogHas(QStringLiteral("END OF FLOOD")), 60000);
+    QCOMPARE(r->redCount(kDropped), drops);
+    QVERIFY(r->h.link.Connected());
+    QVERIFY(r->stored.isEmpty());
+    QCOMPARE(r->h.documentValue(QStringLiteral("0001")), QStringLiteral("1"));
+
+    // Garbage keeps coming between the replies of a read: every value still arrives intact.
+    r->line->setGarbageBetweenLines(700);
+    verifyFullRead(12);
+    verifyConsistent();
+}
+
+void TestDeviceFaults::endlessLine()
+{
+    r->prepare(3);
+    QVERIFY(r->connectCable());
+    QByteArray line(10 * 1024 * 1024, Qt::Uninitialized);
+    for (qsizetype i = 0; i < line.size(); ++i)
+        line[i] = static_cast<char>('A' + i % 26);
+    r->line->sendToHost(line + "\r\nEND OF LINE\r\n");
+    QTRY_VERIFY_WITH_TIMEOUT(r->generalLogHas(QStringLiteral("END OF LINE")), 120000);
+
+    // The line was dropped with one red message, and was never held whole.
+    QCOMPARE(r->redCount(kDropped), 1);
+    const qsizetype limit = r->h.dispatcher.assembler().maxLineLength();
+    QVERIFY(r->longestPartialLine <= limit);
+    for (const LogRecord& record : r->h.log.records)
+        QVERIFY(record.text.size() <= limit + 2);
+    verifyFullRead(3);
+    verifyConsistent();
+}
+
+void TestDeviceFaults::wrongSpeed()
+{
+    r->prepare(6);
+    QVERIFY(r->connectCable());
+    r->line->setWrongSpeed(true);
+    QElapsedTimer clock;
+    clock.start();
+    const BulkTransfer::Outcome outcome = r->h.bulk.AGetConfigExecute();
+    qint64 allowed = 0;
+    for (const BulkTransfer::SentLine& sent : r->h.bulk.sentLines())
+        allowed += sent.allowanceMs;
+    // Nothing intelligible came back: the read ends by its own deadlines, not later.
+    QVERIFY2(clock.elapsed() < allowed + 10000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(r->line->deviceBytesToHost() > 0);
+    QCOMPARE(outcome.failedIds.size(), 6);
+    QVERIFY(r->stored.isEmpty());
+    QVERIFY(r->h.link.Connected());
+    verifyConsistent();
+
+    // The speed is put right: the same port reads everything.
+    r->line->setWrongSpeed(false);
+    verifyFullRead(6);
+    verifyConsistent();
+}
+
+void TestDeviceFaults::cablePulled_data()
+{
+    QTest::addColumn<QString>("when");
+    QTest::newRow("in the middle of a reply line") << "mid-line";
+    QTest::newRow("during a wait for answers") << "wait";
+    QTest::newRow("during a write, bytes unsent") << "write";
+}
+
+void TestDeviceFaults::cablePulled()
+{
+    QFETCH(QString, when);
+    constexpr int kCount = 9;
+    r->prepare(kCount);
+    QVERIFY(r->connectCable());
+    const QString before = r->h.documentValue(QStringLiteral("0002"));
+
+    BulkTransfer::Operation operation = BulkTransfer::Operation::Read;
+    if (when == QLatin1String("mid-line")) {
+        // The first reply whole, then the second cut just inside its value.
+        const qint64 first = QStringLiteral("Param ID: 0001 Val: %1\r\n").arg(deviceValue(1)).size();
+        r->line->hangUpAfterDeviceBytes(first + QStringLiteral("Param ID: 0002 Val: 10").size());
+    } else if (when == QLatin1String("wait")) {
+        r->h.tracker.setSilentIds(r->h.tracker.ids());
+        QObject::connect(&r->h.tracker, &VirtualTracker::lineReceived, r->line.get(), [this](const QString& line) {
+            if (!line.startsWith(QLatin1String("TPASS")))
+                r->line->hangUp();
+        });
+    } else {
+        operation = BulkTransfer::Operation::Write;
+        r->line->setHostReadingPaused(true);
+        QObject::connect(&r->h.bulk, &BulkTransfer::lineSent, r->line.get(), [this] { r->line->hangUp(); });
+    }
+
+    QSignalSpy lost(&r->h.link, &SerialLink::portLost);
+    const BulkTransfer::Outcome outcome =
+        operation == BulkTransfer::Operation::Read ? r->h.bulk.AGetConfigExecute() : r->h.bulk.APutConfigExecute();
+    QVERIFY(outcome.started);
+    QVERIFY(outcome.stopped);
+    QVERIFY(!r->line->isUp());
+    QCOMPARE(lost.count(), 1);
+    QCOMPARE(r->redCount(kLost), 1);
+    QVERIFY(!r->h.link.Connected());
+    QCOMPARE(r->closed, 1);
+    verifyConsistent();
+    if (when == QLatin1String("mid-line")) {
+        QCOMPARE(r->stored, (QList<QPair<QString, QString>>{{QStringLiteral("0001"), deviceValue(1)}}));
+        QCOMPARE(r->h.documentValue(QStringLiteral("0002")) == deviceValue(2), false);
+        QVERIFY(r->h.documentValue(QStringLiteral("0002")) == before ||
+                outcome.failedIds.contains(QStringLiteral("0002")));
+    }
+    if (operation == BulkTransfer::Operation::Write) {
+        // Nothing the engine wrote got through, and the document is as it was.
+        for (int i = 1; i <= kCount; ++i) {
+            QCOMPARE(r->h.tracker.value(numberedParams(kCount).at(i - 1).at(0)), deviceValue(i));
+            QCOMPARE(r->h.documentValue(numberedParams(kCount).at(i - 1).at(0)), QString::number(i));
+        }
+    }
+
+    // The dead port cannot be reopened; the operator gets a reason and nothing changes.
+    QString error;
+    QVERIFY(!r->h.link.APortOpenExecute(&error));
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(r->opened, 1);
+
+    // A new cable: the port opens again and a full read gets every value right.
+    r->h.tracker.setSilentIds({});
+    QVERIFY2(r->connectCable(&error), qPrintable(error));
+    r->stored.clear();
+    verifyFullRead(kCount);
+    verifyConsistent();
+}
+
+QTEST_GUILESS_MAIN(TestDeviceFaults)
+#include "tst_devicefaults.moc"
