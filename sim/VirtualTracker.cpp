@@ -6,7 +6,9 @@
 #include "DeviceCatalogue.h"
 #include "PreciseTimer.h"
 
+#include <QFile>
 #include <QSocketNotifier>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -102,6 +104,19 @@ bool VirtualTracker::start(QString* error)
     connect(m_writeNotifier.get(), &QSocketNotifier::activated, this, &VirtualTracker::writeMaster);
     m_unlocked = false;
     return true;
+}
+
+QString VirtualTracker::privatePortPath()
+{
+    if (!isRunning())
+        return m_portPath;
+    if (!m_linkDir)
+        m_linkDir = std::make_unique<QTemporaryDir>();
+    const QString link = m_linkDir->filePath(QStringLiteral("port"));
+    if (QFile::symLinkTarget(link) == m_portPath)
+        return link;
+    QFile::remove(link);
+    return m_linkDir->isValid() && QFile::link(m_portPath, link) ? link : m_portPath;
 }
 
 void VirtualTracker::unplug()

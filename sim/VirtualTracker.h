@@ -11,6 +11,7 @@
 #include <optional>
 
 class QSocketNotifier;
+class QTemporaryDir;
 
 namespace zr {
 
@@ -55,6 +56,11 @@ public:
     bool isRunning() const { return m_master >= 0; }
     // The slave side, e.g. /dev/pts/7, for QSerialPort::setPortName.
     QString portPath() const { return m_portPath; }
+    // A symbolic link to the terminal, unique to this tracker. The serial port locks the path it
+    // opens and terminal numbers are reused at once, so a process that still holds a port on a
+    // terminal that has gone blocks that number; open this path where trackers come and go
+    // quickly (tests). Falls back to portPath() when no link can be made.
+    QString privatePortPath();
     // Pulls the cable: both sides of the pseudo-terminal close at once.
     void unplug();
 
@@ -141,6 +147,7 @@ private:
     int m_master = -1;
     int m_slave = -1;
     QString m_portPath;
+    std::unique_ptr<QTemporaryDir> m_linkDir;
     std::unique_ptr<QSocketNotifier> m_readNotifier;
     std::unique_ptr<QSocketNotifier> m_writeNotifier;
     std::unique_ptr<PreciseTimer> m_timer;

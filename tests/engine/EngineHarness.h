@@ -12,25 +12,13 @@
 #include "SerialLink.h"
 #include "VirtualTracker.h"
 
-#include <QFile>
 #include <QIODevice>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace zr::test {
 
 constexpr char kPassword[] = "58203";
-
-// The serial port locks the path it opens (a lock file named after it). Terminal numbers are
-// reused at once, and another test process may still hold a port on a terminal that has gone,
-// so each test opens its terminal through a link of its own.
-inline QString privatePortPath(const QString& terminal, const QTemporaryDir& dir)
-{
-    const QString link = dir.filePath(QStringLiteral("port"));
-    QFile::remove(link);
-    return QFile::link(terminal, link) ? link : terminal;
-}
 
 class RecordingNotifier final : public EngineNotifier
 {
@@ -55,7 +43,6 @@ struct EngineHarness
     CommandHistory history;
     DeviceActions actions{context, link, history};
     VirtualTracker tracker;
-    QTemporaryDir linkDir;
 
     // The port closes before the tracker's pseudo-terminal goes away: a port left open on a
     // dead terminal keeps its lock file, and another test process may get that terminal's number.
@@ -84,7 +71,7 @@ struct EngineHarness
             qWarning("tracker: %s", qPrintable(reason));
             return false;
         }
-        link.setPortName(privatePortPath(tracker.portPath(), linkDir));
+        link.setPortName(tracker.privatePortPath());
         link.setBaudRate(115200);
         const bool opened = link.APortOpenExecute(&reason);
         if (!opened)

@@ -313,7 +313,7 @@ void TestSerialLink::anyOpenDeviceStandsInForThePort()
     h->tracker.setParameters({{"0001", "42"}});
     h->setDocument({{"0001", "1"}});
     QSerialPort device;
-    device.setPortName(privatePortPath(h->tracker.portPath(), h->linkDir));
+    device.setPortName(h->tracker.privatePortPath());
     QVERIFY(device.open(QIODevice::ReadWrite));
     h->link.attachDevice(&device, 9600);
     QVERIFY(h->link.Connected());

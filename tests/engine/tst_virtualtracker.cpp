@@ -4,10 +4,8 @@
 #include "ValueValidation.h"
 #include "VirtualTracker.h"
 
-#include <QFile>
 #include <QSerialPort>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
 
@@ -44,7 +42,6 @@ private:
 
     std::unique_ptr<VirtualTracker> m_tracker;
     std::unique_ptr<QSerialPort> m_port;
-    QTemporaryDir m_linkDir;
 };
 
 void TestVirtualTracker::init()
@@ -63,11 +60,7 @@ void TestVirtualTracker::cleanup()
 bool TestVirtualTracker::openClient()
 {
     m_port = std::make_unique<QSerialPort>();
-    // Through a link of its own: the port's lock file is named after the path it opens, and a
-    // terminal number may still be locked by another test process whose terminal has gone.
-    const QString link = m_linkDir.filePath(QStringLiteral("port"));
-    QFile::remove(link);
-    m_port->setPortName(QFile::link(m_tracker->portPath(), link) ? link : m_tracker->portPath());
+    m_port->setPortName(m_tracker->privatePortPath());
     m_port->setBaudRate(115200);
     const bool opened = m_port->open(QIODevice::ReadWrite);
     if (!opened)
