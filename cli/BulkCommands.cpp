@@ -49,6 +49,12 @@ int runBulk(DeviceSession& session, BulkTransfer::Operation operation, Console& 
         }
         console.out(summary);
     }
+    if (outcome.stopped) {
+        // Parameters never requested are not in the engine's report: say so plainly.
+        console.out(reading ? tr("The read was stopped before its end: parameters not yet requested keep the "
+                                 "values they had.\n")
+                            : tr("The write was stopped before its end: parameters not yet sent were not written.\n"));
+    }
     if (session.portLost())
         return ExitUnusable;
     if (outcome.stopped || !outcome.failedIds.isEmpty())

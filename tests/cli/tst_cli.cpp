@@ -13,10 +13,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
 #include <memory>
+#include <unistd.h>
 
 using namespace zr;
 
@@ -91,6 +96,52 @@ ConfigElement* firstBoundedInt(ConfigDocument& document)
     }
     return nullptr;
 }
+
+// The master side of a pseudo-terminal whose slave a child process writes to as its terminal.
+// Drained while the child runs, so the child never blocks on a full terminal buffer.
+class TerminalCapture final
+{
+public:
+    TerminalCapture()
+    {
+        m_master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (m_master < 0 || ::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0)
+            return;
+        ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK);
+        m_slavePath = QString::fromLocal8Bit(::ptsname(m_master));
+        m_notifier = std::make_unique<QSocketNotifier>(m_master, QSocketNotifier::Read);
+        QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(), [this] { drain(); });
+    }
+    ~TerminalCapture()
+    {
+        m_notifier.reset();
+        if (m_master >= 0)
+            ::close(m_master);
+    }
+
+    QString slavePath() const { return m_slavePath; }
+    QByteArray bytes()
+    {
+        drain();
+        return m_bytes;
+    }
+
+private:
+    void drain()
+    {
+        char buffer[4096];
+        ssize_t n = 0;
+        while ((n = ::read(m_master, buffer, sizeof buffer)) > 0)
+            m_bytes.append(buffer, n);
+        if (n < 0 && errno == EIO && m_notifier) // the child closed its side
+            m_notifier->setEnabled(false);
+    }
+
+    int m_master = -1;
+    QString m_slavePath;
+    std::unique_ptr<QSocketNotifier> m_notifier;
+    QByteArray m_bytes;
+};
 
 } // namespace
 
@@ -573,6 +624,65 @@ private Q_SLOTS:
         QCOMPARE(simulator.exitStatus(), QProcess::NormalExit);
         QCOMPARE(simulator.exitCode(), 0);
         QVERIFY(!QFileInfo(link).isSymLink());
+    }
+
+    // On a terminal the replies come in ANSI colours and stderr carries the progress bar.
+    void terminalOutput()
+    {
+        startTracker(QStringLiteral("ZR330"));
+        TerminalCapture out;
+        TerminalCapture err;
+        QVERIFY(!out.slavePath().isEmpty() && !err.slavePath().isEmpty());
+        QProcess process;
+        process.setProcessEnvironment(environment());
+        process.setStandardOutputFile(out.slavePath());
+        process.setStandardErrorFile(err.slavePath());
+        process.start(QStringLiteral(ZR_CLI_PATH),
+                      {QStringLiteral("read"), QStringLiteral("--port"), port(), QStringLiteral("--model"),
+                       QStringLiteral("ZR330"), QStringLiteral("-o"), path(QStringLiteral("t.cf330"))});
+        QVERIFY(process.waitForStarted(10000));
+        QVERIFY(waitForExit(process, 60000));
+        QCOMPARE(process.exitCode(), 0);
+        const QByteArray shown = out.bytes();
+        QVERIFY2(shown.contains("\x1b[34m"), shown.left(300).constData()); // blue operation messages
+        QVERIFY(shown.contains("\x1b[32mTPASS: *****;"));                  // green echo, password masked
+        QVERIFY(!shown.contains("<color"));
+        const QByteArray progress = err.bytes();
+        QVERIFY2(progress.contains("\r\x1b[KReading ["), progress.left(300).constData());
+        QVERIFY(progress.contains("] 100% 30/30 "));
+    }
+
+    // Ctrl+C ends a long read cleanly: the report and the file still come out.
+    void interruptedReadStillReportsAndSaves()
+    {
+        startTracker(QStringLiteral("Lumo"));
+        m_tracker->setReplyLatencyMs(40);
+        QProcess process;
+        process.setProcessEnvironment(environment());
+        process.start(QStringLiteral(ZR_CLI_PATH),
+                      {QStringLiteral("read"), QStringLiteral("--port"), port(), QStringLiteral("--model"),
+                       QStringLiteral("Lumo"), QStringLiteral("-o"), path(QStringLiteral("i.cflumo"))});
+        QVERIFY(process.waitForStarted(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(m_tracker->receivedLines().size() > 5, 20000);
+        ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+        QVERIFY(waitForExit(process, 30000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 3);
+        const QString out = QString::fromUtf8(process.readAllStandardOutput());
+        QVERIFY2(out.contains(QLatin1String("The read was stopped before its end")), qPrintable(out.right(500)));
+        QVERIFY(QFile::exists(path(QStringLiteral("i.cflumo"))));
+    }
+
+    void portsIncludeExtraPorts()
+    {
+        const QString link = path(QStringLiteral("extra-port"));
+        QVERIFY(QFile::link(QStringLiteral("/dev/null"), link));
+        QProcessEnvironment env = environment();
+        env.insert(QStringLiteral("ZRCONFIG_EXTRA_PORTS"), QStringLiteral("%1::/nonexistent/port").arg(link));
+        const CliRun result = run({QStringLiteral("ports")}, env);
+        QCOMPARE(result.exitCode, 0);
+        QVERIFY2(result.out.contains(link + QLatin1Char('\t')), qPrintable(result.out));
+        QVERIFY(!result.out.contains(QLatin1String("/nonexistent/port")));
     }
 
     void terminalRendering_data()
