@@ -253,6 +253,18 @@ TForm1::~TForm1()
 {
     if (!m_closed)
         FormClose();
+    // The engine holds references to the log sink and the log file, which go before the
+    // window's children do: release it first, in a fixed order.
+    delete m_documentActions;
+    delete m_bulk;
+    delete m_deviceActions;
+    delete m_dispatcher;
+    delete m_link;
+    m_documentActions = nullptr;
+    m_bulk = nullptr;
+    m_deviceActions = nullptr;
+    m_dispatcher = nullptr;
+    m_link = nullptr;
 }
 
 LogSink& TForm1::logSink()

@@ -51,6 +51,7 @@ private Q_SLOTS:
     void actionGroupsFollowThePort();
     void bulkReadFromTheWindow();
     void stopEndsTheRead();
+    void bulkWriteFromTheWindow();
     void closingThePortStopsTheRead();
     void quickCommandSendsTwoGreenEchoes_data();
     void quickCommandSendsTwoGreenEchoes();
@@ -248,6 +249,43 @@ void TestWindowDevice::bulkReadFromTheWindow()
     // The views were trimmed as they filled.
     QVERIFY(m_form->memoFull()->lineCount() <= 2001);
     QVERIFY(m_form->setLog()->lineCount() <= 2001);
+}
+
+void TestWindowDevice::bulkWriteFromTheWindow()
+{
+    startWindow();
+    chooseModel(3);
+    m_tracker->varyValues();
+    openPort();
+    bool checked = false;
+    connect(&m_form->bulkTransfer(), &BulkTransfer::lineSent, this, [&]() {
+        if (checked)
+            return;
+        checked = true;
+        auto* bar = m_form->findChild<QProgressBar*>("PBSend");
+        auto* button = m_form->findChild<QPushButton*>("BSendConfig");
+        QVERIFY(bar->isVisible());
+        QVERIFY(!button->isVisible());
+        QCOMPARE(bar->geometry(), button->geometry());
+        QVERIFY(m_form->findChild<QPushButton*>("BReadConfig")->isVisible());
+        QVERIFY(!action("AGetConfig")->isEnabled());
+        QVERIFY(action("AStopOperation")->isEnabled());
+    });
+    QStringList statuses;
+    connect(&m_form->bulkTransfer(), &BulkTransfer::statusTextChanged, this,
+            [&](const QString& text) { statuses.append(text); });
+    click("BSendConfig");
+    QVERIFY(checked);
+    QVERIFY(statuses.contains(QStringLiteral("Запись конфигурации - 100 %")));
+    QCOMPARE(m_form->statusText(), QStringLiteral("Запись конфигурации окончена"));
+    QVERIFY(!m_form->findChild<QProgressBar*>("PBSend")->isVisible());
+    QVERIFY(m_form->findChild<QPushButton*>("BSendConfig")->isVisible());
+    QVERIFY(action("AGetStatus")->isEnabled());
+    // The device now holds the document's values.
+    for (const QString& id : m_tracker->ids()) {
+        ConfigElement* element = ConfigDocument::FindParamElement(m_form->context().document().RootElement(), id);
+        QCOMPARE(m_tracker->value(id), element->attribute(QStringLiteral("param_value")));
+    }
 }
 
 void TestWindowDevice::stopEndsTheRead()
