@@ -417,8 +417,19 @@ void TForm1::createMenus()
     bar->setObjectName(QStringLiteral("MainMenu1"));
     QMenu* file = bar->addMenu(tr("Файл"));
     file->setObjectName(QStringLiteral("MFile"));
-    file->addAction(action("ALoadConfig"));
-    file->addAction(action("ASaveConfig"));
+    // The menu items carry names of their own and follow their actions.
+    for (const auto& [item, target] : {std::pair{"N4", "ALoadConfig"}, std::pair{"N5", "ASaveConfig"}}) {
+        QAction* source = action(target);
+        QAction* entry = file->addAction(source->text());
+        entry->setObjectName(QLatin1String(item));
+        auto sync = [entry, source]() {
+            entry->setText(source->text());
+            entry->setEnabled(source->isEnabled());
+            entry->setVisible(source->isVisible());
+        };
+        connect(source, &QAction::changed, entry, sync);
+        connect(entry, &QAction::triggered, source, [source]() { source->trigger(); });
+    }
     file->addSeparator();
     file->addAction(action("AExit"));
     QMenu* port = bar->addMenu(tr("Порт"));

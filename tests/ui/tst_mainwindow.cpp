@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSettings>
 #include <QSpinBox>
@@ -116,7 +117,8 @@ void TestMainWindow::cleanup()
 
 void TestMainWindow::firstStartUsesTheDesignedLayout()
 {
-    auto form = makeForm();
+    auto prompts = std::make_shared<test::ScriptedPrompts>();
+    auto form = makeForm(prompts);
     QCOMPARE(form->geometry(), QRect(257, 115, 869, 611));
     QCOMPARE(form->windowTitle(), QStringLiteral("ZRxxx Configurator " ZR_VERSION_STRING " -  NONE"));
     QCOMPARE(form->windowTitle(), QStringLiteral("ZRxxx Configurator 1.0.0.0 -  NONE"));
@@ -142,6 +144,18 @@ void TestMainWindow::firstStartUsesTheDesignedLayout()
     QCOMPARE(form->windowTitle(), QStringLiteral("ZRxxx Configurator 1.0.0.0 -  car 12.cflumo"));
     form->context().setDocumentModified(true);
     QCOMPARE(form->windowTitle(), QStringLiteral("ZRxxx Configurator 1.0.0.0 -  car 12.cflumo*"));
+
+    QStringList fileMenu;
+    for (QAction* a : form->findChild<QMenu*>("MFile")->actions())
+        fileMenu.append(a->isSeparator() ? QStringLiteral("-") : a->objectName() + QLatin1Char(' ') + a->text());
+    QCOMPARE(fileMenu, (QStringList{"N4 Открыть", "N5 Сохранить", "-", "AExit Выход"}));
+    QStringList helpMenu;
+    for (QAction* a : form->findChild<QMenu*>("MHelp")->actions())
+        helpMenu.append(a->objectName() + QLatin1Char(' ') + a->text());
+    QCOMPARE(helpMenu, QStringList{"N10 О программе"});
+    // The file menu's item opens the same dialog as the button (cancelled here).
+    form->findChild<QAction*>("N4")->trigger();
+    QCOMPARE(prompts->fileRequests.size(), 1);
 }
 
 void TestMainWindow::controlsCarryTheirNames_data()
