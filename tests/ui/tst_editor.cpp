@@ -321,6 +321,36 @@ private Q_SLOTS:
         QVERIFY(h.session.EditPending());
     }
 
+    void descriptionLineBreaks_data()
+    {
+        // stored: as written in the file (character references for the control characters).
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("applied");
+        QTest::newRow("double line feed is one line break") << "a&#10;&#10;b"
+                                                            << "a\nb"
+                                                            << "a\r\nb";
+        QTest::newRow("blanks and controls at the ends go") << " &#9;text&#13;&#10; "
+                                                            << "text"
+                                                            << "text";
+        QTest::newRow("backslash-r as text stays") << "x\\r y"
+                                                   << "x\\r y"
+                                                   << "x\\r y";
+    }
+
+    void descriptionLineBreaks()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        QFETCH(QString, applied);
+        TreeHarness h;
+        h.loadXml(QStringLiteral(R"(<r><params param_name="G" io_off="-1" param_desc="%1"/></r>)").arg(stored));
+        QCOMPARE(h.find<QPlainTextEdit>("MParDesc")->toPlainText(), shown);
+        TreeHarness::type(h.edit("EBParName"), QStringLiteral("2"));
+        QTest::mouseClick(h.button("BApplyChanges"), Qt::LeftButton);
+        QCOMPARE(h.selectedElement()->attribute(QStringLiteral("param_desc")), applied);
+    }
+
     void nonIntegerListValueIsReported()
     {
         TreeHarness h;
