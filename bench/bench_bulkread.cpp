@@ -136,12 +136,8 @@ void BenchBulkRead::lumoAt115200()
     for (int run = 0; run < kRuns; ++run) {
         QElapsedTimer wall;
         const double cpuBefore = cpuSeconds();
-        BulkTransfer::Outcome outcome;
         wall.start();
-        QBENCHMARK_ONCE
-        {
-            outcome = bulk.AGetConfigExecute();
-        }
+        const BulkTransfer::Outcome outcome = bulk.AGetConfigExecute();
         const qint64 wallNs = wall.nsecsElapsed();
         const double cpu = cpuSeconds() - cpuBefore;
         QVERIFY2(outcome.failedIds.isEmpty(), qPrintable(outcome.failedIds.join(',')));
@@ -169,8 +165,8 @@ void BenchBulkRead::lumoAt115200()
     std::sort(ratios.begin(), ratios.end());
     std::sort(cpuShares.begin(), cpuShares.end());
     std::sort(wallMs.begin(), wallMs.end());
-    qInfo("median: ratio %.4f (target <= 1.10), CPU %.2f %% of wall (target <= 5 %%)", ratios.at(kRuns / 2),
-          100.0 * cpuShares.at(kRuns / 2));
+    qInfo("median of %d runs: wall %lld ms, ratio %.4f (target <= 1.10), CPU %.2f %% of wall (target <= 5 %%)", kRuns,
+          wallMs.at(kRuns / 2), ratios.at(kRuns / 2), 100.0 * cpuShares.at(kRuns / 2));
     link.APortCloseExecute();
 }
 
