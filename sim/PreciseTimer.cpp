@@ -38,18 +38,18 @@ void PreciseTimer::armAt(qint64 deadlineNs)
     // A zero it_value would disarm the timer, so a deadline already passed becomes 1 ns.
     if (deadlineNs <= 0)
         deadlineNs = 1;
-    itimerspec spec{};
-    spec.it_value.tv_sec = static_cast<time_t>(deadlineNs / 1000000000);
-    spec.it_value.tv_nsec = static_cast<long>(deadlineNs % 1000000000);
-    ::timerfd_settime(m_fd, TFD_TIMER_ABSTIME, &spec, nullptr);
+    itimerspec setting{};
+    setting.it_value.tv_sec = static_cast<time_t>(deadlineNs / 1000000000);
+    setting.it_value.tv_nsec = static_cast<long>(deadlineNs % 1000000000);
+    ::timerfd_settime(m_fd, TFD_TIMER_ABSTIME, &setting, nullptr);
 }
 
 void PreciseTimer::disarm()
 {
     if (m_fd < 0)
         return;
-    itimerspec spec{};
-    ::timerfd_settime(m_fd, 0, &spec, nullptr);
+    itimerspec setting{};
+    ::timerfd_settime(m_fd, 0, &setting, nullptr);
 }
 
 void PreciseTimer::expired()
