@@ -42,20 +42,6 @@ QString asciiUpper(const QString& text)
     return out;
 }
 
-bool sameIdIgnoringAsciiCase(const QString& paramNum, const QString& upperId)
-{
-    if (paramNum.size() != upperId.size())
-        return false;
-    for (qsizetype i = 0; i < paramNum.size(); ++i) {
-        char16_t c = paramNum.at(i).unicode();
-        if (c >= u'a' && c <= u'z')
-            c = char16_t(c - (u'a' - u'A'));
-        if (c != upperId.at(i).unicode())
-            return false;
-    }
-    return true;
-}
-
 // Thrown inside the handling of one line to leave it, and the lines after it, queued.
 struct LineHandlingFailed
 {
@@ -190,36 +176,8 @@ void ResponseDispatcher::handleLine(const QString& line)
 
 ConfigElement* ResponseDispatcher::findParam(const QString& upperId)
 {
-    // The same answer as ConfigDocument::FindParamElement from the current root (first element in
-    // document order whose param_num, upper-cased, equals the id), without allocating per element:
-    // a bulk read looks up every reply in a document of hundreds of parameters.
-    ConfigElement* root = m_context.document().RootElement();
-    if (!root || upperId.isEmpty())
-        return nullptr;
-    auto matches = [&upperId](const ConfigElement* e) {
-        for (const XmlAttribute& a : e->attributes()) {
-            if (a.name == kParamNum)
-                return sameIdIgnoringAsciiCase(a.value, upperId);
-        }
-        return false;
-    };
-    if (matches(root))
-        return root;
-    m_walk.clear();
-    m_walk.push_back(WalkFrame{&root->children(), 0});
-    while (!m_walk.empty()) {
-        WalkFrame& frame = m_walk.back();
-        if (frame.next == frame.children->size()) {
-            m_walk.pop_back();
-            continue;
-        }
-        ConfigElement* e = (*frame.children)[frame.next++].get();
-        if (matches(e))
-            return e;
-        if (!e->children().empty())
-            m_walk.push_back(WalkFrame{&e->children(), 0});
-    }
-    return nullptr;
+    // Always from the current root: the document may have been replaced during a wait.
+    return ConfigDocument::FindParamElement(m_context.document().RootElement(), upperId);
 }
 
 void ResponseDispatcher::logReply(const QString& text)

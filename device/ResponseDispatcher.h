@@ -78,12 +78,6 @@ private:
     QString m_passwordNeedle;
     QString m_passwordMask;
     bool m_handling = false;
-    struct WalkFrame
-    {
-        const std::vector<std::unique_ptr<ConfigElement>>* children;
-        std::size_t next;
-    };
-    std::vector<WalkFrame> m_walk;
 };
 
 } // namespace zr

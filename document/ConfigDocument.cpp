@@ -124,15 +124,28 @@ ConfigElement* ConfigDocument::FindParamElement(ConfigElement* start, const QStr
 {
     if (!start || id.isEmpty())
         return nullptr;
-    // Pre-order walk with an explicit stack: children pushed in reverse keep document order.
-    std::vector<ConfigElement*> stack{start};
+    auto matches = [&id](const ConfigElement* e) {
+        const XmlAttribute* num = e->findAttribute(kParamNum);
+        return num && sameId(num->value, id);
+    };
+    if (matches(start))
+        return start;
+    // Pre-order walk with an explicit stack of (children, next index): document order, any depth.
+    using Children = std::vector<std::unique_ptr<ConfigElement>>;
+    std::vector<std::pair<const Children*, size_t>> stack;
+    stack.reserve(16);
+    stack.emplace_back(&start->children(), 0);
     while (!stack.empty()) {
-        ConfigElement* e = stack.back();
-        stack.pop_back();
-        if (const XmlAttribute* num = e->findAttribute(kParamNum); num && sameId(num->value, id))
+        auto& [children, next] = stack.back();
+        if (next == children->size()) {
+            stack.pop_back();
+            continue;
+        }
+        ConfigElement* e = (*children)[next++].get();
+        if (matches(e))
             return e;
-        for (int i = e->childCount() - 1; i >= 0; --i)
-            stack.push_back(e->child(i));
+        if (!e->children().empty())
+            stack.emplace_back(&e->children(), 0);
     }
     return nullptr;
 }
