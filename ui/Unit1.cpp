@@ -131,7 +131,12 @@ TForm1::TForm1(std::shared_ptr<OperatorPrompts> prompts, QWidget* parent)
     m_treeWidth = m_settings->value(Setting::TV1);
     m_splitter->installEventFilter(this);
     restoreCustomCommand();
-    fillPorts(m_settings->value(Setting::PortName));
+    const QString storedPort = m_settings->value(Setting::PortName);
+    fillPorts(storedPort);
+    // Without the stored port, an offered extra port (the demo's virtual tracker) is the likely choice.
+    if (const QStringList extra = AppPaths::extraPorts();
+        !extra.isEmpty() && m_cbPorts->currentText().compare(storedPort, Qt::CaseInsensitive) != 0)
+        m_cbPorts->setCurrentIndex(qMax(0, m_cbPorts->findText(extra.first())));
 
     m_pageControl->setCurrentIndex(0);
     m_programVersion = QStringLiteral(ZR_VERSION_STRING);

@@ -367,9 +367,9 @@ void TestMainWindow::portSelectionAtStart_data()
     QTest::newRow("stored port") << "/tmp/zr-a:/tmp/zr-b"
                                  << "/tmp/zr-b"
                                  << "/tmp/zr-b";
-    QTest::newRow("absent port selects the first") << "/tmp/zr-a:/tmp/zr-b"
-                                                   << "/tmp/zr-none"
-                                                   << "";
+    QTest::newRow("absent port selects the first extra port") << "/tmp/zr-a:/tmp/zr-b"
+                                                              << "/tmp/zr-none"
+                                                              << "/tmp/zr-a";
 }
 
 void TestMainWindow::portSelectionAtStart()
