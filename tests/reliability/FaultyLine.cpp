@@ -1,5 +1,6 @@
 #include "FaultyLine.h"
 
+#include <QFile>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <cerrno>
@@ -66,7 +67,13 @@ bool FaultyLine::start(const QString& devicePath, QString* error)
     makeRaw(m_hostSlave);
     setNonBlocking(m_master);
     ::fcntl(m_hostSlave, F_SETFD, FD_CLOEXEC);
-    m_hostPath = QString::fromLocal8Bit(name);
+    m_hostPath = m_linkDir.filePath(QStringLiteral("port"));
+    if (!QFile::link(QString::fromLocal8Bit(name), m_hostPath)) {
+        if (error)
+            *error = QStringLiteral("cannot link %1 to %2").arg(QString::fromLocal8Bit(name), m_hostPath);
+        closeAll();
+        return false;
+    }
 
     m_device = ::open(devicePath.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (m_device < 0) {

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QRandomGenerator>
 #include <QString>
+#include <QTemporaryDir>
 #include <memory>
 
 class QSocketNotifier;
@@ -24,7 +25,8 @@ public:
     // Opens the host side and the device's port (a pseudo-terminal path); false with a reason.
     bool start(const QString& devicePath, QString* error = nullptr);
     bool isUp() const { return m_master >= 0; }
-    // The port the engine opens.
+    // The port the engine opens: a link of this line's own to the terminal. The serial port
+    // locks the path it opens, and terminal numbers are reused at once by other processes.
     QString hostPath() const { return m_hostPath; }
 
     // Queues bytes to the host as if the device had sent them.
@@ -61,6 +63,7 @@ private:
     int m_hostSlave = -1;
     int m_device = -1;
     QString m_hostPath;
+    QTemporaryDir m_linkDir;
     std::unique_ptr<QSocketNotifier> m_hostRead;
     std::unique_ptr<QSocketNotifier> m_hostWrite;
     std::unique_ptr<QSocketNotifier> m_deviceRead;

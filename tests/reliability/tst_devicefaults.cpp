@@ -66,7 +66,7 @@ struct Rig
         line = std::make_unique<FaultyLine>();
         if (!line->start(h.tracker.portPath(), error))
             return false;
-        h.link.setPortName(privatePortPath(line->hostPath(), h.linkDir));
+        h.link.setPortName(line->hostPath());
         h.link.setBaudRate(115200);
         return h.link.APortOpenExecute(error);
     }
