@@ -8,6 +8,7 @@ packages=(
     qt6-base-dev qt6-serialport-dev qt6-qpa-plugins libqt6svg6
     libpugixml-dev qtkeychain-qt6-dev
     dpkg-dev
+    clang libclang-rt-14-dev
     fonts-dejavu-core
     "$@"
 )
