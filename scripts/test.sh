@@ -14,9 +14,7 @@ ctest --test-dir "$build" --output-on-failure -j2
 if [ "${ZR_SKIP_SANITIZE:-0}" != 1 ]; then
     cmake --preset asan
     cmake --build --preset asan
-    # tst_mainwindow: portSelectionAtStart fails in this build only (the refresh leaves the second
-    # port selected); it runs in the build above until that is mended.
-    ctest --preset asan -E '^tst_mainwindow$'
+    ctest --preset asan
 fi
 
 # Each fuzz target briefly on its seed corpus, so that a regression shows.

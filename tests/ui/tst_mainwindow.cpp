@@ -390,7 +390,8 @@ void TestMainWindow::portSelectionAtStart()
 
     // Refreshing selects the first item, not the one selected before.
     ports->setCurrentIndex(ports->count() - 1);
-    QTest::mouseClick(form->findChild<QWidget*>("SBPortRefresh"), Qt::LeftButton);
+    // The form is never shown here, so a synthetic mouse click is not reliably delivered; click() is.
+    form->findChild<QAbstractButton*>("SBPortRefresh")->click();
     QCOMPARE(ports->currentIndex(), 0);
 }
 
