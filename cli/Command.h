@@ -22,4 +22,8 @@ public:
     virtual int run(const QCommandLineParser& parser, Console& console) = 0;
 };
 
+// Reads a whole, non-negative number of milliseconds from `option`; on a bad value tells the
+// operator and returns false.
+bool readMilliseconds(const QCommandLineParser& parser, const QString& option, Console& console, int& out);
+
 } // namespace zr::cli

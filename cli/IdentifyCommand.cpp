@@ -33,13 +33,9 @@ public:
             console.error(tr("identify takes no arguments; see \"identify --help\"."));
             return ExitUsage;
         }
-        bool ok = false;
-        const int wait = parser.value(QStringLiteral("wait")).toInt(&ok);
-        if (!ok || wait < 0) {
-            console.error(tr("--wait takes a whole number of milliseconds, not \"%1\".")
-                              .arg(parser.value(QStringLiteral("wait"))));
+        int wait = 0;
+        if (!readMilliseconds(parser, QStringLiteral("wait"), console, wait))
             return ExitUsage;
-        }
         RunSettings settings;
         if (const int code = settings.load(parser, console))
             return code;

@@ -36,13 +36,9 @@ public:
             console.error(tr("send needs one non-empty TEXT (quote it when it has blanks); see \"send --help\"."));
             return ExitUsage;
         }
-        bool ok = false;
-        const int wait = parser.value(QStringLiteral("wait")).toInt(&ok);
-        if (!ok || wait < 0) {
-            console.error(tr("--wait takes a whole number of milliseconds, not \"%1\".")
-                              .arg(parser.value(QStringLiteral("wait"))));
+        int wait = 0;
+        if (!readMilliseconds(parser, QStringLiteral("wait"), console, wait))
             return ExitUsage;
-        }
         RunSettings settings;
         if (const int code = settings.load(parser, console))
             return code;

@@ -70,15 +70,9 @@ public:
             return ExitUsage;
         }
         int latency = 0;
-        if (parser.isSet(QStringLiteral("latency"))) {
-            bool ok = false;
-            latency = parser.value(QStringLiteral("latency")).toInt(&ok);
-            if (!ok || latency < 0) {
-                console.error(tr("--latency takes a whole number of milliseconds, not \"%1\".")
-                                  .arg(parser.value(QStringLiteral("latency"))));
-                return ExitUsage;
-            }
-        }
+        if (parser.isSet(QStringLiteral("latency")) &&
+            !readMilliseconds(parser, QStringLiteral("latency"), console, latency))
+            return ExitUsage;
         RunSettings settings;
         if (const int code = settings.load(parser, console))
             return code;
