@@ -8,6 +8,7 @@
 #include "LogView.h"
 #include "OperatorPrompts.h"
 #include "RichLogView.h"
+#include "ScriptedPrompts.h"
 #include "SerialLink.h"
 #include "Unit1.h"
 #include "VirtualTracker.h"
@@ -22,16 +23,6 @@
 using namespace zr;
 
 namespace {
-
-class SilentPrompts final : public OperatorPrompts
-{
-public:
-    void information(QWidget*, const QString&) override {}
-    void warning(QWidget*, const QString&) override {}
-    Answer question(QWidget*, const QString&, bool) override { return Answer::Cancel; }
-    QString openFileName(QWidget*, const FileRequest&) override { return {}; }
-    QString saveFileName(QWidget*, const FileRequest&) override { return {}; }
-};
 
 } // namespace
 
@@ -109,7 +100,7 @@ void BenchLogView::windowReadOf720Parameters()
     tracker.setPassword(QStringLiteral("58203"));
     qputenv(AppPaths::ExtraPortsVariable, tracker.portPath().toUtf8());
 
-    TForm1 form(std::make_shared<SilentPrompts>());
+    TForm1 form(std::make_shared<test::ScriptedPrompts>());
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     auto* ports = form.findChild<QComboBox*>(QStringLiteral("CBPorts"));

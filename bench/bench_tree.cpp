@@ -10,6 +10,7 @@
 #include "ParameterEditor.h"
 #include "ParameterTree.h"
 #include "ParameterTreeModel.h"
+#include "ScriptedPrompts.h"
 
 #include <QComboBox>
 #include <QImage>
@@ -18,16 +19,6 @@
 using namespace zr;
 
 namespace {
-
-class SilentPrompts final : public OperatorPrompts
-{
-public:
-    void information(QWidget*, const QString&) override {}
-    void warning(QWidget*, const QString&) override {}
-    Answer question(QWidget*, const QString&, bool) override { return Answer::Cancel; }
-    QString openFileName(QWidget*, const FileRequest&) override { return {}; }
-    QString saveFileName(QWidget*, const FileRequest&) override { return {}; }
-};
 
 class SilentSink final : public LogSink
 {
@@ -95,7 +86,7 @@ private Q_SLOTS:
     {
         DeviceContext context;
         DocumentSession session;
-        SilentPrompts prompts;
+        test::ScriptedPrompts prompts;
         SilentSink sink;
         QWidget window;
         QComboBox box(&window);

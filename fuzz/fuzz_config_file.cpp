@@ -5,46 +5,14 @@
 #include "ConfigDocument.h"
 #include "ConfigFileReader.h"
 #include "ConfigFileWriter.h"
+#include "DocumentText.h"
 #include "FuzzSupport.h"
 
 #include <QByteArray>
 #include <cstddef>
 #include <cstdint>
-#include <utility>
-#include <vector>
 
 using namespace zr;
-
-namespace {
-
-QString describeAttributes(const std::vector<XmlAttribute>& attributes)
-{
-    QString out;
-    for (const XmlAttribute& a : attributes)
-        out += QLatin1Char(' ') + a.name + QLatin1String("=[") + a.value + QLatin1Char(']');
-    return out;
-}
-
-// The whole document as text, one element per line; two documents are equal when these are.
-QString describe(const ConfigDocument& document)
-{
-    QString out = QLatin1String("decl ") + QString::number(document.hasDeclaration()) +
-                  describeAttributes(document.declaration()) + QLatin1Char('\n');
-    std::vector<std::pair<const ConfigElement*, int>> stack;
-    if (document.RootElement())
-        stack.push_back({document.RootElement(), 0});
-    while (!stack.empty()) {
-        const auto [element, depth] = stack.back();
-        stack.pop_back();
-        out += QString(depth, QLatin1Char('.')) + element->name() + describeAttributes(element->attributes()) +
-               QLatin1Char('\n');
-        for (auto it = element->children().rbegin(); it != element->children().rend(); ++it)
-            stack.push_back({it->get(), depth + 1});
-    }
-    return out;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -52,10 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     ConfigDocument first;
     first.createRoot(QStringLiteral("sentinel"))->setAttribute(QStringLiteral("kept"), QStringLiteral("1"));
-    const QString before = describe(first);
+    const QString before = test::documentText(first);
     const LoadResult read1 = ConfigFileReader::readBytes(input, first);
     if (read1.status == LoadResult::Status::Error) {
-        fuzz::check(describe(first) == before, "a failed read leaves the document untouched");
+        fuzz::check(test::documentText(first) == before, "a failed read leaves the document untouched");
         fuzz::check(!read1.error.message.isEmpty(), "a failed read says why");
         return 0;
     }
@@ -68,8 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const LoadResult read2 = ConfigFileReader::readBytes(saved, second);
     fuzz::check(read2.status == read1.status, "the saved file reads back with the same status",
                 read2.error.message + QLatin1Char('\n') + QString::fromLatin1(saved.toPercentEncoding()));
-    const QString a = describe(first);
-    const QString b = describe(second);
+    const QString a = test::documentText(first);
+    const QString b = test::documentText(second);
     fuzz::check(a == b, "the saved file reads back as the same document", a + QLatin1String("---\n") + b);
 
     const QByteArray savedAgain = ConfigFileWriter::toBytes(second);
