@@ -1,5 +1,5 @@
-#include "QtOperatorPrompts.h"
-#include "Unit1.h"
+#include "ui/QtOperatorPrompts.h"
+#include "ui/Unit1.h"
 
 #include <QApplication>
 #include <exception>

@@ -3,16 +3,17 @@
 //   ./bench/bench_bulkread            (prints wall time, wire time, their ratio and CPU share)
 // The tracker runs in a child process (this program started with --serve-tracker), so the CPU
 // time measured with getrusage(RUSAGE_SELF) is the engine's alone.
-#include "BulkTransfer.h"
-#include "ConfigDocument.h"
-#include "Cp1251.h"
-#include "DeviceCatalogue.h"
-#include "DeviceCommands.h"
-#include "DeviceContext.h"
-#include "LogSink.h"
-#include "ResponseDispatcher.h"
-#include "SerialLink.h"
-#include "VirtualTracker.h"
+#include "device/BulkTransfer.h"
+#include "device/DeviceCommands.h"
+#include "device/DeviceContext.h"
+#include "device/DeviceEngine.h"
+#include "device/LogSink.h"
+#include "device/ResponseDispatcher.h"
+#include "device/SerialLink.h"
+#include "document/ConfigDocument.h"
+#include "document/Cp1251.h"
+#include "document/DeviceCatalogue.h"
+#include "sim/VirtualTracker.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -111,15 +112,10 @@ void BenchBulkRead::lumoAt115200()
 {
     DeviceContext context;
     NullSink log;
-    SerialLink link(context, log);
-    ResponseDispatcher dispatcher(context, log);
-    BulkTransfer bulk(context, link, log);
-    QObject::connect(&link, &SerialLink::dataReceived, &dispatcher, [&] {
-        if (QIODevice* device = link.device())
-            dispatcher.readFrom(*device);
-    });
-    link.setDevPass(QString::fromLatin1(kPassword));
-    dispatcher.setPassword(QString::fromLatin1(kPassword));
+    DeviceEngine engine(context, log);
+    SerialLink& link = engine.link();
+    BulkTransfer& bulk = engine.bulk();
+    engine.setPassword(QString::fromLatin1(kPassword));
     link.setPortName(m_port);
     link.setBaudRate(kBaud);
     QString error;

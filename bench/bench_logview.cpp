@@ -3,15 +3,15 @@
 // its event loop while a read of 720 parameters runs.
 //   ./bench/bench_logview -platform offscreen -median 5
 
-#include "AppPaths.h"
-#include "BulkTransfer.h"
-#include "LogView.h"
-#include "OperatorPrompts.h"
-#include "RichLogView.h"
-#include "ScriptedPrompts.h"
-#include "SerialLink.h"
-#include "Unit1.h"
-#include "VirtualTracker.h"
+#include "device/BulkTransfer.h"
+#include "device/SerialLink.h"
+#include "settings/AppPaths.h"
+#include "sim/VirtualTracker.h"
+#include "support/ScriptedPrompts.h"
+#include "ui/LogView.h"
+#include "ui/OperatorPrompts.h"
+#include "ui/RichLogView.h"
+#include "ui/Unit1.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

@@ -1,11 +1,11 @@
 // The receiver under a bulk read's load: line assembly, the fourteen reply patterns and the
 // dispatch into a 720-parameter document, fed in chunks the size a serial port delivers.
 //   ./bench/bench_receiver            (prints lines per second for each case)
-#include "ConfigDocument.h"
-#include "DeviceContext.h"
-#include "LineAssembler.h"
-#include "LogSink.h"
-#include "ResponseDispatcher.h"
+#include "device/DeviceContext.h"
+#include "device/LineAssembler.h"
+#include "device/LogSink.h"
+#include "device/ResponseDispatcher.h"
+#include "document/ConfigDocument.h"
 
 #include <QElapsedTimer>
 #include <QtTest>

@@ -1,16 +1,16 @@
 // The tree of the largest template must build and paint in well under a frame budget of 50 ms.
 //   ./bench/bench_tree -platform offscreen -median 9
 
-#include "DeviceCatalogue.h"
-#include "DeviceContext.h"
-#include "DocumentActions.h"
-#include "DocumentSession.h"
-#include "LogSink.h"
-#include "OperatorPrompts.h"
-#include "ParameterEditor.h"
-#include "ParameterTree.h"
-#include "ParameterTreeModel.h"
-#include "ScriptedPrompts.h"
+#include "device/DeviceContext.h"
+#include "device/LogSink.h"
+#include "document/DeviceCatalogue.h"
+#include "support/ScriptedPrompts.h"
+#include "ui/DocumentActions.h"
+#include "ui/DocumentSession.h"
+#include "ui/OperatorPrompts.h"
+#include "ui/ParameterEditor.h"
+#include "ui/ParameterTree.h"
+#include "ui/ParameterTreeModel.h"
 
 #include <QComboBox>
 #include <QImage>

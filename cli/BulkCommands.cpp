@@ -1,11 +1,11 @@
-#include "BulkCommands.h"
+#include "cli/BulkCommands.h"
 
-#include "ConfigDocument.h"
-#include "Console.h"
-#include "DeviceSession.h"
-#include "DocumentFiles.h"
-#include "ExitCode.h"
-#include "ProgressMeter.h"
+#include "cli/Console.h"
+#include "cli/DeviceSession.h"
+#include "cli/DocumentFiles.h"
+#include "cli/ExitCode.h"
+#include "cli/ProgressMeter.h"
+#include "document/ConfigDocument.h"
 
 #include <QCoreApplication>
 

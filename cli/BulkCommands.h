@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BulkTransfer.h"
+#include "device/BulkTransfer.h"
 
 #include <QString>
 

@@ -1,9 +1,9 @@
-#include "CliApp.h"
+#include "cli/CliApp.h"
 
-#include "Commands.h"
-#include "Console.h"
-#include "ExitCode.h"
 #include "ZrVersion.h"
+#include "cli/Commands.h"
+#include "cli/Console.h"
+#include "cli/ExitCode.h"
 
 #include <QCoreApplication>
 

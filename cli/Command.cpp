@@ -1,6 +1,6 @@
-#include "Command.h"
+#include "cli/Command.h"
 
-#include "Console.h"
+#include "cli/Console.h"
 
 #include <QCoreApplication>
 

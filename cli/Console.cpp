@@ -1,6 +1,6 @@
-#include "Console.h"
+#include "cli/Console.h"
 
-#include "ProgressMeter.h"
+#include "cli/ProgressMeter.h"
 
 #include <QCoreApplication>
 #include <cstdio>

@@ -1,9 +1,9 @@
-#include "DeviceSession.h"
+#include "cli/DeviceSession.h"
 
-#include "Console.h"
-#include "DeviceCatalogue.h"
-#include "ExitCode.h"
-#include "RunSettings.h"
+#include "cli/Console.h"
+#include "cli/ExitCode.h"
+#include "cli/RunSettings.h"
+#include "document/DeviceCatalogue.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -22,15 +22,9 @@ QString tr(const char* text)
 } // namespace
 
 DeviceSession::DeviceSession(Console& console_, bool verbose)
-    : console(console_), log(console_, verbose), link(context, log), dispatcher(context, log), logFile(&log),
-      bulk(context, link, log, this), actions(context, link, history)
+    : console(console_), log(console_, verbose), logFile(&log), engine(context, log, this), link(engine.link()),
+      dispatcher(engine.dispatcher()), bulk(engine.bulk()), actions(engine.actions())
 {
-    QObject::connect(&link, &SerialLink::dataReceived, &dispatcher, [this] {
-        if (QIODevice* device = link.device())
-            dispatcher.readFrom(*device);
-    });
-    dispatcher.setTemplateLoader(
-        [this](int type) { return DeviceCatalogue::loadTemplate(type, context.document()).ok(); });
     QObject::connect(&link, &SerialLink::portLost, &link, [this](const QString& reason) {
         m_lostReason = reason;
         console.error(tr("the port %1 failed: %2").arg(m_portName, reason));
@@ -68,8 +62,7 @@ int DeviceSession::open(const QCommandLineParser& parser, const RunSettings& set
     const CommunicationSettings& values = settings.values();
     link.setPortName(m_portName);
     link.setBaudRate(values.BaudRate);
-    link.setDevPass(values.DevPass);
-    dispatcher.setPassword(values.DevPass);
+    engine.setPassword(values.DevPass);
     bulk.setSettings(BulkSettings{values.ParamsCount, values.ParamsLen, values.WaitTime});
     if (parser.isSet(QStringLiteral("verbose")))
         console.err(tr("Device password from %1.\n").arg(settings.passwordSource()));
@@ -84,7 +77,7 @@ int DeviceSession::open(const QCommandLineParser& parser, const RunSettings& set
         return ExitUnusable;
     }
     logFile.OpenLogFile();
-    dispatcher.setLogFile(logFile.isOpen() ? &logFile : nullptr);
+    engine.setLineRecorder(logFile.isOpen() ? &logFile : nullptr);
     return ExitOk;
 }
 

@@ -1,15 +1,15 @@
 #pragma once
 
-#include "BulkTransfer.h"
-#include "CommandHistory.h"
-#include "DeviceActions.h"
-#include "DeviceContext.h"
-#include "EngineNotifier.h"
-#include "LogFile.h"
-#include "ResponseDispatcher.h"
-#include "SerialLink.h"
-#include "SignalWatcher.h"
-#include "TerminalLogSink.h"
+#include "cli/SignalWatcher.h"
+#include "cli/TerminalLogSink.h"
+#include "device/BulkTransfer.h"
+#include "device/DeviceActions.h"
+#include "device/DeviceContext.h"
+#include "device/DeviceEngine.h"
+#include "device/EngineNotifier.h"
+#include "device/ResponseDispatcher.h"
+#include "device/SerialLink.h"
+#include "settings/LogFile.h"
 
 #include <QCommandLineParser>
 #include <functional>
@@ -49,12 +49,12 @@ public:
     Console& console;
     DeviceContext context;
     TerminalLogSink log;
-    SerialLink link;
-    ResponseDispatcher dispatcher;
     LogFile logFile;
-    BulkTransfer bulk;
-    CommandHistory history;
-    DeviceActions actions;
+    DeviceEngine engine;
+    SerialLink& link;
+    ResponseDispatcher& dispatcher;
+    BulkTransfer& bulk;
+    DeviceActions& actions;
 
 private:
     SignalWatcher m_signals;

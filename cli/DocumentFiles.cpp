@@ -1,11 +1,11 @@
-#include "DocumentFiles.h"
+#include "cli/DocumentFiles.h"
 
-#include "ConfigDocument.h"
-#include "ConfigFileReader.h"
-#include "ConfigFileWriter.h"
-#include "Console.h"
-#include "DeviceCatalogue.h"
-#include "ExitCode.h"
+#include "cli/Console.h"
+#include "cli/ExitCode.h"
+#include "document/ConfigDocument.h"
+#include "document/ConfigFileReader.h"
+#include "document/ConfigFileWriter.h"
+#include "document/DeviceCatalogue.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

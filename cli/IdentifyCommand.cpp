@@ -1,9 +1,9 @@
-#include "Commands.h"
-#include "Console.h"
-#include "DeviceCatalogue.h"
-#include "DeviceSession.h"
-#include "ExitCode.h"
-#include "RunSettings.h"
+#include "cli/Commands.h"
+#include "cli/Console.h"
+#include "cli/DeviceSession.h"
+#include "cli/ExitCode.h"
+#include "cli/RunSettings.h"
+#include "document/DeviceCatalogue.h"
 
 #include <QCoreApplication>
 

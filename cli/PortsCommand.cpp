@@ -1,7 +1,7 @@
-#include "AppPaths.h"
-#include "Commands.h"
-#include "Console.h"
-#include "ExitCode.h"
+#include "cli/Commands.h"
+#include "cli/Console.h"
+#include "cli/ExitCode.h"
+#include "settings/AppPaths.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

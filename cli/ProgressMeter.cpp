@@ -1,6 +1,6 @@
-#include "ProgressMeter.h"
+#include "cli/ProgressMeter.h"
 
-#include "Console.h"
+#include "cli/Console.h"
 
 #include <QCoreApplication>
 #include <algorithm>

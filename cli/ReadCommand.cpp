@@ -1,10 +1,10 @@
-#include "BulkCommands.h"
-#include "Commands.h"
-#include "Console.h"
-#include "DeviceSession.h"
-#include "DocumentFiles.h"
-#include "ExitCode.h"
-#include "RunSettings.h"
+#include "cli/BulkCommands.h"
+#include "cli/Commands.h"
+#include "cli/Console.h"
+#include "cli/DeviceSession.h"
+#include "cli/DocumentFiles.h"
+#include "cli/ExitCode.h"
+#include "cli/RunSettings.h"
 
 #include <QCoreApplication>
 

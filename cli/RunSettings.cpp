@@ -1,7 +1,7 @@
-#include "RunSettings.h"
+#include "cli/RunSettings.h"
 
-#include "Console.h"
-#include "ExitCode.h"
+#include "cli/Console.h"
+#include "cli/ExitCode.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

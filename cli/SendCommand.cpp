@@ -1,8 +1,8 @@
-#include "Commands.h"
-#include "Console.h"
-#include "DeviceSession.h"
-#include "ExitCode.h"
-#include "RunSettings.h"
+#include "cli/Commands.h"
+#include "cli/Console.h"
+#include "cli/DeviceSession.h"
+#include "cli/ExitCode.h"
+#include "cli/RunSettings.h"
 
 #include <QCoreApplication>
 

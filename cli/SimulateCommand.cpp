@@ -1,11 +1,11 @@
-#include "Commands.h"
-#include "ConfigDocument.h"
-#include "Console.h"
-#include "DocumentFiles.h"
-#include "ExitCode.h"
-#include "RunSettings.h"
-#include "SignalWatcher.h"
-#include "VirtualTracker.h"
+#include "cli/Commands.h"
+#include "cli/Console.h"
+#include "cli/DocumentFiles.h"
+#include "cli/ExitCode.h"
+#include "cli/RunSettings.h"
+#include "cli/SignalWatcher.h"
+#include "document/ConfigDocument.h"
+#include "sim/VirtualTracker.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,8 +1,8 @@
-#include "Commands.h"
-#include "ConfigDocument.h"
-#include "Console.h"
-#include "DocumentFiles.h"
-#include "ExitCode.h"
+#include "cli/Commands.h"
+#include "cli/Console.h"
+#include "cli/DocumentFiles.h"
+#include "cli/ExitCode.h"
+#include "document/ConfigDocument.h"
 
 #include <QCoreApplication>
 

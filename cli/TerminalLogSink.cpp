@@ -1,7 +1,7 @@
-#include "TerminalLogSink.h"
+#include "cli/TerminalLogSink.h"
 
-#include "Console.h"
-#include "LogMarkup.h"
+#include "cli/Console.h"
+#include "device/LogMarkup.h"
 
 namespace zr::cli {
 

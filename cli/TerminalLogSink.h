@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LogSink.h"
+#include "device/LogSink.h"
 
 namespace zr::cli {
 

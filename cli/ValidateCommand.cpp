@@ -1,9 +1,9 @@
-#include "Commands.h"
-#include "ConfigDocument.h"
-#include "Console.h"
-#include "DocumentFiles.h"
-#include "ExitCode.h"
-#include "ValueValidation.h"
+#include "cli/Commands.h"
+#include "cli/Console.h"
+#include "cli/DocumentFiles.h"
+#include "cli/ExitCode.h"
+#include "document/ConfigDocument.h"
+#include "document/ValueValidation.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
-#include "CliApp.h"
-#include "Console.h"
 #include "ZrVersion.h"
+#include "cli/CliApp.h"
+#include "cli/Console.h"
 
 #include <QCoreApplication>
 

@@ -5,10 +5,15 @@ if(ZR_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
+# The flags every target of ours shares, in one interface target. Headers are included by
+# their layer ("device/BulkTransfer.h"), so the source root is the one include folder.
+add_library(zr_flags INTERFACE)
+target_compile_options(zr_flags INTERFACE -Wall -Wextra -Werror)
+target_compile_definitions(zr_flags INTERFACE QT_NO_KEYWORDS QT_NO_CAST_FROM_BYTEARRAY)
+target_include_directories(zr_flags INTERFACE ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
+
 function(zr_target_defaults target)
-    target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
-    target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS QT_NO_CAST_FROM_BYTEARRAY)
-    target_include_directories(${target} PRIVATE ${CMAKE_BINARY_DIR}/generated)
+    target_link_libraries(${target} PRIVATE zr_flags)
 endfunction()
 
 # zr_add_qtest(NAME SOURCES file... LIBS lib... [GUI])
@@ -27,5 +32,5 @@ function(zr_add_qtest name)
     endif()
     set_tests_properties(${name} PROPERTIES
         TIMEOUT ${ARG_TIMEOUT}
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZRCONFIG_HOME=${home};ZRCONFIG_NO_KEYRING=1;ZR_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZRCONFIG_HOME=${home};ZRCONFIG_NO_KEYRING=1")
 endfunction()

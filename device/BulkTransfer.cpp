@@ -1,11 +1,11 @@
-#include "BulkTransfer.h"
+#include "device/BulkTransfer.h"
 
-#include "ConfigDocument.h"
-#include "DeviceCommands.h"
-#include "DeviceContext.h"
-#include "EngineNotifier.h"
-#include "LogSink.h"
-#include "SerialLink.h"
+#include "device/DeviceCommands.h"
+#include "device/DeviceContext.h"
+#include "device/EngineNotifier.h"
+#include "device/LogSink.h"
+#include "device/SerialLink.h"
+#include "document/ConfigDocument.h"
 
 #include <QDateTime>
 #include <QDeadlineTimer>

@@ -1,15 +1,14 @@
-#include "DeviceActions.h"
+#include "device/DeviceActions.h"
 
-#include "CommandHistory.h"
-#include "DeviceCommands.h"
-#include "DeviceContext.h"
-#include "LogSink.h"
-#include "SerialLink.h"
+#include "device/DeviceCommands.h"
+#include "device/DeviceContext.h"
+#include "device/LogSink.h"
+#include "device/SerialLink.h"
 
 namespace zr {
 
-DeviceActions::DeviceActions(DeviceContext& context, SerialLink& link, CommandHistory& history, QObject* parent)
-    : QObject(parent), m_context(context), m_link(link), m_history(history)
+DeviceActions::DeviceActions(DeviceContext& context, SerialLink& link, QObject* parent)
+    : QObject(parent), m_context(context), m_link(link)
 {
 }
 
@@ -70,7 +69,7 @@ void DeviceActions::ASendCustomCommandExecute(const QString& text)
         return;
     m_link.ASendPassExecute();
     m_link.SendCommand(DeviceCommands::CustomCommand(text));
-    m_history.add(text);
+    Q_EMIT customCommandSent(text);
 }
 
 } // namespace zr

@@ -5,7 +5,6 @@
 
 namespace zr {
 
-class CommandHistory;
 class DeviceContext;
 class SerialLink;
 
@@ -28,7 +27,7 @@ public:
         SetDebug,
     };
 
-    DeviceActions(DeviceContext& context, SerialLink& link, CommandHistory& history, QObject* parent = nullptr);
+    DeviceActions(DeviceContext& context, SerialLink& link, QObject* parent = nullptr);
 
     static QString commandText(QuickCommand command);
 
@@ -53,13 +52,14 @@ public:
 Q_SIGNALS:
     // An identification went out: the window empties its firmware and IMEI fields.
     void identificationStarted();
+    // A custom command went out; its text enters the command history.
+    void customCommandSent(const QString& text);
 
 private:
     void identify(bool loadTemplate);
 
     DeviceContext& m_context;
     SerialLink& m_link;
-    CommandHistory& m_history;
 };
 
 } // namespace zr

@@ -1,6 +1,6 @@
-#include "DeviceCommands.h"
+#include "device/DeviceCommands.h"
 
-#include "Cp1251.h"
+#include "document/Cp1251.h"
 
 namespace zr::DeviceCommands {
 

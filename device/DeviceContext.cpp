@@ -1,1 +1,1 @@
-#include "DeviceContext.h"
+#include "device/DeviceContext.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ConfigDocument.h"
+#include "document/ConfigDocument.h"
 
 #include <QObject>
 #include <QStringList>

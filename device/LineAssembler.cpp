@@ -1,6 +1,6 @@
-#include "LineAssembler.h"
+#include "device/LineAssembler.h"
 
-#include "Cp1251.h"
+#include "document/Cp1251.h"
 
 namespace zr {
 

@@ -1,4 +1,4 @@
-#include "LogMarkup.h"
+#include "device/LogMarkup.h"
 
 namespace zr {
 

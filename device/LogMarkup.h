@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LogSink.h"
+#include "device/LogSink.h"
 
 #include <QList>
 #include <QString>

@@ -31,4 +31,12 @@ public:
     virtual void LogWrite(LogChannel channel, const QString& text, bool endLine, LogColour startColour) = 0;
 };
 
+// Where the receiver keeps every received line beyond the session (the program's log file).
+class LineRecorder
+{
+public:
+    virtual ~LineRecorder() = default;
+    virtual void LogToFile(const QString& text) = 0;
+};
+
 } // namespace zr

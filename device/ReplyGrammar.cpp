@@ -1,4 +1,4 @@
-#include "ReplyGrammar.h"
+#include "device/ReplyGrammar.h"
 
 namespace zr {
 

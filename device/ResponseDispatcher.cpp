@@ -1,9 +1,8 @@
-#include "ResponseDispatcher.h"
+#include "device/ResponseDispatcher.h"
 
-#include "DeviceCatalogue.h"
-#include "DeviceContext.h"
-#include "LogFile.h"
-#include "LogSink.h"
+#include "device/DeviceContext.h"
+#include "device/LogSink.h"
+#include "document/DeviceCatalogue.h"
 
 #include <QCoreApplication>
 #include <QIODevice>

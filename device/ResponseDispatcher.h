@@ -1,7 +1,7 @@
 #pragma once
 
-#include "LineAssembler.h"
-#include "ReplyGrammar.h"
+#include "device/LineAssembler.h"
+#include "device/ReplyGrammar.h"
 
 #include <QObject>
 #include <QString>
@@ -15,7 +15,7 @@ namespace zr {
 
 class ConfigElement;
 class DeviceContext;
-class LogFile;
+class LineRecorder;
 class LogSink;
 
 // The receiver of everything the tracker sends: assembles lines, writes each to the log file
@@ -36,7 +36,7 @@ public:
     ResponseDispatcher(DeviceContext& context, LogSink& log, QObject* parent = nullptr);
     ~ResponseDispatcher() override;
 
-    void setLogFile(LogFile* file) { m_logFile = file; }
+    void setLogFile(LineRecorder* file) { m_logFile = file; }
     // The device password: a received line that repeats the password command is logged masked.
     void setPassword(const QString& password);
     void setTemplateLoader(TemplateLoader loader) { m_templateLoader = std::move(loader); }
@@ -71,7 +71,7 @@ private:
 
     DeviceContext& m_context;
     LogSink& m_log;
-    LogFile* m_logFile = nullptr;
+    LineRecorder* m_logFile = nullptr;
     TemplateLoader m_templateLoader;
     LineAssembler m_assembler;
     QString m_password;

@@ -1,8 +1,8 @@
-#include "SerialLink.h"
+#include "device/SerialLink.h"
 
-#include "DeviceCommands.h"
-#include "DeviceContext.h"
-#include "LogSink.h"
+#include "device/DeviceCommands.h"
+#include "device/DeviceContext.h"
+#include "device/LogSink.h"
 
 #include <QSerialPort>
 #include <QSerialPortInfo>

@@ -1,4 +1,4 @@
-#include "ConfigDocument.h"
+#include "document/ConfigDocument.h"
 
 namespace zr {
 

@@ -1,7 +1,7 @@
-#include "ConfigFileWriter.h"
+#include "document/ConfigFileWriter.h"
 
-#include "ConfigDocument.h"
-#include "Cp1251.h"
+#include "document/ConfigDocument.h"
+#include "document/Cp1251.h"
 
 #include <QCoreApplication>
 #include <QSaveFile>

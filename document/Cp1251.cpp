@@ -1,4 +1,4 @@
-#include "Cp1251.h"
+#include "document/Cp1251.h"
 
 #include <QHash>
 

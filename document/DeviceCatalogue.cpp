@@ -1,6 +1,6 @@
-#include "DeviceCatalogue.h"
+#include "document/DeviceCatalogue.h"
 
-#include "ConfigDocument.h"
+#include "document/ConfigDocument.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ConfigFileReader.h"
+#include "document/ConfigFileReader.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "LoadErrorReport.h"
+#include "document/LoadErrorReport.h"
 
 #if defined(__GLIBC__) || defined(__APPLE__)
 #include <execinfo.h>

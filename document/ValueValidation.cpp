@@ -1,6 +1,6 @@
-#include "ValueValidation.h"
+#include "document/ValueValidation.h"
 
-#include "ConfigDocument.h"
+#include "document/ConfigDocument.h"
 
 #include <QCoreApplication>
 #include <limits>

@@ -2,11 +2,11 @@
 // read unchanged, and the saved bytes must be a fixed point of the writer. A failed read must
 // leave the target document as it was.
 
-#include "ConfigDocument.h"
-#include "ConfigFileReader.h"
-#include "ConfigFileWriter.h"
-#include "DocumentText.h"
-#include "FuzzSupport.h"
+#include "document/ConfigDocument.h"
+#include "document/ConfigFileReader.h"
+#include "document/ConfigFileWriter.h"
+#include "fuzz/FuzzSupport.h"
+#include "support/DocumentText.h"
 
 #include <QByteArray>
 #include <cstddef>

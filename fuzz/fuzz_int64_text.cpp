@@ -2,8 +2,8 @@
 // the documented grammar with 128-bit arithmetic, so overflow is seen, not guessed.
 // Input: byte 0 picks UTF-8 or Latin-1 for the rest (Latin-1 reaches every 8-bit character).
 
-#include "FuzzSupport.h"
-#include "ValueValidation.h"
+#include "document/ValueValidation.h"
+#include "fuzz/FuzzSupport.h"
 
 #include <QString>
 #include <cstddef>

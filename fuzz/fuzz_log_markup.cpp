@@ -6,9 +6,9 @@
 // never survives into the plain text unless it is unfinished; and the result matches a plain
 // reference scan.
 
-#include "Cp1251.h"
-#include "FuzzSupport.h"
-#include "LogMarkup.h"
+#include "device/LogMarkup.h"
+#include "document/Cp1251.h"
+#include "fuzz/FuzzSupport.h"
 
 #include <QList>
 #include <cstddef>

@@ -11,15 +11,15 @@
 // - outside a bulk read the document is never changed; inside one, without a template load, only
 //   param_value attributes of existing elements change.
 
-#include "ConfigDocument.h"
-#include "Cp1251.h"
-#include "DeviceCatalogue.h"
-#include "DeviceContext.h"
-#include "FuzzSupport.h"
-#include "LineAssembler.h"
-#include "LogMarkup.h"
-#include "LogSink.h"
-#include "ResponseDispatcher.h"
+#include "device/DeviceContext.h"
+#include "device/LineAssembler.h"
+#include "device/LogMarkup.h"
+#include "device/LogSink.h"
+#include "device/ResponseDispatcher.h"
+#include "document/ConfigDocument.h"
+#include "document/Cp1251.h"
+#include "document/DeviceCatalogue.h"
+#include "fuzz/FuzzSupport.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "PreciseTimer.h"
+#include "sim/PreciseTimer.h"
 
 #include <QSocketNotifier>
 #include <cstdint>

@@ -1,10 +1,10 @@
-#include "VirtualTracker.h"
+#include "sim/VirtualTracker.h"
 
-#include "ConfigDocument.h"
-#include "ConfigFileReader.h"
-#include "Cp1251.h"
-#include "DeviceCatalogue.h"
-#include "PreciseTimer.h"
+#include "document/ConfigDocument.h"
+#include "document/ConfigFileReader.h"
+#include "document/Cp1251.h"
+#include "document/DeviceCatalogue.h"
+#include "sim/PreciseTimer.h"
 
 #include <QFile>
 #include <QSocketNotifier>

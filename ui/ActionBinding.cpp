@@ -1,4 +1,4 @@
-#include "ActionBinding.h"
+#include "ui/ActionBinding.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ParameterTree.h"
+#include "ui/ParameterTree.h"
 
 #include <QObject>
 #include <QPointer>

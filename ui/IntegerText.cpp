@@ -1,6 +1,6 @@
-#include "IntegerText.h"
+#include "ui/IntegerText.h"
 
-#include "ValueValidation.h"
+#include "document/ValueValidation.h"
 
 namespace zr {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LoadErrorReport.h"
+#include "document/LoadErrorReport.h"
 
 #include <QString>
 #include <QtGlobal>

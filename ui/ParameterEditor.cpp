@@ -1,12 +1,12 @@
-#include "ParameterEditor.h"
+#include "ui/ParameterEditor.h"
 
-#include "ConfigDocument.h"
-#include "DeviceContext.h"
-#include "DocumentSession.h"
-#include "IntegerText.h"
-#include "NodeData.h"
-#include "OperatorPrompts.h"
-#include "ValueValidation.h"
+#include "device/DeviceContext.h"
+#include "document/ConfigDocument.h"
+#include "document/ValueValidation.h"
+#include "ui/DocumentSession.h"
+#include "ui/IntegerText.h"
+#include "ui/NodeData.h"
+#include "ui/OperatorPrompts.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
-#include "ParameterTree.h"
+#include "ui/ParameterTree.h"
 
-#include "ParameterTreeModel.h"
+#include "ui/ParameterTreeModel.h"
 
 #include <QApplication>
 #include <QHash>

@@ -1,7 +1,7 @@
-#include "ParameterTreeModel.h"
+#include "ui/ParameterTreeModel.h"
 
-#include "ConfigDocument.h"
-#include "IntegerText.h"
+#include "document/ConfigDocument.h"
+#include "ui/IntegerText.h"
 
 #include <QFont>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "NodeData.h"
+#include "ui/NodeData.h"
 
 #include <QAbstractItemModel>
 #include <memory>

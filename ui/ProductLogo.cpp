@@ -1,4 +1,4 @@
-#include "ProductLogo.h"
+#include "ui/ProductLogo.h"
 
 #include <QFont>
 #include <QPainter>

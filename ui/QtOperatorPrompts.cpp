@@ -1,4 +1,4 @@
-#include "QtOperatorPrompts.h"
+#include "ui/QtOperatorPrompts.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OperatorPrompts.h"
+#include "ui/OperatorPrompts.h"
 
 namespace zr {
 

@@ -1,4 +1,4 @@
-#include "RichLogView.h"
+#include "ui/RichLogView.h"
 
 #include <QScrollBar>
 #include <QTextBlock>

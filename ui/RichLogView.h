@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LogView.h"
+#include "ui/LogView.h"
 
 #include <QTextCursor>
 #include <QTextEdit>

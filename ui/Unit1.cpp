@@ -1,25 +1,25 @@
-#include "Unit1.h"
+#include "ui/Unit1.h"
 
-#include "ActionBinding.h"
-#include "AppPaths.h"
-#include "AppSettings.h"
-#include "CommandHistory.h"
-#include "DeviceActions.h"
-#include "DeviceContext.h"
-#include "DocumentActions.h"
-#include "DocumentSession.h"
-#include "LogFile.h"
-#include "LogView.h"
-#include "ParameterEditor.h"
-#include "ParameterTree.h"
-#include "ProductLogo.h"
-#include "ProjectLinks.h"
-#include "QtOperatorPrompts.h"
-#include "ResponseDispatcher.h"
-#include "RichLogView.h"
-#include "SerialLink.h"
-#include "Unit2.h"
 #include "ZrVersion.h"
+#include "device/DeviceActions.h"
+#include "device/DeviceContext.h"
+#include "device/ResponseDispatcher.h"
+#include "device/SerialLink.h"
+#include "settings/AppPaths.h"
+#include "settings/AppSettings.h"
+#include "settings/CommandHistory.h"
+#include "settings/LogFile.h"
+#include "ui/ActionBinding.h"
+#include "ui/DocumentActions.h"
+#include "ui/DocumentSession.h"
+#include "ui/LogView.h"
+#include "ui/ParameterEditor.h"
+#include "ui/ParameterTree.h"
+#include "ui/ProductLogo.h"
+#include "ui/ProjectLinks.h"
+#include "ui/QtOperatorPrompts.h"
+#include "ui/RichLogView.h"
+#include "ui/Unit2.h"
 
 #include <QAction>
 #include <QApplication>
@@ -153,21 +153,18 @@ TForm1::TForm1(std::shared_ptr<OperatorPrompts> prompts, QWidget* parent)
 
 void TForm1::createEngine()
 {
-    m_link = new SerialLink(*m_context, *m_logSink, this);
+    m_engine = std::make_unique<DeviceEngine>(*m_context, *m_logSink, this);
+    m_link = &m_engine->link();
     m_link->setObjectName(QStringLiteral("SerialLink"));
     connect(m_link, &SerialLink::portOpened, this, &TForm1::PortOpened);
     connect(m_link, &SerialLink::portClosed, this, &TForm1::PortClosed);
 
     m_logFile = std::make_unique<LogFile>(m_logSink.get());
-    m_dispatcher = new ResponseDispatcher(*m_context, *m_logSink, this);
-    m_dispatcher->setLogFile(m_logFile.get());
+    m_dispatcher = &m_engine->dispatcher();
+    m_engine->setLineRecorder(m_logFile.get());
     m_dispatcher->setTemplateLoader([this](int) {
         m_documentActions->selectIdentifiedModel();
         return true;
-    });
-    connect(m_link, &SerialLink::dataReceived, this, [this]() {
-        if (QIODevice* device = m_link->device())
-            m_dispatcher->readFrom(*device);
     });
     connect(m_dispatcher, &ResponseDispatcher::firmwareReceived, m_eFw, &QLineEdit::setText);
     connect(m_dispatcher, &ResponseDispatcher::imeiReceived, m_eImei, &QLineEdit::setText);
@@ -177,7 +174,7 @@ void TForm1::createEngine()
         m_cbTrassType->setCurrentIndex(type);
     });
 
-    m_bulk = new BulkTransfer(*m_context, *m_link, *m_logSink, this, this);
+    m_bulk = &m_engine->bulk();
     m_bulk->setObjectName(QStringLiteral("BulkTransfer"));
     connect(m_bulk, &BulkTransfer::runningChanged, this, &TForm1::bulkRunningChanged);
     connect(m_bulk, &BulkTransfer::statusTextChanged, this, &TForm1::setStatusText);
@@ -190,7 +187,8 @@ void TForm1::createEngine()
 
     m_history = new CommandHistory(this);
     connect(m_history, &CommandHistory::itemsChanged, this, &TForm1::showHistory);
-    m_deviceActions = new DeviceActions(*m_context, *m_link, *m_history, this);
+    m_deviceActions = &m_engine->actions();
+    connect(m_deviceActions, &DeviceActions::customCommandSent, m_history, &CommandHistory::add);
     connect(m_deviceActions, &DeviceActions::identificationStarted, this, [this]() {
         m_eImei->clear();
         m_eFw->clear();
@@ -200,8 +198,7 @@ void TForm1::createEngine()
 void TForm1::setCommunication(const CommunicationSettings& values)
 {
     m_comm = values;
-    m_link->setDevPass(values.DevPass);
-    m_dispatcher->setPassword(values.DevPass);
+    m_engine->setPassword(values.DevPass);
     BulkSettings bulk;
     bulk.ParamsCount = values.ParamsCount;
     bulk.ParamsLen = values.ParamsLen;
@@ -261,11 +258,8 @@ TForm1::~TForm1()
     // The engine holds references to the log sink and the log file, which go before the
     // window's children do: release it first, in a fixed order.
     delete m_documentActions;
-    delete m_bulk;
-    delete m_deviceActions;
-    delete m_dispatcher;
-    delete m_link;
     m_documentActions = nullptr;
+    m_engine.reset();
     m_bulk = nullptr;
     m_deviceActions = nullptr;
     m_dispatcher = nullptr;

@@ -1,9 +1,10 @@
 #pragma once
 
-#include "AppSettings.h"
-#include "BulkTransfer.h"
-#include "EngineNotifier.h"
-#include "Unit3.h"
+#include "device/BulkTransfer.h"
+#include "device/DeviceEngine.h"
+#include "device/EngineNotifier.h"
+#include "settings/AppSettings.h"
+#include "ui/Unit3.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -183,6 +184,7 @@ private:
     std::unique_ptr<AppSettings> m_settings;
     std::unique_ptr<LogViewSink> m_logSink;
     std::unique_ptr<LogFile> m_logFile;
+    std::unique_ptr<DeviceEngine> m_engine;
     SerialLink* m_link = nullptr;
     ResponseDispatcher* m_dispatcher = nullptr;
     BulkTransfer* m_bulk = nullptr;

@@ -1,7 +1,7 @@
-#include "Unit3.h"
+#include "ui/Unit3.h"
 
-#include "ProductLogo.h"
-#include "ProjectLinks.h"
+#include "ui/ProductLogo.h"
+#include "ui/ProjectLinks.h"
 
 #include <QDesktopServices>
 #include <QDialogButtonBox>

@@ -1,12 +1,12 @@
-#include "AppSettings.h"
-#include "ConfigDocument.h"
-#include "ConfigFileReader.h"
-#include "ConfigFileWriter.h"
-#include "DeviceCatalogue.h"
-#include "ProgressMeter.h"
-#include "TerminalLogSink.h"
-#include "VirtualTracker.h"
 #include "ZrVersion.h"
+#include "cli/ProgressMeter.h"
+#include "cli/TerminalLogSink.h"
+#include "document/ConfigDocument.h"
+#include "document/ConfigFileReader.h"
+#include "document/ConfigFileWriter.h"
+#include "document/DeviceCatalogue.h"
+#include "settings/AppSettings.h"
+#include "sim/VirtualTracker.h"
 
 #include <QDir>
 #include <QEventLoop>

@@ -1,6 +1,6 @@
-#include "Cp1251.h"
-#include "DeviceCommands.h"
-#include "ReplyGrammar.h"
+#include "device/DeviceCommands.h"
+#include "device/ReplyGrammar.h"
+#include "document/Cp1251.h"
 
 #include <QtTest>
 

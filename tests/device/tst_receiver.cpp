@@ -1,10 +1,10 @@
-#include "ConfigDocument.h"
-#include "Cp1251.h"
-#include "DeviceContext.h"
-#include "LineAssembler.h"
-#include "LogFile.h"
-#include "RecordingLogSink.h"
-#include "ResponseDispatcher.h"
+#include "device/DeviceContext.h"
+#include "device/LineAssembler.h"
+#include "device/ResponseDispatcher.h"
+#include "document/ConfigDocument.h"
+#include "document/Cp1251.h"
+#include "settings/LogFile.h"
+#include "support/RecordingLogSink.h"
 
 #include <QBuffer>
 #include <QSignalSpy>

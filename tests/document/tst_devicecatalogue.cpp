@@ -1,8 +1,8 @@
-#include "ConfigDocument.h"
-#include "ConfigFileReader.h"
-#include "ConfigFileWriter.h"
-#include "Cp1251.h"
-#include "DeviceCatalogue.h"
+#include "document/ConfigDocument.h"
+#include "document/ConfigFileReader.h"
+#include "document/ConfigFileWriter.h"
+#include "document/Cp1251.h"
+#include "document/DeviceCatalogue.h"
 
 #include <QFile>
 #include <QSet>

@@ -1,5 +1,5 @@
-#include "ConfigDocument.h"
-#include "ValueValidation.h"
+#include "document/ConfigDocument.h"
+#include "document/ValueValidation.h"
 
 #include <QtTest>
 

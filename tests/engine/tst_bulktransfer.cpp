@@ -1,6 +1,6 @@
-#include "ConfigFileReader.h"
-#include "ConfigFileWriter.h"
-#include "EngineHarness.h"
+#include "document/ConfigFileReader.h"
+#include "document/ConfigFileWriter.h"
+#include "support/EngineHarness.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
-#include "ConfigDocument.h"
-#include "DeviceCatalogue.h"
-#include "PreciseTimer.h"
-#include "ValueValidation.h"
-#include "VirtualTracker.h"
+#include "document/ConfigDocument.h"
+#include "document/DeviceCatalogue.h"
+#include "document/ValueValidation.h"
+#include "sim/PreciseTimer.h"
+#include "sim/VirtualTracker.h"
 
 #include <QSerialPort>
 #include <QSignalSpy>

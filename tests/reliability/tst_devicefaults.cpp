@@ -3,8 +3,8 @@
 // engine keeps running within its deadlines, stores only values from valid replies, and leaves
 // the port in a state the operator can continue from.
 
-#include "EngineHarness.h"
-#include "FaultyLine.h"
+#include "support/EngineHarness.h"
+#include "support/FaultyLine.h"
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>

@@ -2,11 +2,11 @@
 // cut short at every byte. Whatever the reader accepts must save and read back unchanged; what
 // it refuses must leave the document as it was, with a reason.
 
-#include "ConfigDocument.h"
-#include "ConfigFileReader.h"
-#include "ConfigFileWriter.h"
-#include "DeviceCatalogue.h"
-#include "DocumentText.h"
+#include "document/ConfigDocument.h"
+#include "document/ConfigFileReader.h"
+#include "document/ConfigFileWriter.h"
+#include "document/DeviceCatalogue.h"
+#include "support/DocumentText.h"
 
 #include <QFile>
 #include <QTemporaryDir>

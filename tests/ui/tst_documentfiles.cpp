@@ -1,5 +1,5 @@
-#include "ConfigFileReader.h"
-#include "ConfigFileWriter.h"
+#include "document/ConfigFileReader.h"
+#include "document/ConfigFileWriter.h"
 #include "tst_tree_harness.h"
 
 #include <QGroupBox>

@@ -1,12 +1,12 @@
 // The tree, the editor and the file actions inside the real main window.
 
-#include "DeviceContext.h"
-#include "DocumentSession.h"
-#include "ParameterTree.h"
-#include "ParameterTreeModel.h"
-#include "RichLogView.h"
-#include "ScriptedPrompts.h"
-#include "Unit1.h"
+#include "device/DeviceContext.h"
+#include "support/ScriptedPrompts.h"
+#include "ui/DocumentSession.h"
+#include "ui/ParameterTree.h"
+#include "ui/ParameterTreeModel.h"
+#include "ui/RichLogView.h"
+#include "ui/Unit1.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

@@ -1,8 +1,8 @@
-#include "LogSink.h"
-#include "LogView.h"
-#include "RichLogView.h"
-#include "ScriptedPrompts.h"
-#include "Unit1.h"
+#include "device/LogSink.h"
+#include "support/ScriptedPrompts.h"
+#include "ui/LogView.h"
+#include "ui/RichLogView.h"
+#include "ui/Unit1.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,13 +1,13 @@
-#include "AppPaths.h"
-#include "AppSettings.h"
-#include "DeviceContext.h"
-#include "DocumentSession.h"
-#include "RichLogView.h"
-#include "ScriptedPrompts.h"
-#include "Unit1.h"
-#include "Unit2.h"
-#include "Unit3.h"
 #include "ZrVersion.h"
+#include "device/DeviceContext.h"
+#include "settings/AppPaths.h"
+#include "settings/AppSettings.h"
+#include "support/ScriptedPrompts.h"
+#include "ui/DocumentSession.h"
+#include "ui/RichLogView.h"
+#include "ui/Unit1.h"
+#include "ui/Unit2.h"
+#include "ui/Unit3.h"
 
 #include <QAction>
 #include <QComboBox>

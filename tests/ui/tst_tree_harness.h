@@ -3,16 +3,16 @@
 // A small window of its own for the tree, the editor and the file actions: the device-type box,
 // the two file buttons, scripted prompts and a recording log, without the main window.
 
-#include "DeviceCatalogue.h"
-#include "DeviceContext.h"
-#include "DocumentActions.h"
-#include "DocumentSession.h"
-#include "NodeData.h"
-#include "OperatorPrompts.h"
-#include "ParameterEditor.h"
-#include "ParameterTree.h"
-#include "ParameterTreeModel.h"
-#include "RecordingLogSink.h"
+#include "device/DeviceContext.h"
+#include "document/DeviceCatalogue.h"
+#include "support/RecordingLogSink.h"
+#include "ui/DocumentActions.h"
+#include "ui/DocumentSession.h"
+#include "ui/NodeData.h"
+#include "ui/OperatorPrompts.h"
+#include "ui/ParameterEditor.h"
+#include "ui/ParameterTree.h"
+#include "ui/ParameterTreeModel.h"
 
 #include <QAction>
 #include <QComboBox>

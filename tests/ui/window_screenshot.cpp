@@ -1,11 +1,11 @@
 // Draws the main window after a read of the Lumo template from the virtual tracker and saves it
 // as a PNG: the picture in the README. Usage: window_screenshot OUT.png
-#include "AppPaths.h"
-#include "ParameterTree.h"
-#include "ScriptedPrompts.h"
-#include "SerialLink.h"
-#include "Unit1.h"
-#include "VirtualTracker.h"
+#include "device/SerialLink.h"
+#include "settings/AppPaths.h"
+#include "sim/VirtualTracker.h"
+#include "support/ScriptedPrompts.h"
+#include "ui/ParameterTree.h"
+#include "ui/Unit1.h"
 
 #include <QAbstractButton>
 #include <QApplication>

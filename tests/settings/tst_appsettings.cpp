@@ -1,7 +1,7 @@
-#include "AppPaths.h"
-#include "AppSettings.h"
-#include "IniFormat.h"
-#include "PasswordStore.h"
+#include "settings/AppPaths.h"
+#include "settings/AppSettings.h"
+#include "settings/IniFormat.h"
+#include "settings/PasswordStore.h"
 
 #include <QCoreApplication>
 #include <QDir>

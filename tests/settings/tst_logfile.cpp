@@ -1,5 +1,5 @@
-#include "LogFile.h"
-#include "RecordingLogSink.h"
+#include "settings/LogFile.h"
+#include "support/RecordingLogSink.h"
 
 #include <QFile>
 #include <QTemporaryDir>

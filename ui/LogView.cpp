@@ -1,4 +1,4 @@
-#include "LogView.h"
+#include "ui/LogView.h"
 
 namespace zr {
 

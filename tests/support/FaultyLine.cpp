@@ -1,4 +1,4 @@
-#include "FaultyLine.h"
+#include "support/FaultyLine.h"
 
 #include <QFile>
 #include <QSocketNotifier>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LogSink.h"
+#include "device/LogSink.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -11,12 +11,12 @@ namespace zr {
 // The program's log file: every line received from the device, time-stamped, appended across
 // runs. It stands beside the program when that folder is writable, otherwise in the per-user
 // data folder; the environment variable ZRCONFIG_HOME (a folder) overrides both.
-class LogFile final
+class LogFile final : public LineRecorder
 {
 public:
     // `warnings` receives the one message written when no log file can be opened.
     explicit LogFile(LogSink* warnings = nullptr);
-    ~LogFile();
+    ~LogFile() override;
     LogFile(const LogFile&) = delete;
     LogFile& operator=(const LogFile&) = delete;
 
@@ -33,7 +33,7 @@ public:
     // session header. False, with one warning to the general log, when no candidate can be written.
     bool OpenLogFile(const QString& filePath = QString());
     // One message line: time stamp, a blank, the text (sent in windows-1251), CR LF; flushed.
-    void LogToFile(const QString& text);
+    void LogToFile(const QString& text) override;
 
     bool isOpen() const { return m_file.isOpen(); }
     QString fileName() const { return m_file.fileName(); }

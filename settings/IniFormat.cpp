@@ -1,6 +1,6 @@
-#include "IniFormat.h"
+#include "settings/IniFormat.h"
 
-#include "Cp1251.h"
+#include "document/Cp1251.h"
 
 #include <QIODevice>
 #include <QMap>

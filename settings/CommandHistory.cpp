@@ -1,4 +1,4 @@
-#include "CommandHistory.h"
+#include "settings/CommandHistory.h"
 
 #include <algorithm>
 

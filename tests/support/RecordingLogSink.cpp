@@ -1,4 +1,4 @@
-#include "RecordingLogSink.h"
+#include "support/RecordingLogSink.h"
 
 namespace zr {
 

@@ -1,6 +1,6 @@
-#include "LogMarkup.h"
-#include "LogView.h"
-#include "RecordingLogSink.h"
+#include "device/LogMarkup.h"
+#include "support/RecordingLogSink.h"
+#include "ui/LogView.h"
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "LogMarkup.h"
-#include "LogSink.h"
+#include "device/LogMarkup.h"
+#include "device/LogSink.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "PasswordStore.h"
+#include "settings/PasswordStore.h"
 
-#include "AppPaths.h"
+#include "settings/AppPaths.h"
 
 #include <QCoreApplication>
 #include <QDir>

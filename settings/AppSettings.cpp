@@ -1,8 +1,8 @@
-#include "AppSettings.h"
+#include "settings/AppSettings.h"
 
-#include "AppPaths.h"
-#include "IniFormat.h"
-#include "PasswordStore.h"
+#include "settings/AppPaths.h"
+#include "settings/IniFormat.h"
+#include "settings/PasswordStore.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
-#include "LogFile.h"
+#include "settings/LogFile.h"
 
-#include "AppPaths.h"
-#include "Cp1251.h"
+#include "document/Cp1251.h"
+#include "settings/AppPaths.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,16 +1,17 @@
 #pragma once
 
-#include "BulkTransfer.h"
-#include "CommandHistory.h"
-#include "ConfigDocument.h"
-#include "DeviceActions.h"
-#include "DeviceCatalogue.h"
-#include "DeviceContext.h"
-#include "EngineNotifier.h"
-#include "RecordingLogSink.h"
-#include "ResponseDispatcher.h"
-#include "SerialLink.h"
-#include "VirtualTracker.h"
+#include "device/BulkTransfer.h"
+#include "device/DeviceActions.h"
+#include "device/DeviceContext.h"
+#include "device/DeviceEngine.h"
+#include "device/EngineNotifier.h"
+#include "device/ResponseDispatcher.h"
+#include "device/SerialLink.h"
+#include "document/ConfigDocument.h"
+#include "document/DeviceCatalogue.h"
+#include "settings/CommandHistory.h"
+#include "sim/VirtualTracker.h"
+#include "support/RecordingLogSink.h"
 
 #include <QIODevice>
 #include <QStringList>
@@ -37,11 +38,12 @@ struct EngineHarness
     DeviceContext context;
     RecordingLogSink log;
     RecordingNotifier notifier;
-    SerialLink link{context, log};
-    ResponseDispatcher dispatcher{context, log};
-    BulkTransfer bulk{context, link, log, &notifier};
+    DeviceEngine engine{context, log, &notifier};
+    SerialLink& link = engine.link();
+    ResponseDispatcher& dispatcher = engine.dispatcher();
+    BulkTransfer& bulk = engine.bulk();
+    DeviceActions& actions = engine.actions();
     CommandHistory history;
-    DeviceActions actions{context, link, history};
     VirtualTracker tracker;
 
     // The port closes before the tracker's pseudo-terminal goes away: a port left open on a
@@ -50,14 +52,8 @@ struct EngineHarness
 
     EngineHarness()
     {
-        QObject::connect(&link, &SerialLink::dataReceived, &dispatcher, [this] {
-            if (QIODevice* device = link.device())
-                dispatcher.readFrom(*device);
-        });
-        dispatcher.setTemplateLoader(
-            [this](int type) { return DeviceCatalogue::loadTemplate(type, context.document()).ok(); });
-        link.setDevPass(QString::fromLatin1(kPassword));
-        dispatcher.setPassword(QString::fromLatin1(kPassword));
+        QObject::connect(&actions, &DeviceActions::customCommandSent, &history, &CommandHistory::add);
+        engine.setPassword(QString::fromLatin1(kPassword));
         tracker.setPassword(QString::fromLatin1(kPassword));
         // Test waits stay short; the allowances themselves are asserted, not waited out.
         bulk.setSettings(BulkSettings{3, 250, 10});
