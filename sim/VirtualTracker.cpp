@@ -333,6 +333,13 @@ void VirtualTracker::setInvalidIds(const QStringList& ids)
         m_invalidIds.append(upperAscii(id));
 }
 
+void VirtualTracker::setStoredValues(const QHash<QString, QString>& idValues)
+{
+    m_storedValues.clear();
+    for (auto it = idValues.cbegin(); it != idValues.cend(); ++it)
+        m_storedValues.insert(upperAscii(it.key()), it.value());
+}
+
 qint64 VirtualTracker::nsPerByte() const
 {
     // Ten bits per byte: start bit, eight data bits, stop bit.
@@ -468,8 +475,10 @@ void VirtualTracker::handleCommand(const QString& command, qint64 readyNs)
     if (keyword == QLatin1String("setparam")) {
         const qsizetype idEnd = rest.indexOf(QLatin1Char(' '));
         const QString rawId = idEnd < 0 ? rest : rest.left(idEnd);
-        const QString value = idEnd < 0 ? QString() : rest.mid(idEnd + 1);
         const QString id = upperAscii(rawId);
+        const QString value = m_storedValues.contains(id) ? m_storedValues.value(id)
+                              : idEnd < 0                 ? QString()
+                                                          : rest.mid(idEnd + 1);
         if (m_silentIds.contains(id))
             return;
         if (m_invalidIds.contains(id) || !m_params.contains(id)) {

@@ -95,6 +95,9 @@ public:
     void setLowerCaseIds(bool lower) { m_lowerCaseIds = lower; }
     void setSilentIds(const QStringList& ids);
     void setInvalidIds(const QStringList& ids);
+    // A device that keeps another value than the one sent (a firmware limit, a clamp): a
+    // setparam of one of these ids stores and confirms the value given here.
+    void setStoredValues(const QHash<QString, QString>& idValues);
     void setImei(const QString& imei) { m_imei = imei; }
     void setFirmware(const QString& firmware) { m_firmware = firmware; }
 
@@ -141,6 +144,7 @@ private:
     bool m_lowerCaseIds = false;
     QStringList m_silentIds;
     QStringList m_invalidIds;
+    QHash<QString, QString> m_storedValues;
     QString m_imei = QStringLiteral("356938035643809");
     QString m_firmware;
 

@@ -50,14 +50,16 @@ void TestSaveFaults::cleanup()
 void TestSaveFaults::saveFails_data()
 {
     QTest::addColumn<QString>("fault");
-    QTest::newRow("folder without write permission") << "read-only folder";
-    QTest::newRow("full file system") << "full";
-    QTest::newRow("file size limit") << "size limit";
+    QTest::addColumn<QString>("said"); // besides the path
+    QTest::newRow("folder without write permission") << "read-only folder" << QString();
+    QTest::newRow("full file system") << "full" << "no space left on the device";
+    QTest::newRow("file size limit") << "size limit" << QString();
 }
 
 void TestSaveFaults::saveFails()
 {
     QFETCH(QString, fault);
+    QFETCH(QString, said);
     QTemporaryDir base;
     QVERIFY(base.isValid());
     // Another user must be able to reach the folder (the temporary folder is the owner's alone).
@@ -111,6 +113,8 @@ void TestSaveFaults::saveFails()
     QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
     QCOMPARE(cli.exitCode(), 2);
     QVERIFY2(errors.contains(path), qPrintable(errors));
+    QVERIFY2(errors.contains(said), qPrintable(errors));
+    QVERIFY2(!errors.contains(QLatin1String("Unknown error")), qPrintable(errors));
 
     QCOMPARE(readAll(path), kPrevious);
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System),

@@ -1,0 +1,166 @@
+// The window on the paths it shares with the command line: saving into a FIFO, a write the
+// device confirms with another value, a device that answers no request.
+
+#include "device/BulkTransfer.h"
+#include "device/DeviceContext.h"
+#include "device/SerialLink.h"
+#include "document/ConfigDocument.h"
+#include "document/ConfigFileWriter.h"
+#include "settings/AppPaths.h"
+#include "sim/VirtualTracker.h"
+#include "support/ScriptedPrompts.h"
+#include "ui/DocumentSession.h"
+#include "ui/RichLogView.h"
+#include "ui/Unit1.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace zr;
+
+class TestWindowFaults final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        QFile::remove(AppPaths::settingsFilePath());
+        QFile::remove(AppPaths::passwordFilePath());
+        m_prompts = std::make_shared<test::ScriptedPrompts>();
+        m_tracker = std::make_unique<VirtualTracker>();
+    }
+
+    void cleanup()
+    {
+        if (m_form)
+            m_form->close();
+        m_form.reset();
+        m_tracker.reset();
+        qunsetenv(AppPaths::ExtraPortsVariable);
+    }
+
+    void saveIntoAFifoKeepsTheFifo()
+    {
+        QTemporaryDir dir;
+        const QString fifo = dir.filePath(QStringLiteral("config.fifo"));
+        QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+        const int reader = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
+        QVERIFY(reader >= 0);
+        startWindow(false);
+        chooseModel(4);
+        const QByteArray expected = ConfigFileWriter::toBytes(m_form->context().document());
+        QVERIFY(expected.size() < 60000); // fits the pipe while nobody reads
+        m_prompts->savePaths.enqueue(fifo);
+        click("BSaveXML");
+        QVERIFY2(m_prompts->warnings.isEmpty(), qPrintable(m_prompts->warnings.join('\n')));
+        struct stat info{};
+        QVERIFY(::lstat(QFile::encodeName(fifo).constData(), &info) == 0);
+        QVERIFY2(S_ISFIFO(info.st_mode), "the FIFO was replaced");
+        QByteArray received(int(expected.size()) + 16, '\0');
+        const ssize_t n = ::read(reader, received.data(), received.size());
+        ::close(reader);
+        QCOMPARE(received.left(int(n)), expected);
+    }
+
+    void writeConfirmedWithAnotherValue()
+    {
+        startWindow(true);
+        chooseModel(3);
+        const QString id = m_tracker->ids().at(3);
+        ConfigElement* element = ConfigDocument::FindParamElement(m_form->context().document().RootElement(), id);
+        QVERIFY(element);
+        const QString sent = element->attribute(QStringLiteral("param_value"));
+        const QString kept = sent + QLatin1String("7");
+        m_tracker->setStoredValues({{id, kept}});
+        openPort();
+        connect(&m_form->bulkTransfer(), &BulkTransfer::runningChanged, this, [&](bool running) {
+            if (!running)
+                m_sawEnd = true;
+        });
+        click("BSendConfig");
+        QVERIFY(m_sawEnd);
+        const QString log = m_form->setLog()->toPlainText();
+        QVERIFY2(log.contains(QStringLiteral("Были ошибки при записи конфигурации")), qPrintable(log.right(500)));
+        const QString line = QStringLiteral("Параметр %1 (%2 - %3) подтверждён с другим значением: отправлено %4, "
+                                            "подтверждено %5")
+                                 .arg(id, element->attribute(QStringLiteral("param_name")),
+                                      element->attribute(QStringLiteral("param_desc")), sent, kept);
+        QVERIFY2(log.contains(line), qPrintable(log.right(800)));
+    }
+
+    void silentDeviceStopsTheRead()
+    {
+        startWindow(true);
+        chooseModel(3);
+        m_tracker->setPassword(QStringLiteral("11111"));
+        m_tracker->varyValues();
+        openPort();
+        int lines = 0;
+        connect(&m_form->bulkTransfer(), &BulkTransfer::lineSent, this, [&] { ++lines; });
+        click("BReadConfig");
+        QCOMPARE(lines, 3);
+        const QString log = m_form->setLog()->toPlainText();
+        QVERIFY2(log.contains(QStringLiteral("Устройство не отвечает на пароль и запросы")), qPrintable(log.right(800)));
+        // Nothing was substituted: the values stay those of the template.
+        QVERIFY(!log.contains(QStringLiteral("Ошибка получения параметра")));
+        QVERIFY(!m_form->windowTitle().endsWith(QLatin1Char('*')));
+        QVERIFY(m_form->findChild<QAction*>(QStringLiteral("AGetConfig"))->isEnabled());
+    }
+
+private:
+    void startWindow(bool withTracker)
+    {
+        if (withTracker) {
+            m_tracker->setModel(VirtualTracker::Model::Lumo);
+            QString error;
+            QVERIFY2(m_tracker->loadTemplate(&error), qPrintable(error));
+            QVERIFY2(m_tracker->start(&error), qPrintable(error));
+            qputenv(AppPaths::ExtraPortsVariable, m_tracker->portPath().toUtf8());
+        }
+        m_form = std::make_unique<TForm1>(m_prompts);
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+        if (withTracker) {
+            auto* ports = m_form->findChild<QComboBox*>(QStringLiteral("CBPorts"));
+            const int index = ports->findText(m_tracker->portPath());
+            QVERIFY(index >= 0);
+            ports->setCurrentIndex(index);
+        }
+    }
+
+    void openPort()
+    {
+        click("BPortOpen");
+        QVERIFY(m_form->serialLink().Connected());
+    }
+
+    void chooseModel(int position)
+    {
+        auto* box = m_form->findChild<QComboBox*>(QStringLiteral("CBTrassType"));
+        box->setCurrentIndex(position);
+        Q_EMIT box->activated(position);
+    }
+
+    void click(const char* name)
+    {
+        auto* button = m_form->findChild<QAbstractButton*>(QLatin1String(name));
+        QVERIFY2(button && button->isEnabled(), name);
+        button->click();
+    }
+
+    std::shared_ptr<test::ScriptedPrompts> m_prompts;
+    std::unique_ptr<VirtualTracker> m_tracker;
+    std::unique_ptr<TForm1> m_form;
+    bool m_sawEnd = false;
+};
+
+QTEST_MAIN(TestWindowFaults)
+#include "tst_windowfaults.moc"
