@@ -18,15 +18,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArrayView input(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
 
-    ConfigDocument first;
-    first.createRoot(QStringLiteral("sentinel"))->setAttribute(QStringLiteral("kept"), QStringLiteral("1"));
-    const QString before = test::documentText(first);
+    // One target document for every input, put back to the sentinel only after a read replaced it.
+    static ConfigDocument first;
+    static bool touched = true;
+    if (touched) {
+        first.clear();
+        first.createRoot(QStringLiteral("sentinel"))->setAttribute(QStringLiteral("kept"), QStringLiteral("1"));
+    }
+    static const QString before = test::documentText(first);
     const LoadResult read1 = ConfigFileReader::readBytes(input, first);
     if (read1.status == LoadResult::Status::Error) {
         fuzz::check(test::documentText(first) == before, "a failed read leaves the document untouched");
         fuzz::check(!read1.error.message.isEmpty(), "a failed read says why");
+        touched = false;
         return 0;
     }
+    touched = true;
 
     QString writeError;
     const QByteArray saved = ConfigFileWriter::toBytes(first, &writeError);

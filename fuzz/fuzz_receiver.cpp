@@ -17,12 +17,14 @@
 #include "device/LogSink.h"
 #include "device/ResponseDispatcher.h"
 #include "document/ConfigDocument.h"
+#include "document/ConfigFileReader.h"
 #include "document/Cp1251.h"
 #include "document/DeviceCatalogue.h"
 #include "fuzz/FuzzSupport.h"
 
 #include <QByteArray>
 #include <QFile>
+#include <QHash>
 #include <QStringList>
 #include <cstddef>
 #include <cstdint>
@@ -93,32 +95,56 @@ QStringList referenceLines(const QString& text, qsizetype limit)
     return lines;
 }
 
-struct Receiver
+// One receiver over a real document, built once and reset between inputs: building a document
+// per input would cost far more than the stream itself. Values a reply stored are put back one by
+// one; only a template load (the document replaced) reads the template again.
+class Receiver
 {
-    DeviceContext context;
-    CollectingSink log;
-    ResponseDispatcher dispatcher{context, log};
-    int templateLoads = 0;
-
-    Receiver(const QByteArray& templateBytes, quint8 flags)
+public:
+    explicit Receiver(const QByteArray& templateBytes) : m_templateBytes(templateBytes)
     {
-        ConfigFileReader::readBytes(templateBytes, context.document());
-        context.BulkReadActive = flags & 1;
-        context.TemplateOnIdentify = flags & 2;
-        if (flags & 4) {
-            QStringList params;
-            ConfigDocument::CollectParams(context.document().RootElement(), params);
-            for (const QString& p : params)
-                context.BatchPending.append(p.section(QLatin1Char('='), 0, 0));
-            context.UnansweredIds = context.BatchPending;
-        }
+        readTemplate();
+        QStringList params;
+        ConfigDocument::CollectParams(context.document().RootElement(), params);
+        for (const QString& p : params)
+            m_allIds.append(p.section(QLatin1Char('='), 0, 0));
         dispatcher.setPassword(QStringLiteral("58203"));
         // Every model gets the small template: what matters here is that the document is
         // replaced in the middle of a stream, and the big templates would only slow the search.
-        dispatcher.setTemplateLoader([this, templateBytes](int type) {
+        dispatcher.setTemplateLoader([this](int type) {
             ++templateLoads;
-            return type > 0 && ConfigFileReader::readBytes(templateBytes, context.document()).ok();
+            return type > 0 && ConfigFileReader::readBytes(m_templateBytes, context.document()).ok();
         });
+        QObject::connect(&dispatcher, &ResponseDispatcher::valueStored, &context,
+                         [this](const QString& id, const QString&) { m_stored.append(id); });
+    }
+
+    void reset(quint8 flags)
+    {
+        if (templateLoads > 0) {
+            readTemplate();
+        } else {
+            for (const QString& id : std::as_const(m_stored)) {
+                ConfigElement* element = ConfigDocument::FindParamElement(context.document().RootElement(), id);
+                if (element)
+                    element->setAttribute(QStringLiteral("param_value"), m_original.value(id));
+            }
+        }
+        m_stored.clear();
+        templateLoads = 0;
+        log.generalLines.clear();
+        log.redReplies = 0;
+        dispatcher.assembler().discardPartialLine();
+        dispatcher.assembler().ReceivedLines.clear();
+        context.setDeviceType(0);
+        context.setDocumentModified(false);
+        context.StopRequested = false;
+        context.BulkReadActive = flags & 1;
+        context.TemplateOnIdentify = flags & 2;
+        context.BatchPending.clear();
+        if (flags & 4)
+            context.BatchPending = m_allIds;
+        context.UnansweredIds = context.BatchPending;
     }
 
     QString state() const
@@ -130,12 +156,36 @@ struct Receiver
                QString::number(context.DocumentModified()) + QLatin1Char('\n') +
                log.generalLines.join(QLatin1Char('|'));
     }
+
+    DeviceContext context;
+    CollectingSink log;
+    ResponseDispatcher dispatcher{context, log};
+    int templateLoads = 0;
+
+private:
+    void readTemplate()
+    {
+        ConfigFileReader::readBytes(m_templateBytes, context.document());
+        m_original.clear();
+        QStringList params;
+        ConfigDocument::CollectParams(context.document().RootElement(), params);
+        for (const QString& p : params) {
+            const QString id = p.section(QLatin1Char('='), 0, 0);
+            if (!m_original.contains(id))
+                m_original.insert(id, p.mid(p.indexOf(QLatin1Char('=')) + 1));
+        }
+    }
+
+    QByteArray m_templateBytes;
+    QStringList m_allIds;
+    QStringList m_stored;
+    QHash<QString, QString> m_original;
 };
 
 const QByteArray& smallTemplate()
 {
     static const QByteArray bytes = [] {
-        ConfigDocument document;
+        ConfigDocument document; // makes sure the compiled-in templates are registered
         DeviceCatalogue::loadTemplate(DeviceCatalogue::kZR330, document);
         QFile file(DeviceCatalogue::templateResourcePath(DeviceCatalogue::kZR330));
         file.open(QIODevice::ReadOnly);
@@ -187,8 +237,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 assembled.join(QLatin1Char('|')) + QLatin1String("\n---\n") + expected.join(QLatin1Char('|')));
 
     // The receiver on a document, fed whole and in pieces.
-    Receiver whole(smallTemplate(), flags);
-    Receiver split(smallTemplate(), flags);
+    static Receiver whole(smallTemplate());
+    static Receiver split(smallTemplate());
+    whole.reset(flags);
+    split.reset(flags);
     static const QString original = describe(whole.context.document(), true);
     static const QString shape = describe(whole.context.document(), false);
     whole.dispatcher.receive(stream);

@@ -37,8 +37,9 @@ for target in "${targets[@]}"; do
     mkdir -p "$work" "$artifacts"
     extra=()
     case "$name" in
-        config_file) extra=(-max_len=16384) ;;
-        receiver) extra=(-max_len=4096) ;;
+        config_file) extra=(-max_len=4096) ;;
+        log_markup) extra=(-max_len=1024) ;;
+        receiver) extra=(-max_len=1024) ;;
     esac
     log="$build/$name.log"
     echo "== $target: ${seconds}s"
