@@ -13,13 +13,40 @@ QString AppPaths::homeOverride()
     return home.isEmpty() ? QString() : QDir::cleanPath(QDir(home).absolutePath());
 }
 
-QString AppPaths::writableProgramFolder()
+QStringList AppPaths::systemPrefixes()
+{
+    return {QStringLiteral("/usr"), QStringLiteral("/bin"),  QStringLiteral("/sbin"), QStringLiteral("/lib"),
+            QStringLiteral("/lib64"), QStringLiteral("/opt"), QStringLiteral("/snap"), QStringLiteral("/app")};
+}
+
+bool AppPaths::isSystemFolder(const QString& folder, const QStringList& prefixes)
+{
+    const QString clean = QDir::cleanPath(folder);
+    for (const QString& prefix : prefixes) {
+        if (clean == prefix || clean.startsWith(prefix + QLatin1Char('/')))
+            return true;
+    }
+    return false;
+}
+
+QString AppPaths::portableFolder(const QString& programFolder, const QStringList& prefixes)
+{
+    const QFileInfo info(programFolder);
+    if (!info.isDir() || !info.isWritable())
+        return QString();
+    const bool marked = QFileInfo(QDir(programFolder).filePath(QLatin1String(PortableMarker))).isFile();
+    // The folder as the system resolves it: a link from a home folder into /usr is still /usr.
+    const QString canonical = info.canonicalFilePath();
+    if (marked || (!isSystemFolder(programFolder, prefixes) && !isSystemFolder(canonical, prefixes)))
+        return programFolder;
+    return QString();
+}
+
+QString AppPaths::portableProgramFolder()
 {
     if (!QCoreApplication::instance())
         return QString();
-    const QString folder = QCoreApplication::applicationDirPath();
-    const QFileInfo info(folder);
-    return info.isDir() && info.isWritable() ? folder : QString();
+    return portableFolder(QCoreApplication::applicationDirPath(), systemPrefixes());
 }
 
 QString AppPaths::perUserFolder(bool data)
@@ -35,7 +62,7 @@ QString AppPaths::settingsFilePath()
 {
     QString folder = homeOverride();
     if (folder.isEmpty())
-        folder = writableProgramFolder();
+        folder = portableProgramFolder();
     if (folder.isEmpty())
         folder = perUserFolder(false);
     return folder + QLatin1Char('/') + QLatin1String(BaseName) + QLatin1String(".ini");
@@ -45,7 +72,7 @@ QString AppPaths::logFilePath()
 {
     QString folder = homeOverride();
     if (folder.isEmpty())
-        folder = writableProgramFolder();
+        folder = portableProgramFolder();
     if (folder.isEmpty())
         folder = perUserFolder(true);
     return folder + QLatin1Char('/') + QLatin1String(BaseName) + QLatin1String(".log");

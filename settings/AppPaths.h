@@ -8,9 +8,13 @@ namespace zr {
 // Where the settings file, the log file and the protected password live. Resolved here and
 // nowhere else, so the window, the command line and the tests agree on the same files.
 //
-// Order: the folder named by ZRCONFIG_HOME; else the program's own folder when it is writable
-// (portable use); else the per-user configuration folder (settings, password) and the per-user
-// data folder (log). The window and the command line share one base name, so both read the
+// Order: the folder named by ZRCONFIG_HOME; else the program's own folder when it was made
+// portable on purpose (below); else the per-user configuration folder (settings, password) and
+// the per-user data folder (log).
+//
+// A program folder is portable when it is writable and either holds the marker file
+// zrconfig.portable or lies outside the system prefixes. An installed program run by the
+// superuser finds /usr/bin writable, and must not put its settings and log there. The window and the command line share one base name, so both read the
 // same settings whichever of them was started.
 class AppPaths final
 {
@@ -18,6 +22,7 @@ public:
     static constexpr const char* HomeVariable = "ZRCONFIG_HOME";
     static constexpr const char* BaseName = "zrconfig";
     static constexpr const char* ExtraPortsVariable = "ZRCONFIG_EXTRA_PORTS";
+    static constexpr const char* PortableMarker = "zrconfig.portable";
 
     static QString settingsFilePath();
     static QString logFilePath();
@@ -29,9 +34,15 @@ public:
     // colon-separated paths of ZRCONFIG_EXTRA_PORTS, empty entries skipped, in their order.
     static QStringList extraPorts();
 
+    // The folders that packages install programs into.
+    static QStringList systemPrefixes();
+    static bool isSystemFolder(const QString& folder, const QStringList& prefixes);
+    // `programFolder` when the program runs portable from it (see above), else empty.
+    static QString portableFolder(const QString& programFolder, const QStringList& prefixes);
+
 private:
     static QString homeOverride();
-    static QString writableProgramFolder();
+    static QString portableProgramFolder();
     static QString perUserFolder(bool data);
 };
 
