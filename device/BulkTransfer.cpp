@@ -93,6 +93,20 @@ void BulkTransfer::AStopOperationExecute()
         m_wait->quit();
 }
 
+void BulkTransfer::confirmationReceived(const QString& id, const QString& value)
+{
+    if (m_operation != Operation::Write)
+        return;
+    const auto sent = m_sentValues.constFind(id);
+    // Blanks around a value are the device's to trim; anything else it changed is reported.
+    if (sent == m_sentValues.cend() || sent->trimmed() == value.trimmed())
+        return;
+    for (const Mismatch& known : std::as_const(m_mismatches))
+        if (known.id == id && known.confirmed == value)
+            return;
+    m_mismatches.append(Mismatch{id, *sent, value});
+}
+
 bool BulkTransfer::checkStart(ConfigElement* root, Operation operation, QList<Entry>& entries)
 {
     if (!m_link.Connected()) {
@@ -179,7 +193,9 @@ BulkTransfer::Outcome BulkTransfer::run(Operation operation, ConfigElement* root
         }
         for (Entry& e : entries)
             e.value = firstValue.value(e.id);
+        m_sentValues = firstValue;
     }
+    m_mismatches.clear();
 
     enterRunning(operation);
     const QDateTime start = QDateTime::currentDateTime();
@@ -199,6 +215,10 @@ BulkTransfer::Outcome BulkTransfer::run(Operation operation, ConfigElement* root
     auto unsafe = [reading](const Entry& e) { return breaksCommand(e.id) || (!reading && breaksCommand(e.value)); };
 
     int position = 0;
+    int linesSent = 0;
+    qsizetype idsSent = 0;
+    bool anyAnswer = false;
+    bool silent = false;
     while (!m_context.StopRequested && position < count) {
         m_context.BatchPending.clear();
         while (position < count && unsafe(entries.at(position)))
@@ -233,6 +253,16 @@ BulkTransfer::Outcome BulkTransfer::run(Operation operation, ConfigElement* root
             m_sentLines.append(SentLine{line, allowance});
             Q_EMIT lineSent(line, allowance);
             waitForAnswers(allowance);
+            ++linesSent;
+            idsSent += further + 1;
+            // Any id ticked off, in this line or late from an earlier one, is an answer.
+            if (!m_context.StopRequested && (m_context.BatchPending.size() < further + 1 ||
+                                             m_context.UnansweredIds.size() < idsSent + refused.size()))
+                anyAnswer = true;
+            if (!anyAnswer && !m_context.StopRequested && linesSent >= kSilentLineLimit) {
+                silent = true;
+                break;
+            }
         }
         const int percent = progressPercent(position, count);
         Q_EMIT statusTextChanged(reading ? tr("Чтение конфигурации - %1 %").arg(percent)
@@ -240,6 +270,10 @@ BulkTransfer::Outcome BulkTransfer::run(Operation operation, ConfigElement* root
         Q_EMIT progressChanged(percent);
     }
     outcome.stopped = m_context.StopRequested;
+    outcome.deviceSilent = silent;
+    outcome.total = count;
+    outcome.asked = position;
+    outcome.neverAsked = count - position;
 
     leaveRunning(operation);
     const QString elapsed = elapsedText(start.msecsTo(QDateTime::currentDateTime()));
@@ -252,6 +286,20 @@ BulkTransfer::Outcome BulkTransfer::run(Operation operation, ConfigElement* root
         m_log.LogWrite(LogChannel::Replies, tr("Запись конфигурации окончена. Затраченное время - %1").arg(elapsed),
                        true, LogColours::clBlue);
     }
+    if (silent) {
+        m_log.LogWrite(LogChannel::Replies,
+                       tr("Устройство не отвечает на пароль и запросы: проверьте пароль, скорость порта, кабель и "
+                          "выбранный порт"),
+                       true, LogColours::clRed);
+        if (m_notifier)
+            m_notifier->showRepliesPage();
+        // Nothing is substituted: the values were never read, not read as empty.
+        outcome.failedIds = m_context.UnansweredIds;
+        m_context.UnansweredIds.clear();
+    }
+    outcome.mismatches = m_mismatches;
+    m_sentValues.clear();
+    m_mismatches.clear();
     report(operation, refused, outcome);
     return outcome;
 }
@@ -293,7 +341,7 @@ void BulkTransfer::waitForAnswers(qint64 allowanceMs)
 void BulkTransfer::report(Operation operation, const QStringList& refusedIds, Outcome& outcome)
 {
     QStringList& unanswered = m_context.UnansweredIds;
-    if (unanswered.isEmpty())
+    if (unanswered.isEmpty() && outcome.mismatches.isEmpty())
         return;
     const bool reading = operation == Operation::Read;
     m_log.LogWrite(LogChannel::Replies,
@@ -301,17 +349,32 @@ void BulkTransfer::report(Operation operation, const QStringList& refusedIds, Ou
                    true, LogColours::clRed);
     if (m_notifier)
         m_notifier->showRepliesPage();
+    auto prefixOf = [](const ConfigElement* element) {
+        bool isInt = false;
+        const int ioOff = element->attribute(QStringLiteral("io_off")).toInt(&isInt);
+        return isInt && ioOff > 0 && element->parent()
+                   ? element->parent()->attribute(QStringLiteral("param_name")) + QLatin1Char(' ')
+                   : QString();
+    };
+    for (const Mismatch& mismatch : std::as_const(outcome.mismatches)) {
+        const ConfigElement* element =
+            ConfigDocument::FindParamElement(m_context.document().RootElement(), mismatch.id);
+        if (!element)
+            continue;
+        m_log.LogWrite(LogChannel::Replies,
+                       tr("Параметр <color clBlack>%1 (%2%3 - %4)<color clRed> подтверждён с другим значением: "
+                          "отправлено <color clBlack>%5<color clRed>, подтверждено <color clBlack>%6")
+                           .arg(mismatch.id, prefixOf(element), element->attribute(QStringLiteral("param_name")),
+                                element->attribute(QStringLiteral("param_desc")), mismatch.sent, mismatch.confirmed),
+                       true, LogColours::clRed);
+    }
     while (!unanswered.isEmpty()) {
         const QString id = unanswered.takeFirst();
         outcome.failedIds.append(id);
         ConfigElement* element = ConfigDocument::FindParamElement(m_context.document().RootElement(), id);
         if (!element)
             continue;
-        bool isInt = false;
-        const int ioOff = element->attribute(QStringLiteral("io_off")).toInt(&isInt);
-        const QString prefix = isInt && ioOff > 0 && element->parent()
-                                   ? element->parent()->attribute(QStringLiteral("param_name")) + QLatin1Char(' ')
-                                   : QString();
+        const QString prefix = prefixOf(element);
         const QString name = element->attribute(QStringLiteral("param_name"));
         const QString desc = element->attribute(QStringLiteral("param_desc"));
         if (refusedIds.contains(id)) {

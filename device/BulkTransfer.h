@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -38,12 +39,32 @@ public:
         Write,
     };
 
+    // A write the device confirmed with another value than the one sent.
+    struct Mismatch
+    {
+        QString id;
+        QString sent;
+        QString confirmed;
+    };
+
     struct Outcome
     {
-        bool started = false;  // false when refused by the port, document or subtree check
-        bool stopped = false;  // ended by Stop, Close or a lost port
+        bool started = false; // false when refused by the port, document or subtree check
+        bool stopped = false; // ended by Stop, Close or a lost port
+        // The device answered none of the first request lines: the operation stopped there,
+        // nothing was substituted, and the operator was told what to check.
+        bool deviceSilent = false;
         QStringList failedIds; // reported at the end: unanswered, unconfirmed or refused
+        QList<Mismatch> mismatches;
+        int total = 0;      // parameters of the operation
+        int asked = 0;      // placed in a line (or refused on the way), answered or not
+        int neverAsked = 0; // left when it stopped
+        int answered() const { return asked - static_cast<int>(failedIds.size()); }
     };
+
+    // Request lines in a row that may go unanswered, from the start, before the operation
+    // decides that the device does not answer at all (a wrong password, speed or port).
+    static constexpr int kSilentLineLimit = 3;
 
     struct SentLine
     {
@@ -66,6 +87,8 @@ public:
     Outcome AGetConfigExecute();
     Outcome APutConfigExecute();
     void AStopOperationExecute();
+    // A write confirmation from the receiver: a value other than the one sent is reported.
+    void confirmationReceived(const QString& id, const QString& value);
 
     Operation operation() const { return m_operation; }
     bool isRunning() const { return m_operation != Operation::None; }
@@ -108,6 +131,8 @@ private:
     Operation m_operation = Operation::None;
     QEventLoop* m_wait = nullptr;
     QList<SentLine> m_sentLines;
+    QHash<QString, QString> m_sentValues; // of the running write, by id
+    QList<Mismatch> m_mismatches;
 };
 
 } // namespace zr

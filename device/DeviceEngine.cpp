@@ -15,6 +15,7 @@ DeviceEngine::DeviceEngine(DeviceContext& context, LogSink& log, EngineNotifier*
         if (QIODevice* device = m_link.device())
             m_dispatcher.readFrom(*device);
     });
+    connect(&m_dispatcher, &ResponseDispatcher::valueConfirmed, &m_bulk, &BulkTransfer::confirmationReceived);
     // Without a window, identification loads the identified model's template itself.
     m_dispatcher.setTemplateLoader(
         [this](int type) { return DeviceCatalogue::loadTemplate(type, m_context.document()).ok(); });

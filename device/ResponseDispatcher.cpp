@@ -166,10 +166,18 @@ void ResponseDispatcher::handleLine(const QString& line)
     const LogColour colour = grammar.contains(ReplyPattern::Error, line) ? LogColours::clRed : LogColours::clBlack;
     m_log.LogWrite(LogChannel::General, shown, false, colour);
 
+    bool recognised = false;
     for (int p = int(ReplyPattern::ParamValue); p <= kReplyPatternCount; ++p) {
         const auto pattern = static_cast<ReplyPattern>(p);
-        for (const ReplyMatch& match : grammar.findAll(pattern, line))
+        for (const ReplyMatch& match : grammar.findAll(pattern, line)) {
+            recognised = recognised || pattern != ReplyPattern::Error;
             applyMatch(pattern, match);
+        }
+    }
+    if (!recognised) {
+        const QString text = trimControl(shown);
+        if (!text.isEmpty())
+            Q_EMIT lineNotRecognised(text);
     }
 }
 
@@ -228,6 +236,7 @@ void ResponseDispatcher::applyMatch(ReplyPattern pattern, const ReplyMatch& matc
         if (!id.isEmpty()) {
             m_context.BatchPending.removeOne(id);
             m_context.UnansweredIds.removeOne(id);
+            Q_EMIT valueConfirmed(id, match.m2);
         }
         return;
     }

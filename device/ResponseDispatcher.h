@@ -60,6 +60,11 @@ Q_SIGNALS:
     void firmwareReceived(const QString& firmware); // the window's EFW
     void imeiReceived(const QString& imei);         // the window's EIMEI
     void valueStored(const QString& id, const QString& value);
+    // A write confirmation ("New Val"), with the value the device says it now holds.
+    void valueConfirmed(const QString& id, const QString& value);
+    // A line no reply pattern recognises (an error or a refusal in the device's own words):
+    // the operator sees it even where the general log is not shown.
+    void lineNotRecognised(const QString& line);
     void lineHandlingFailed(const QString& reason);
 
 private:
