@@ -4,7 +4,10 @@
 #include "document/Cp1251.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
+#include <QStorageInfo>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <vector>
@@ -304,6 +307,12 @@ QByteArray ConfigFileWriter::toBytes(const ConfigDocument& document, QString* er
     return error.isEmpty() ? bytes : QByteArray();
 }
 
+bool ConfigFileWriter::isSpecialTarget(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() && !info.isFile() && !info.isDir();
+}
+
 SaveResult ConfigFileWriter::writeFile(const ConfigDocument& document, const QString& path)
 {
     SaveResult result;
@@ -313,20 +322,41 @@ SaveResult ConfigFileWriter::writeFile(const ConfigDocument& document, const QSt
         result.errorText = error;
         return result;
     }
+    return writeBytes(bytes, path);
+}
+
+SaveResult ConfigFileWriter::writeBytes(const QByteArray& bytes, const QString& path)
+{
+    SaveResult result;
+    // A full file system often comes back from the save as an error without a text.
+    auto fail = [&](const QString& text, const QString& reason) {
+        QStorageInfo storage(QFileInfo(path).absolutePath());
+        storage.refresh();
+        result.noSpace = storage.isValid() && storage.bytesAvailable() < bytes.size() + 4096;
+        result.errorText = text.arg(path, result.noSpace ? tr("на диске нет места") : reason);
+        return result;
+    };
+    if (QFileInfo(path).isDir())
+        return fail(tr("Не удалось создать файл %1: %2"), tr("это папка"));
+    if (isSpecialTarget(path)) {
+        QFile target(path);
+        if (!target.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            return fail(tr("Не удалось открыть %1: %2"), target.errorString());
+        if (target.write(bytes) != bytes.size())
+            return fail(tr("Не удалось записать в %1: %2"), target.errorString());
+        result.ok = true;
+        return result;
+    }
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        result.errorText = tr("Не удалось создать файл %1: %2").arg(path, file.errorString());
-        return result;
-    }
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(tr("Не удалось создать файл %1: %2"), file.errorString());
     if (file.write(bytes) != bytes.size()) {
-        result.errorText = tr("Не удалось записать файл %1: %2").arg(path, file.errorString());
+        const QString reason = file.errorString();
         file.cancelWriting();
-        return result;
+        return fail(tr("Не удалось записать файл %1: %2"), reason);
     }
-    if (!file.commit()) {
-        result.errorText = tr("Не удалось записать файл %1: %2").arg(path, file.errorString());
-        return result;
-    }
+    if (!file.commit())
+        return fail(tr("Не удалось записать файл %1: %2"), file.errorString());
     result.ok = true;
     return result;
 }

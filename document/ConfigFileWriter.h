@@ -10,7 +10,8 @@ class ConfigDocument;
 struct SaveResult
 {
     bool ok = false;
-    QString errorText; // set when ok is false; fit to be shown to the operator
+    QString errorText;    // set when ok is false; fit to be shown to the operator
+    bool noSpace = false; // the file system holding the target is full
 };
 
 // Writes a ConfigDocument in the fixed layout of configuration files: the declaration as read,
@@ -24,8 +25,13 @@ public:
     // Empty result and `errorText` set when the document cannot be written in its code page.
     static QByteArray toBytes(const ConfigDocument& document, QString* errorText = nullptr);
 
-    // Saves through QSaveFile: on any failure the previous file stays as it was.
+    // Saves a regular file through QSaveFile: on any failure the previous file stays as it was.
+    // A target that exists and is not a regular file (a FIFO, a terminal, a device node,
+    // /dev/stdout) is written into directly: renaming over it would replace the node itself.
     static SaveResult writeFile(const ConfigDocument& document, const QString& path);
+    static SaveResult writeBytes(const QByteArray& bytes, const QString& path);
+    // True when `path` names something other than a regular file or a folder that exists.
+    static bool isSpecialTarget(const QString& path);
 };
 
 } // namespace zr
