@@ -28,7 +28,12 @@ void Console::write(QFile& file, const QString& text)
 
 void Console::out(const QString& text)
 {
-    write(m_stdout, text);
+    write(m_stdoutReserved ? m_stderr : m_stdout, text);
+}
+
+bool Console::outBytes(const QByteArray& bytes)
+{
+    return m_stdout.write(bytes) == bytes.size() && m_stdout.flush();
 }
 
 void Console::err(const QString& text)

@@ -24,6 +24,12 @@ public:
     void error(const QString& text);
     void warning(const QString& text);
 
+    // Bytes as they are, for a file written to standard output ("-o -"); false when they did
+    // not all go out.
+    bool outBytes(const QByteArray& bytes);
+    // When standard output carries a file, every other text goes to stderr instead.
+    void reserveStdoutForData() { m_stdoutReserved = true; }
+
     void setProgressMeter(ProgressMeter* meter) { m_meter = meter; }
     // Raw bytes for the progress meter itself.
     void drawStatus(const QString& text);
@@ -36,6 +42,7 @@ private:
     bool m_stdoutTty;
     bool m_stderrTty;
     ProgressMeter* m_meter = nullptr;
+    bool m_stdoutReserved = false;
 };
 
 } // namespace zr::cli

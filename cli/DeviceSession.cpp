@@ -29,6 +29,11 @@ DeviceSession::DeviceSession(Console& console_, bool verbose)
         m_lostReason = reason;
         console.error(tr("the port %1 failed: %2").arg(m_portName, reason));
     });
+    // A refusal in the device's own words reaches the operator without --verbose too.
+    if (!verbose) {
+        QObject::connect(&dispatcher, &ResponseDispatcher::lineNotRecognised, &link,
+                         [this](const QString& line) { console.out(tr("Device: %1\n").arg(line)); });
+    }
     // Outside a bulk operation waitUntil() ends its wait on the same signal.
     QObject::connect(&m_signals, &SignalWatcher::stopRequested, &link, [this] {
         if (bulk.isRunning()) {
@@ -58,6 +63,17 @@ int DeviceSession::open(const QCommandLineParser& parser, const RunSettings& set
     if (m_portName.isEmpty()) {
         console.error(tr("this command needs --port PATH; \"ports\" lists the serial ports."));
         return ExitUsage;
+    }
+    // A bare name is a port of /dev to the serial library; one with a slash, or a file of the
+    // current folder, is meant as a path.
+    const QFileInfo given(m_portName);
+    if (m_portName.contains(QLatin1Char('/')) || given.exists() || given.isSymLink())
+        m_portName = given.absoluteFilePath();
+    const QFileInfo target(m_portName);
+    if (target.isFile() || target.isDir()) {
+        console.error(tr("%1 is not a serial port but %2; \"ports\" lists the serial ports.")
+                          .arg(m_portName, target.isDir() ? tr("a folder") : tr("a regular file")));
+        return ExitUnusable;
     }
     const CommunicationSettings& values = settings.values();
     link.setPortName(m_portName);

@@ -11,17 +11,19 @@ namespace zr::cli {
 
 namespace {
 
-// id -> value, first occurrence of an id winning, and the ids in document order.
+// id -> value, first occurrence of an id winning, the ids in document order, and how often
+// each id occurs (a file the tool wrote holds each once).
 struct ValueTable
 {
     QHash<QString, QString> values;
+    QHash<QString, int> occurrences;
     QStringList order;
 
     explicit ValueTable(const ConfigDocument& document)
     {
         for (const ConfigElement* param : DocumentFiles::parameters(document.RootElement())) {
             const QString id = DocumentFiles::idOf(param);
-            if (values.contains(id))
+            if (occurrences[id]++ > 0)
                 continue;
             values.insert(id, param->attribute(QStringLiteral("param_value")));
             order.append(id);
@@ -40,8 +42,10 @@ public:
     {
         parser.addPositionalArgument(QStringLiteral("a"), tr("First configuration file."));
         parser.addPositionalArgument(QStringLiteral("b"), tr("Second configuration file."));
-        parser.setApplicationDescription(tr("Compares parameters by id: values that differ and ids present in "
-                                            "one file only. Exit code 0 when they match, 3 when they differ."));
+        parser.setApplicationDescription(tr("Compares parameters by id: values that differ, ids present in one "
+                                            "file only and ids a file holds more than once. Control characters "
+                                            "in values are shown escaped (\\r, \\n, \\t, \\xHH). Exit code 0 when "
+                                            "they match, 3 when they differ."));
     }
 
     int run(const QCommandLineParser& parser, Console& console) override
@@ -62,19 +66,35 @@ public:
 
         QString report;
         int differences = 0;
+        // A duplicate makes "same" meaningless for its id: which of its values would a device get?
+        const auto duplicates = [&](const ValueTable& table, const QString& file) {
+            for (const QString& id : table.order) {
+                if (table.occurrences.value(id) > 1) {
+                    report += tr("%1: held %2 times in %3\n")
+                                  .arg(DocumentFiles::shown(id))
+                                  .arg(table.occurrences.value(id))
+                                  .arg(file);
+                    ++differences;
+                }
+            }
+        };
+        duplicates(left, args[0]);
+        duplicates(right, args[1]);
         for (const QString& id : left.order) {
             const auto other = right.values.constFind(id);
             if (other == right.values.cend()) {
-                report += tr("%1: only in %2\n").arg(id, args[0]);
+                report += tr("%1: only in %2\n").arg(DocumentFiles::shown(id), args[0]);
                 ++differences;
             } else if (*other != left.values.value(id)) {
-                report += tr("%1: \"%2\" -> \"%3\"\n").arg(id, left.values.value(id), *other);
+                report += tr("%1: \"%2\" -> \"%3\"\n")
+                              .arg(DocumentFiles::shown(id), DocumentFiles::shown(left.values.value(id), -1),
+                                   DocumentFiles::shown(*other, -1));
                 ++differences;
             }
         }
         for (const QString& id : right.order) {
             if (!left.values.contains(id)) {
-                report += tr("%1: only in %2\n").arg(id, args[1]);
+                report += tr("%1: only in %2\n").arg(DocumentFiles::shown(id), args[1]);
                 ++differences;
             }
         }

@@ -6,10 +6,12 @@
 #include "document/ConfigFileReader.h"
 #include "document/ConfigFileWriter.h"
 #include "document/DeviceCatalogue.h"
+#include "document/DocumentCheck.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QStringList>
+#include <QTemporaryFile>
 #include <vector>
 
 namespace zr::cli::DocumentFiles {
@@ -38,7 +40,12 @@ int load(const QString& path, ConfigDocument& document, Console& console)
     }
     const LoadResult result = ConfigFileReader::readFile(path, document);
     if (result.status == LoadResult::Status::Error) {
-        console.error(tr("the file %1 cannot be used: %2").arg(path, result.error.message));
+        console.error(tr("%1 is not a configuration file (%2).").arg(path, result.error.message));
+        return ExitUnusable;
+    }
+    if (result.status == LoadResult::Status::NoDocument) {
+        console.error(tr("%1 is not a configuration file (%2).")
+                          .arg(path, info.size() == 0 ? tr("the file is empty") : tr("no XML element in it")));
         return ExitUnusable;
     }
     if (!result.ok() || parameters(document.RootElement()).isEmpty()) {
@@ -65,12 +72,106 @@ int loadTemplate(const QString& model, ConfigDocument& document, Console& consol
 
 int save(const ConfigDocument& document, const QString& path, Console& console)
 {
+    if (path == QLatin1String("-")) {
+        QString error;
+        const QByteArray bytes = ConfigFileWriter::toBytes(document, &error);
+        if (!error.isEmpty()) {
+            console.error(tr("cannot write the configuration: %1").arg(error));
+            return ExitUnusable;
+        }
+        if (!console.outBytes(bytes)) {
+            console.error(tr("cannot write the configuration to standard output."));
+            return ExitUnusable;
+        }
+        return ExitOk;
+    }
     const SaveResult result = ConfigFileWriter::writeFile(document, path);
     if (!result.ok) {
-        console.error(tr("cannot save %1: %2").arg(path, result.errorText));
+        console.error(result.noSpace ? tr("cannot save %1: no space left on the device.").arg(path)
+                                     : tr("cannot save %1: %2").arg(path, result.errorText));
         return ExitUnusable;
     }
     return ExitOk;
+}
+
+int checkWritable(const QString& path, Console& console)
+{
+    if (path == QLatin1String("-") || ConfigFileWriter::isSpecialTarget(path))
+        return ExitOk;
+    const QFileInfo info(path);
+    if (info.isDir()) {
+        console.error(tr("cannot save to %1: it is a folder; give a file name.").arg(path));
+        return ExitUnusable;
+    }
+    const QFileInfo folder(info.absolutePath());
+    if (!folder.isDir()) {
+        console.error(folder.exists()
+                          ? tr("cannot save to %1: %2 is not a folder.").arg(path, folder.filePath())
+                          : tr("cannot save to %1: the folder %2 does not exist.").arg(path, folder.filePath()));
+        return ExitUnusable;
+    }
+    // Trying is the one dependable test: permissions, read-only mounts and quotas all answer it.
+    QTemporaryFile probe(folder.absoluteFilePath() + QLatin1String("/.zrconfig-XXXXXX"));
+    if (!probe.open() || (info.exists() && !info.isWritable())) {
+        console.error(tr("cannot save to %1: %2")
+                          .arg(path, info.exists() && !info.isWritable() ? tr("the file may not be written")
+                                                                         : probe.errorString()));
+        return ExitUnusable;
+    }
+    return ExitOk;
+}
+
+QString shown(const QString& text, qsizetype longest)
+{
+    QString out;
+    const QStringView part = longest < 0 ? QStringView(text) : QStringView(text).left(longest);
+    for (const QChar c : part) {
+        const char16_t u = c.unicode();
+        if (u == '\r')
+            out += QLatin1String("\\r");
+        else if (u == '\n')
+            out += QLatin1String("\\n");
+        else if (u == '\t')
+            out += QLatin1String("\\t");
+        else if (u < 0x20 || u == 0x7F)
+            out += QStringLiteral("\\x%1").arg(u, 2, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    if (longest >= 0 && text.size() > longest)
+        out += tr("... (%1 characters)").arg(text.size());
+    return out;
+}
+
+QString describeProblems(const QList<DocumentProblem>& problems)
+{
+    QString report;
+    for (const DocumentProblem& p : problems) {
+        const ConfigElement* e = p.element;
+        const QString id = shown(p.id);
+        switch (p.kind) {
+        case DocumentProblem::Kind::MalformedId:
+            report += tr("\"%1\" (%2): not an id; an id is four hexadecimal digits\n").arg(id, describe(e));
+            break;
+        case DocumentProblem::Kind::DuplicateId:
+            report += tr("%1 (%2): the id is held by %3 parameters\n").arg(id, describe(e)).arg(p.occurrences);
+            break;
+        case DocumentProblem::Kind::UnsafeValue:
+            report += tr("%1 (%2): \"%3\" holds \";\", CR or LF, which would end its command on the wire\n")
+                          .arg(id, describe(e), shown(e->attribute(QStringLiteral("param_value"))));
+            break;
+        case DocumentProblem::Kind::InvalidValue:
+            report += tr("%1 (%2): \"%3\" is not valid for type %4, limits %5..%6")
+                          .arg(id, describe(e), shown(e->attribute(QStringLiteral("param_value"))),
+                               e->attribute(QStringLiteral("param_type")), e->attribute(QStringLiteral("param_min")),
+                               e->attribute(QStringLiteral("param_max")));
+            if (!p.detail.isEmpty())
+                report += QLatin1String(" (") + p.detail + QLatin1Char(')');
+            report += QLatin1Char('\n');
+            break;
+        }
+    }
+    return report;
 }
 
 QList<const ConfigElement*> parameters(const ConfigElement* root)

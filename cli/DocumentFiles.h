@@ -6,6 +6,7 @@
 namespace zr {
 class ConfigDocument;
 class ConfigElement;
+struct DocumentProblem;
 } // namespace zr
 
 namespace zr::cli {
@@ -20,8 +21,17 @@ namespace DocumentFiles {
 int load(const QString& path, ConfigDocument& document, Console& console);
 // Loads a built-in template by model name; ExitUsage for an unknown model.
 int loadTemplate(const QString& model, ConfigDocument& document, Console& console);
-// Saves with the file writer; ExitUnusable (after saying why) when it fails.
+// Saves with the file writer; "-" is standard output, and a FIFO or device is written into,
+// never replaced. ExitUnusable (after saying why) when it fails.
 int save(const ConfigDocument& document, const QString& path, Console& console);
+// Whether `path` can take a save, tried before any work is done; ExitUnusable after saying why.
+int checkWritable(const QString& path, Console& console);
+
+// One line per problem that stops a document from being sent; empty when there is none.
+QString describeProblems(const QList<DocumentProblem>& problems);
+// A value or id for one line of output: control characters escaped (\r, \n, \t, \xHH),
+// and a text longer than `longest` (unless negative) cut with its length said.
+QString shown(const QString& text, qsizetype longest = 64);
 
 // Every parameter (an element carrying param_num), in document order.
 QList<const ConfigElement*> parameters(const ConfigElement* root);

@@ -60,7 +60,8 @@ QList<QCommandLineOption> RunSettings::overrideOptions()
 {
     return {
         QCommandLineOption(QStringLiteral("params-count"),
-                           tr("Parameters per request line, 1..10 (default: the settings file, else 3)."),
+                           tr("Further parameters after the first on each request line, 1..10: a line asks for "
+                              "up to N + 1 (default: the settings file, else 3)."),
                            QStringLiteral("N")),
         QCommandLineOption(QStringLiteral("params-len"),
                            tr("Longest request line in bytes, 1..1024 (default: the settings file, else 250)."),
@@ -136,6 +137,11 @@ int RunSettings::load(const QCommandLineParser& parser, Console& console, bool w
             console.error(
                 tr("cannot read the password file %1: %2. Check the path and its permissions.").arg(path, error));
             return ExitUnusable;
+        }
+        if (m_values.DevPass.isEmpty()) {
+            // An empty password would go out as "TPASS: ;" and fail on the device without a word.
+            console.error(tr("the password file %1 is empty: its first line must hold the device password.").arg(path));
+            return ExitUsage;
         }
         m_passwordSource = tr("the password file %1").arg(path);
     } else if (qEnvironmentVariableIsSet(PasswordVariable)) {

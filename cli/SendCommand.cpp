@@ -27,6 +27,8 @@ public:
         DeviceSession::addOptions(parser);
         parser.addOption({QStringLiteral("wait"), tr("Milliseconds to print replies for (default 1000)."),
                           QStringLiteral("MS"), QStringLiteral("1000")});
+        parser.setApplicationDescription(tr("Exit code 2 when the device sends nothing, or only errors, in that "
+                                            "time."));
     }
 
     int run(const QCommandLineParser& parser, Console& console) override
@@ -49,7 +51,22 @@ public:
         session.waitUntil([] { return false; }, wait);
         const bool lost = session.portLost();
         session.close();
-        return lost ? ExitUnusable : ExitOk;
+        if (lost)
+            return ExitUnusable;
+        const int received = session.log.receivedLines();
+        if (received == 0) {
+            console.error(tr("the device sent nothing within %1 ms. Check the password (--password-file, "
+                             "ZRCONFIG_PASSWORD or the settings), the port speed (--baud), the cable and that "
+                             "--port names the port the device is on.")
+                              .arg(wait));
+            return ExitUnusable;
+        }
+        if (received == session.log.errorLines()) {
+            console.error(tr("the device answered only with errors (shown above); check the password and the "
+                             "command."));
+            return ExitUnusable;
+        }
+        return ExitOk;
     }
 };
 

@@ -57,6 +57,9 @@ void TerminalLogSink::LogWrite(LogChannel channel, const QString& text, bool end
     // The general log repeats every received line; on stderr it never mixes into output a
     // script reads from stdout.
     if (channel == LogChannel::General) {
+        ++m_received;
+        if (startColour == LogColours::clRed)
+            ++m_errors;
         if (m_verbose)
             m_console.err(render(text, endLine, startColour, m_console.stderrIsTerminal()));
         return;

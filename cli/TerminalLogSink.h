@@ -18,9 +18,16 @@ public:
     // The terminal form of a marked-up text; public for the tests.
     static QString render(const QString& text, bool endLine, LogColour startColour, bool colours);
 
+    bool verbose() const { return m_verbose; }
+    // Lines received from the device, and those of them that said "error" (red in the general log).
+    int receivedLines() const { return m_received; }
+    int errorLines() const { return m_errors; }
+
 private:
     Console& m_console;
     bool m_verbose;
+    int m_received = 0;
+    int m_errors = 0;
 };
 
 } // namespace zr::cli

@@ -3,7 +3,7 @@
 #include "cli/DocumentFiles.h"
 #include "cli/ExitCode.h"
 #include "document/ConfigDocument.h"
-#include "document/ValueValidation.h"
+#include "document/DocumentCheck.h"
 
 #include <QCoreApplication>
 
@@ -25,7 +25,9 @@ public:
     {
         parser.addPositionalArgument(QStringLiteral("file"), tr("Configuration file to check."));
         parser.setApplicationDescription(
-            tr("Lists each parameter whose value fails its check. Exit code 3 when there is one."));
+            tr("Lists each parameter whose value fails its type or limits or holds \";\", CR or LF, each id that "
+               "is not four hexadecimal digits and each id held more than once: what write would refuse. Exit "
+               "code 3 when there is one."));
     }
 
     int run(const QCommandLineParser& parser, Console& console) override
@@ -40,29 +42,17 @@ public:
             return code;
 
         const QList<const ConfigElement*> params = DocumentFiles::parameters(document.RootElement());
-        QString report;
-        int failures = 0;
-        for (const ConfigElement* param : params) {
-            const QString value = param->attribute(QStringLiteral("param_value"));
-            QString documentError;
-            if (ValidateParamValue(param, value, &documentError))
-                continue;
-            ++failures;
-            report +=
-                tr("%1 (%2): \"%3\" is not valid for type %4, limits %5..%6")
-                    .arg(DocumentFiles::idOf(param), DocumentFiles::describe(param), value,
-                         param->attribute(QStringLiteral("param_type")), param->attribute(QStringLiteral("param_min")),
-                         param->attribute(QStringLiteral("param_max")));
-            if (!documentError.isEmpty())
-                report += QLatin1String(" (") + documentError + QLatin1Char(')');
-            report += QLatin1Char('\n');
-        }
+        // The same checks a write makes before it sends anything.
+        const QList<DocumentProblem> problems =
+            DocumentCheck::idProblems(document.RootElement()) + DocumentCheck::valueProblems(document.RootElement());
+        const QString report = DocumentFiles::describeProblems(problems);
+        const qsizetype failures = problems.size();
         if (failures == 0) {
             console.out(tr("%1: all %2 parameters are valid.\n").arg(args.first()).arg(params.size()));
             return ExitOk;
         }
         console.out(report +
-                    tr("%1: %2 of %3 parameters are not valid.\n").arg(args.first()).arg(failures).arg(params.size()));
+                    tr("%1: %2 problem(s) among %3 parameters.\n").arg(args.first()).arg(failures).arg(params.size()));
         return ExitIncomplete;
     }
 };

@@ -5,8 +5,11 @@
 #include "cli/DocumentFiles.h"
 #include "cli/ExitCode.h"
 #include "cli/RunSettings.h"
+#include "document/DeviceCatalogue.h"
+#include "document/DocumentCheck.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 
 namespace zr::cli {
 
@@ -23,9 +26,15 @@ public:
     {
         parser.addPositionalArgument(QStringLiteral("file"), tr("Configuration file to write."));
         DeviceSession::addOptions(parser);
+        parser.addOption({QStringLiteral("force"),
+                          tr("Write a file with invalid values or duplicated ids, or one of another model than "
+                             "the device's.")});
         parser.setApplicationDescription(
-            tr("Every parameter the device does not confirm, or refuses, is listed by id and name; the exit code "
-               "is then 3."));
+            tr("The file is checked first: invalid values, values holding \";\", CR or LF, malformed or "
+               "duplicated ids are listed and nothing is written (exit code 3) unless --force; ids that are not "
+               "four hexadecimal digits are never sent. The device is identified, and a file of another model "
+               "is refused (exit code 2) unless --force. Every parameter the device does not confirm, refuses, "
+               "or confirms with another value is listed by id and name; the exit code is then 3."));
     }
 
     int run(const QCommandLineParser& parser, Console& console) override
@@ -35,18 +44,105 @@ public:
             console.error(tr("write needs --port and exactly one FILE; see \"write --help\"."));
             return ExitUsage;
         }
+        const bool force = parser.isSet(QStringLiteral("force"));
         RunSettings settings;
         if (const int code = settings.load(parser, console))
             return code;
         DeviceSession session(console, parser.isSet(QStringLiteral("verbose")));
-        if (const int code = DocumentFiles::load(args.first(), session.context.document(), console))
+        ConfigDocument& document = session.context.document();
+        if (const int code = DocumentFiles::load(args.first(), document, console))
+            return code;
+        if (const int code = checkFile(args.first(), document, force, console))
             return code;
         if (const int code = session.open(parser, settings))
             return code;
+        if (const int code = checkModel(session, document, force, console)) {
+            session.close();
+            return code;
+        }
         const int code = runBulk(session, BulkTransfer::Operation::Write, console);
         session.close();
         return code;
     }
+
+private:
+    // The checks validate makes, before anything goes to the device.
+    static int checkFile(const QString& path, const ConfigDocument& document, bool force, Console& console)
+    {
+        QList<DocumentProblem> problems = DocumentCheck::idProblems(document.RootElement());
+        const bool malformed = std::any_of(problems.cbegin(), problems.cend(), [](const DocumentProblem& p) {
+            return p.kind == DocumentProblem::Kind::MalformedId;
+        });
+        problems += DocumentCheck::valueProblems(document.RootElement());
+        if (problems.isEmpty())
+            return ExitOk;
+        console.out(DocumentFiles::describeProblems(problems));
+        if (malformed) {
+            // "setparam 02 46 1" would set another parameter than the one meant, whatever the operator wants.
+            console.error(tr("%1 holds ids that are not four hexadecimal digits (listed above); such a file is "
+                             "never written. Correct the ids first.")
+                              .arg(path));
+            return ExitIncomplete;
+        }
+        if (!force) {
+            console.error(tr("%1 does not pass its checks (listed above), so nothing was written; --force writes "
+                             "it all the same.")
+                              .arg(path));
+            return ExitIncomplete;
+        }
+        console.warning(tr("%1 does not pass its checks (listed above); written as --force asks.").arg(path));
+        return ExitOk;
+    }
+
+    // Asks the device for its model; a file of another model is refused unless --force.
+    static int checkModel(DeviceSession& session, const ConfigDocument& document, bool force, Console& console)
+    {
+        const ConfigElement* root = document.RootElement();
+        int fileModel = DeviceCatalogue::kUnknown;
+        for (int position = 1; position < DeviceCatalogue::kCount; ++position)
+            if (root && DeviceCatalogue::model(position)->rootName == root->name())
+                fileModel = position;
+
+        bool heard = false;
+        QObject::connect(&session.dispatcher, &ResponseDispatcher::imeiReceived, &session.link, [&] { heard = true; });
+        session.context.setDeviceType(DeviceCatalogue::kUnknown);
+        session.actions.AAutoConfigExecute();
+        // The identity line follows the version line: a model that names itself is known by then.
+        session.waitUntil([&] { return heard || session.context.DeviceType() != DeviceCatalogue::kUnknown; },
+                          kIdentifyWaitMs);
+        QObject::disconnect(&session.dispatcher, &ResponseDispatcher::imeiReceived, &session.link, nullptr);
+        if (session.portLost())
+            return ExitUnusable;
+
+        const int deviceModel = session.context.DeviceType();
+        if (deviceModel == DeviceCatalogue::kUnknown) {
+            console.out(heard ? tr("The device's version reply names no model (as a ZR330's does): the file's model "
+                                   "cannot be compared; writing.\n")
+                              : tr("The device did not tell its model: the file's model cannot be compared; "
+                                   "writing.\n"));
+            return ExitOk;
+        }
+        if (fileModel == DeviceCatalogue::kUnknown) {
+            console.out(tr("The file names no model of the list (its root element is \"%1\"); writing.\n")
+                            .arg(root ? root->name() : QString()));
+            return ExitOk;
+        }
+        if (fileModel == deviceModel)
+            return ExitOk;
+        const QString fileName = DeviceCatalogue::model(fileModel)->modelName;
+        const QString deviceName = DeviceCatalogue::model(deviceModel)->modelName;
+        if (force) {
+            console.warning(tr("the file is a %1 configuration and the device a %2; written as --force asks.")
+                                .arg(fileName, deviceName));
+            return ExitOk;
+        }
+        console.error(tr("the file is a %1 configuration but the device is a %2; nothing was written. --force "
+                         "writes it all the same.")
+                          .arg(fileName, deviceName));
+        return ExitUnusable;
+    }
+
+    static constexpr int kIdentifyWaitMs = 2000;
 };
 
 } // namespace

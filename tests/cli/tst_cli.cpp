@@ -652,7 +652,7 @@ private Q_SLOTS:
         QVERIFY(progress.contains("] 100% 30/30 "));
     }
 
-    // Ctrl+C ends a long read cleanly: the report and the file still come out.
+    // Ctrl+C ends a long read cleanly: the report and what was read still come out, beside the output.
     void interruptedReadStillReportsAndSaves()
     {
         startTracker(QStringLiteral("Lumo"));
@@ -670,7 +670,8 @@ private Q_SLOTS:
         QCOMPARE(process.exitCode(), 3);
         const QString out = QString::fromUtf8(process.readAllStandardOutput());
         QVERIFY2(out.contains(QLatin1String("The read was stopped before its end")), qPrintable(out.right(500)));
-        QVERIFY(QFile::exists(path(QStringLiteral("i.cflumo"))));
+        QVERIFY(QFile::exists(path(QStringLiteral("i.cflumo.partial"))));
+        QVERIFY(!QFile::exists(path(QStringLiteral("i.cflumo"))));
     }
 
     void portsIncludeExtraPorts()

@@ -6,6 +6,7 @@
 #include "document/ConfigFileReader.h"
 #include "document/ConfigFileWriter.h"
 #include "document/DeviceCatalogue.h"
+#include "document/ValueValidation.h"
 #include "sim/VirtualTracker.h"
 
 #include <QDir>
@@ -224,7 +225,9 @@ private Q_SLOTS:
         }
         const CliRun result = run({QStringLiteral("template"), QStringLiteral("ZR330"), QStringLiteral("-o"), output});
         QVERIFY2(result.exitCode == 0, qPrintable(result.err));
-        struct stat info{};
+        struct stat info
+        {
+        };
         if (target == QLatin1String("fifo")) {
             QVERIFY(::lstat(QFile::encodeName(output).constData(), &info) == 0);
             QVERIFY2(S_ISFIFO(info.st_mode), "the FIFO was replaced");
@@ -267,7 +270,7 @@ private Q_SLOTS:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(previous);
         }
-        QStringList args{QStringLiteral("read"),  QStringLiteral("--port"), port(), QStringLiteral("--model"),
+        QStringList args{QStringLiteral("read"), QStringLiteral("--port"), port(), QStringLiteral("--model"),
                          QStringLiteral("Lumo"), QStringLiteral("-o"),     output};
         if (force)
             args << QStringLiteral("--force");
@@ -324,7 +327,8 @@ private Q_SLOTS:
         const QString junk = path(QStringLiteral("junk.cf330"));
         QFile file(junk);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("\x7f" "ELF\x02\x01\x01 binary junk, no XML at all");
+        file.write("\x7f"
+                   "ELF\x02\x01\x01 binary junk, no XML at all");
         file.close();
         const CliRun result = run({QStringLiteral("validate"), junk});
         QCOMPARE(result.exitCode, 2);
@@ -434,10 +438,12 @@ private Q_SLOTS:
         text->setAttribute(kValue, QStringLiteral("one\r\ntwo\tend"));
         save(a, path(QStringLiteral("a.cf330")));
         save(b, path(QStringLiteral("b.cf330")));
-        const CliRun diff = run({QStringLiteral("diff"), path(QStringLiteral("a.cf330")), path(QStringLiteral("b.cf330"))});
+        const CliRun diff =
+            run({QStringLiteral("diff"), path(QStringLiteral("a.cf330")), path(QStringLiteral("b.cf330"))});
         QCOMPARE(diff.exitCode, 3);
-        QVERIFY2(diff.out.contains(QStringLiteral("%1: held 2 times in %2").arg(twice, path(QStringLiteral("a.cf330")))),
-                 qPrintable(diff.out));
+        QVERIFY2(
+            diff.out.contains(QStringLiteral("%1: held 2 times in %2").arg(twice, path(QStringLiteral("a.cf330")))),
+            qPrintable(diff.out));
         QVERIFY2(diff.out.contains(QStringLiteral("%1: \"%2\" -> \"one\\r\\ntwo\\tend\"\n").arg(textId, old)),
                  qPrintable(diff.out));
         QVERIFY(!diff.out.contains(QLatin1Char('\r')));
@@ -475,11 +481,12 @@ private Q_SLOTS:
         QTest::addColumn<bool>("force");
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("said");
-        QTest::newRow("ZR740 file to a Lumo") << QStringLiteral("Lumo") << QStringLiteral("ZR740") << false << 2
-                                              << QStringLiteral("ZR740");
-        QTest::newRow("forced") << QStringLiteral("Lumo") << QStringLiteral("ZR740") << true << 3 << QString();
-        QTest::newRow("ZR330 names no model") << QStringLiteral("ZR330") << QStringLiteral("ZR330") << false << 0
-                                              << QStringLiteral("names no model");
+        QTest::newRow("ZR740 file to a Lumo")
+            << QStringLiteral("Lumo") << QStringLiteral("ZR740") << false << 2 << QStringLiteral("ZR740");
+        QTest::newRow("forced") << QStringLiteral("Lumo") << QStringLiteral("ZR740") << true << 0
+                                << QStringLiteral("--force");
+        QTest::newRow("ZR330 names no model")
+            << QStringLiteral("ZR330") << QStringLiteral("ZR330") << false << 0 << QStringLiteral("names no model");
     }
 
     void writeChecksTheModel()
@@ -492,6 +499,10 @@ private Q_SLOTS:
         startTracker(device);
         ConfigDocument document;
         QVERIFY(DeviceCatalogue::loadTemplate(DeviceCatalogue::positionOf(file), document).ok());
+        // Values that pass their checks, so that only the model stands in the way.
+        for (ConfigElement* e : params(document))
+            if (!ValidateParamValue(e, e->attribute(kValue)))
+                e->setAttribute(kValue, e->attribute(QStringLiteral("param_min")));
         const QString target = path(QStringLiteral("m.cf"));
         save(document, target);
         QStringList args{QStringLiteral("write"), QStringLiteral("--port"), port(), target};
@@ -557,7 +568,8 @@ private Q_SLOTS:
         const QString said = result.out + result.err;
         for (const char* word : {"does not answer", "password", "speed", "cable", "port"})
             QVERIFY2(said.contains(QLatin1String(word)), word);
-        const QString keyword = command == QLatin1String("read") ? QStringLiteral("getparam") : QStringLiteral("setparam");
+        const QString keyword =
+            command == QLatin1String("read") ? QStringLiteral("getparam") : QStringLiteral("setparam");
         QCOMPARE(linesStartingWith(keyword).size(), 3);
         if (command == QLatin1String("read"))
             QVERIFY(!QFile::exists(file) && !QFile::exists(file + QLatin1String(".partial")));
@@ -599,7 +611,8 @@ private Q_SLOTS:
         }
         Running running;
         start(running, args);
-        const QString keyword = command == QLatin1String("read") ? QStringLiteral("getparam") : QStringLiteral("setparam");
+        const QString keyword =
+            command == QLatin1String("read") ? QStringLiteral("getparam") : QStringLiteral("setparam");
         QTRY_VERIFY_WITH_TIMEOUT(linesStartingWith(keyword).size() >= 5, 20000);
         if (cut == QLatin1String("interrupt"))
             ::kill(static_cast<pid_t>(running.process.processId()), SIGINT);

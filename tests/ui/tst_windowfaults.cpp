@@ -61,7 +61,9 @@ private Q_SLOTS:
         m_prompts->savePaths.enqueue(fifo);
         click("BSaveXML");
         QVERIFY2(m_prompts->warnings.isEmpty(), qPrintable(m_prompts->warnings.join('\n')));
-        struct stat info{};
+        struct stat info
+        {
+        };
         QVERIFY(::lstat(QFile::encodeName(fifo).constData(), &info) == 0);
         QVERIFY2(S_ISFIFO(info.st_mode), "the FIFO was replaced");
         QByteArray received(int(expected.size()) + 16, '\0');
@@ -108,7 +110,8 @@ private Q_SLOTS:
         click("BReadConfig");
         QCOMPARE(lines, 3);
         const QString log = m_form->setLog()->toPlainText();
-        QVERIFY2(log.contains(QStringLiteral("Устройство не отвечает на пароль и запросы")), qPrintable(log.right(800)));
+        QVERIFY2(log.contains(QStringLiteral("Устройство не отвечает на пароль и запросы")),
+                 qPrintable(log.right(800)));
         // Nothing was substituted: the values stay those of the template.
         QVERIFY(!log.contains(QStringLiteral("Ошибка получения параметра")));
         QVERIFY(!m_form->windowTitle().endsWith(QLatin1Char('*')));
