@@ -15,7 +15,7 @@ QString AppPaths::homeOverride()
 
 QStringList AppPaths::systemPrefixes()
 {
-    return {QStringLiteral("/usr"), QStringLiteral("/bin"),  QStringLiteral("/sbin"), QStringLiteral("/lib"),
+    return {QStringLiteral("/usr"),   QStringLiteral("/bin"), QStringLiteral("/sbin"), QStringLiteral("/lib"),
             QStringLiteral("/lib64"), QStringLiteral("/opt"), QStringLiteral("/snap"), QStringLiteral("/app")};
 }
 

@@ -14,8 +14,10 @@ namespace zr {
 //
 // A program folder is portable when it is writable and either holds the marker file
 // zrconfig.portable or lies outside the system prefixes. An installed program run by the
-// superuser finds /usr/bin writable, and must not put its settings and log there. The window and the command line share one base name, so both read the
-// same settings whichever of them was started.
+// superuser finds /usr/bin writable, and must not put its settings and log there.
+//
+// The window and the command line share one base name, so both read the same settings
+// whichever of them was started.
 class AppPaths final
 {
 public:
