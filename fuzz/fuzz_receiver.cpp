@@ -75,6 +75,35 @@ QString describe(const ConfigDocument& document, bool withValues)
     return out;
 }
 
+// The two trees side by side, without building any text: the checks run on every input, the
+// text form only when one fails.
+bool sameTree(const ConfigElement* a, const ConfigElement* b, bool withValues)
+{
+    static const QString kValue = QStringLiteral("param_value");
+    std::vector<std::pair<const ConfigElement*, const ConfigElement*>> stack{{a, b}};
+    while (!stack.empty()) {
+        const auto [x, y] = stack.back();
+        stack.pop_back();
+        if (!x || !y) {
+            if (x != y)
+                return false;
+            continue;
+        }
+        if (x->name() != y->name() || x->attributes().size() != y->attributes().size() ||
+            x->childCount() != y->childCount())
+            return false;
+        for (size_t i = 0; i < x->attributes().size(); ++i) {
+            const XmlAttribute& p = x->attributes()[i];
+            const XmlAttribute& q = y->attributes()[i];
+            if (p.name != q.name || ((withValues || p.name != kValue) && p.value != q.value))
+                return false;
+        }
+        for (int i = 0; i < x->childCount(); ++i)
+            stack.push_back({x->child(i), y->child(i)});
+    }
+    return true;
+}
+
 // The lines a stream holds, by the plain rule: every CR LF, CR or LF ends a line; a line longer
 // than `limit` is dropped; empty lines are left out (a CR and LF split across pieces add some).
 QStringList referenceLines(const QString& text, qsizetype limit)
@@ -145,6 +174,16 @@ public:
         if (flags & 4)
             context.BatchPending = m_allIds;
         context.UnansweredIds = context.BatchPending;
+    }
+
+    bool sameState(const Receiver& other) const
+    {
+        return context.BatchPending == other.context.BatchPending &&
+               context.UnansweredIds == other.context.UnansweredIds &&
+               context.DeviceType() == other.context.DeviceType() &&
+               context.DocumentModified() == other.context.DocumentModified() &&
+               log.generalLines == other.log.generalLines &&
+               sameTree(context.document().RootElement(), other.context.document().RootElement(), true);
     }
 
     QString state() const
@@ -241,18 +280,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static Receiver split(smallTemplate());
     whole.reset(flags);
     split.reset(flags);
-    static const QString original = describe(whole.context.document(), true);
-    static const QString shape = describe(whole.context.document(), false);
+    static ConfigDocument pristine;
+    if (!pristine.RootElement())
+        ConfigFileReader::readBytes(smallTemplate(), pristine);
     whole.dispatcher.receive(stream);
     for (const QByteArrayView piece : pieces)
         split.dispatcher.receive(piece);
-    fuzz::check(whole.state() == split.state(), "the receiver ends the same whether the stream came whole or in pieces",
-                whole.state() + QLatin1String("\n---\n") + split.state());
+    if (!whole.sameState(split))
+        fuzz::fail("the receiver ends the same whether the stream came whole or in pieces",
+                   whole.state() + QLatin1String("\n---\n") + split.state());
 
     if (!whole.context.BulkReadActive)
-        fuzz::check(whole.templateLoads > 0 || describe(whole.context.document(), true) == original,
+        fuzz::check(whole.templateLoads > 0 ||
+                        sameTree(whole.context.document().RootElement(), pristine.RootElement(), true),
                     "outside a bulk read the document is not changed");
     if (whole.templateLoads == 0)
-        fuzz::check(describe(whole.context.document(), false) == shape, "a reply changes only param_value");
+        fuzz::check(sameTree(whole.context.document().RootElement(), pristine.RootElement(), false),
+                    "a reply changes only param_value");
     return 0;
 }
