@@ -24,9 +24,9 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
 fi
 cmake --build "$build" -j2 --target "${targets[@]}"
 
-# A smaller quarantine and shorter allocation stacks: the receiver allocates a document per input,
-# and the defaults spend most of the time in the allocator.
-export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=16:malloc_context_size=8:max_malloc_fill_size=0}
+# A smaller quarantine and no allocation stacks: recording them cost a quarter of each input.
+# Run an input that was found again with the default ASAN_OPTIONS for the allocation stacks.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=16:malloc_context_size=0:max_malloc_fill_size=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 failed=0
