@@ -104,6 +104,27 @@ bool sameTree(const ConfigElement* a, const ConfigElement* b, bool withValues)
     return true;
 }
 
+// A copy of a document: values are implicitly shared, so this costs a fraction of reading the
+// template again, which a template load in the middle of a stream would otherwise do per input.
+void copyDocument(const ConfigDocument& from, ConfigDocument& to)
+{
+    to.clear();
+    if (from.hasDeclaration())
+        to.setDeclaration(from.declaration());
+    if (!from.RootElement())
+        return;
+    ConfigElement* root = to.createRoot(from.RootElement()->name());
+    std::vector<std::pair<const ConfigElement*, ConfigElement*>> stack{{from.RootElement(), root}};
+    while (!stack.empty()) {
+        const auto [source, target] = stack.back();
+        stack.pop_back();
+        for (const XmlAttribute& a : source->attributes())
+            target->setAttribute(a.name, a.value);
+        for (int i = 0; i < source->childCount(); ++i)
+            stack.push_back({source->child(i), target->appendChild(source->child(i)->name())});
+    }
+}
+
 // The lines a stream holds, by the plain rule: every CR LF, CR or LF ends a line; a line longer
 // than `limit` is dropped; empty lines are left out (a CR and LF split across pieces add some).
 QStringList referenceLines(const QString& text, qsizetype limit)
@@ -126,11 +147,11 @@ QStringList referenceLines(const QString& text, qsizetype limit)
 
 // One receiver over a real document, built once and reset between inputs: building a document
 // per input would cost far more than the stream itself. Values a reply stored are put back one by
-// one; only a template load (the document replaced) reads the template again.
+// one; only after a template load (the document replaced) is the whole document copied again.
 class Receiver
 {
 public:
-    explicit Receiver(const QByteArray& templateBytes) : m_templateBytes(templateBytes)
+    explicit Receiver(const ConfigDocument& pristine) : m_pristine(pristine)
     {
         readTemplate();
         QStringList params;
@@ -142,7 +163,10 @@ public:
         // replaced in the middle of a stream, and the big templates would only slow the search.
         dispatcher.setTemplateLoader([this](int type) {
             ++templateLoads;
-            return type > 0 && ConfigFileReader::readBytes(m_templateBytes, context.document()).ok();
+            if (type <= 0)
+                return false;
+            copyDocument(m_pristine, context.document());
+            return true;
         });
         QObject::connect(&dispatcher, &ResponseDispatcher::valueStored, &context,
                          [this](const QString& id, const QString&) { m_stored.append(id); });
@@ -204,7 +228,7 @@ public:
 private:
     void readTemplate()
     {
-        ConfigFileReader::readBytes(m_templateBytes, context.document());
+        copyDocument(m_pristine, context.document());
         m_original.clear();
         QStringList params;
         ConfigDocument::CollectParams(context.document().RootElement(), params);
@@ -215,7 +239,7 @@ private:
         }
     }
 
-    QByteArray m_templateBytes;
+    const ConfigDocument& m_pristine;
     QStringList m_allIds;
     QStringList m_stored;
     QHash<QString, QString> m_original;
@@ -276,13 +300,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 assembled.join(QLatin1Char('|')) + QLatin1String("\n---\n") + expected.join(QLatin1Char('|')));
 
     // The receiver on a document, fed whole and in pieces.
-    static Receiver whole(smallTemplate());
-    static Receiver split(smallTemplate());
-    whole.reset(flags);
-    split.reset(flags);
     static ConfigDocument pristine;
     if (!pristine.RootElement())
         ConfigFileReader::readBytes(smallTemplate(), pristine);
+    static Receiver whole(pristine);
+    static Receiver split(pristine);
+    whole.reset(flags);
+    split.reset(flags);
     whole.dispatcher.receive(stream);
     for (const QByteArrayView piece : pieces)
         split.dispatcher.receive(piece);
