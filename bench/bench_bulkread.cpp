@@ -52,7 +52,7 @@ int serveTracker(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     VirtualTracker tracker;
-    tracker.setModel(VirtualTracker::Model::Lumo);
+    tracker.setModel(QStringLiteral("Lumo"));
     QString error;
     if (!tracker.loadTemplate(&error) || !tracker.start(&error)) {
         std::fprintf(stderr, "tracker: %s\n", qPrintable(error));

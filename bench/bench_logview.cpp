@@ -94,7 +94,7 @@ void BenchLogView::writeIntoAFullView()
 void BenchLogView::windowReadOf720Parameters()
 {
     VirtualTracker tracker;
-    tracker.setModel(VirtualTracker::Model::Lumo);
+    tracker.setModel(QStringLiteral("Lumo"));
     QString error;
     QVERIFY2(tracker.loadTemplate(&error) && tracker.start(&error), qPrintable(error));
     tracker.setPassword(QStringLiteral("58203"));

@@ -213,7 +213,7 @@ QString describe(const ConfigElement* element)
 QString modelNames()
 {
     QStringList names;
-    for (int position = 1; position < DeviceCatalogue::kCount; ++position)
+    for (int position = 1; position < DeviceCatalogue::count(); ++position)
         names.append(DeviceCatalogue::model(position)->modelName);
     return names.join(QLatin1String(", "));
 }

@@ -5,6 +5,7 @@
 #include "cli/RunSettings.h"
 #include "cli/SignalWatcher.h"
 #include "document/ConfigDocument.h"
+#include "document/DeviceCatalogue.h"
 #include "sim/VirtualTracker.h"
 
 #include <QCoreApplication>
@@ -64,7 +65,7 @@ public:
             return ExitUsage;
         }
         const QString modelName = parser.value(QStringLiteral("model"));
-        const auto model = VirtualTracker::modelFromName(modelName);
+        const std::optional<TrackerIdentity> model = DeviceCatalogue::trackerIdentity(modelName);
         if (!model) {
             console.error(tr("unknown model \"%1\"; use one of %2.").arg(modelName, DocumentFiles::modelNames()));
             return ExitUsage;
@@ -77,15 +78,15 @@ public:
         if (const int code = settings.load(parser, console))
             return code;
 
-        // A model the catalogue does not know answers as itself but holds the parameters of the
+        // A firmware without a model of its own answers as itself but holds the parameters of the
         // model the configurator takes it for.
         ConfigDocument document;
-        const QString templateModel = *model == VirtualTracker::Model::ZR950 ? QStringLiteral("ZR720") : modelName;
-        if (const int code = DocumentFiles::loadTemplate(templateModel, document, console))
+        if (const int code =
+                DocumentFiles::loadTemplate(DeviceCatalogue::model(model->position)->modelName, document, console))
             return code;
 
         VirtualTracker tracker;
-        tracker.setModel(*model);
+        tracker.setModel(model->name);
         tracker.loadParameters(document.RootElement());
         tracker.setPassword(settings.values().DevPass);
         tracker.setReplyLatencyMs(latency);
@@ -114,7 +115,7 @@ public:
         QObject::connect(&tracker, &VirtualTracker::unplugged, qApp, [] { QCoreApplication::exit(ExitOk); });
         console.out(tracker.portPath() + QLatin1Char('\n'));
         console.err(tr("Virtual %1 with %2 parameters on %3%4. Stop it with Ctrl+C.\n")
-                        .arg(VirtualTracker::modelName(*model))
+                        .arg(model->name)
                         .arg(tracker.parameterCount())
                         .arg(tracker.portPath(), link.isEmpty() ? QString() : tr(" (link %1)").arg(link)));
         const int code = QCoreApplication::exec();

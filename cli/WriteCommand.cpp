@@ -99,7 +99,7 @@ private:
     {
         const ConfigElement* root = document.RootElement();
         int fileModel = DeviceCatalogue::kUnknown;
-        for (int position = 1; position < DeviceCatalogue::kCount; ++position)
+        for (int position = 1; position < DeviceCatalogue::count(); ++position)
             if (root && DeviceCatalogue::model(position)->rootName == root->name())
                 fileModel = position;
 

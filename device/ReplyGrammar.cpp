@@ -1,35 +1,39 @@
 #include "device/ReplyGrammar.h"
 
+#include <QMutexLocker>
+
 namespace zr {
 
 namespace {
 
 struct PatternDef
 {
+    ReplyPattern kind;
     const char* text;
     const char* required; // a literal every match contains
     bool anchored;        // the literal then starts the line
 };
 
 // The texts hold "\r" and "\n" as pattern escapes (backslash and letter), not as characters.
-const PatternDef kPatterns[kReplyPatternCount] = {
-    {R"((?i)error)", "", false},
-    {R"(Param ID: ([A-Fa-f0-9]{4}) Val: (.{0,})\r\n)", "Param ID: ", false},
-    {R"(Param ID: ([A-Fa-f0-9]{4}) New Val: (.{0,})\r\n)", " New Val: ", false},
-    {R"(Invalid param ID: ([A-Fa-f0-9]{4})\r\n)", "Invalid param ID: ", false},
-    {R"(<Data Link: .{0,} GPRS: .{0,} OP: .{0,} GSM: .{0,} Roaming: .{0,}>)", "<Data Link: ", false},
-    {R"(<GPS: .{0,} Sat: .{0,} Lat: .{0,} Long: .{0,} Alt: .{0,} Speed: .{0,} Dir: .{0,} Date: .{0,} Time: .{0,}>)",
+const PatternDef kPatterns[] = {
+    {ReplyPattern::Error, R"((?i)error)", "", false},
+    {ReplyPattern::ParamValue, R"(Param ID: ([A-Fa-f0-9]{4}) Val: (.{0,})\r\n)", "Param ID: ", false},
+    {ReplyPattern::ParamSet, R"(Param ID: ([A-Fa-f0-9]{4}) New Val: (.{0,})\r\n)", " New Val: ", false},
+    {ReplyPattern::InvalidParamId, R"(Invalid param ID: ([A-Fa-f0-9]{4})\r\n)", "Invalid param ID: ", false},
+    {ReplyPattern::Status, R"(<Data Link: .{0,} GPRS: .{0,} OP: .{0,} GSM: .{0,} Roaming: .{0,}>)",
+     "<Data Link: ", false},
+    {ReplyPattern::Position,
+     R"(<GPS: .{0,} Sat: .{0,} Lat: .{0,} Long: .{0,} Alt: .{0,} Speed: .{0,} Dir: .{0,} Date: .{0,} Time: .{0,}>)",
      "<GPS: ", false},
-    {R"(<DL1: [0-1]{1} DL2: [0-1]{1} DL3: [0-1]{1} DL4: [0-1]{1} DH1: [0-1]{1} DH2: [0-1]{1} DO1: [0-1]{1} )"
+    {ReplyPattern::InputsOutputs,
+     R"(<DL1: [0-1]{1} DL2: [0-1]{1} DL3: [0-1]{1} DL4: [0-1]{1} DH1: [0-1]{1} DH2: [0-1]{1} DO1: [0-1]{1} )"
      R"(D02: [0-1]{1} AIN1: [0-9]{1,6}mV AIN2: [0-9]{1,6}mV PSV: [0-9]{1,6}mV VBAT: [0-9]{1,6}mV >)",
      "<DL1: ", false},
-    {R"(Invalid value ID: [A-Fa-f0-9]{4}\r\n)", "Invalid value ID: ", false},
-    {R"(^<ZR720 VER .+>\r\n)", "<ZR720 VER ", true},
-    {R"(<Firmware VER (LuMO .+)>\r\n)", "<Firmware VER LuMO ", false},
-    {R"(^<(ZR950 VER .+)>\r\n)", "<ZR950 VER ", true},
-    {R"(^VER .+\r\n)", "VER ", true},
-    {R"(<([0-9]{15}), [0-9a-zA-Z/.]*, [0-9a-zA-Z]*, [0-9a-zA-Z]*, [0-9a-zA-Z/.]*, [0-9]{1,5}, 0>)", ", 0>", false},
-    {R"(([0-9]{15}), [0-9a-zA-Z/.]+, [0-9a-zA-Z]+, [0-9a-zA-Z]+, [0-9a-zA-Z/.]+, [0-9]{1,5}, 0\r\n)", ", 0\r\n", false},
+    {ReplyPattern::InvalidValue, R"(Invalid value ID: [A-Fa-f0-9]{4}\r\n)", "Invalid value ID: ", false},
+    {ReplyPattern::IdentityBracketed,
+     R"(<([0-9]{15}), [0-9a-zA-Z/.]*, [0-9a-zA-Z]*, [0-9a-zA-Z]*, [0-9a-zA-Z/.]*, [0-9]{1,5}, 0>)", ", 0>", false},
+    {ReplyPattern::IdentityLine,
+     R"(([0-9]{15}), [0-9a-zA-Z/.]+, [0-9a-zA-Z]+, [0-9a-zA-Z]+, [0-9a-zA-Z/.]+, [0-9]{1,5}, 0\r\n)", ", 0\r\n", false},
 };
 
 constexpr int indexOf(ReplyPattern pattern)
@@ -37,17 +41,26 @@ constexpr int indexOf(ReplyPattern pattern)
     return static_cast<int>(pattern) - 1;
 }
 
+QRegularExpression compile(const QString& text)
+{
+    // No multi-line option: "^" asserts the start of the line handed in, never an offset.
+    QRegularExpression regex(text, QRegularExpression::DotMatchesEverythingOption);
+    regex.optimize();
+    return regex;
+}
+
 } // namespace
 
 ReplyGrammar::ReplyGrammar()
 {
-    for (int i = 0; i < kReplyPatternCount; ++i) {
-        // No multi-line option: "^" asserts the start of the line handed in, never an offset.
-        m_regex[i] =
-            QRegularExpression(QString::fromLatin1(kPatterns[i].text), QRegularExpression::DotMatchesEverythingOption);
-        m_regex[i].optimize();
-        m_required[i] = QString::fromLatin1(kPatterns[i].required);
+    for (const PatternDef& def : kPatterns) {
+        ReplyRule& rule = m_fixed[indexOf(def.kind)];
+        rule.kind = def.kind;
+        rule.regex = compile(QString::fromLatin1(def.text));
+        rule.literal = QString::fromLatin1(def.required);
+        rule.anchored = def.anchored;
     }
+    rules(); // the version replies too, now rather than on the first reply
 }
 
 const ReplyGrammar& ReplyGrammar::instance()
@@ -56,31 +69,55 @@ const ReplyGrammar& ReplyGrammar::instance()
     return grammar;
 }
 
-const QRegularExpression& ReplyGrammar::regex(ReplyPattern pattern) const
+std::shared_ptr<const ReplyRules> ReplyGrammar::rules() const
 {
-    return m_regex[indexOf(pattern)];
+    const QMutexLocker lock(&m_mutex);
+    const int revision = DeviceCatalogue::revision();
+    if (m_rules && m_revision == revision)
+        return m_rules;
+    auto rules = std::make_shared<ReplyRules>();
+    for (int k = indexOf(ReplyPattern::Error); k <= indexOf(ReplyPattern::InvalidValue); ++k)
+        rules->push_back(m_fixed[k]);
+    for (const VersionReply& version : DeviceCatalogue::versionReplies()) {
+        ReplyRule rule;
+        rule.kind = ReplyPattern::Version;
+        rule.regex = compile(version.pattern);
+        rule.literal = version.literal;
+        rule.anchored = version.anchored;
+        rule.version = version;
+        rules->push_back(std::move(rule));
+    }
+    rules->push_back(m_fixed[indexOf(ReplyPattern::IdentityBracketed)]);
+    rules->push_back(m_fixed[indexOf(ReplyPattern::IdentityLine)]);
+    m_rules = std::move(rules);
+    m_revision = revision;
+    return m_rules;
+}
+
+const ReplyRule& ReplyGrammar::rule(ReplyPattern pattern) const
+{
+    Q_ASSERT(pattern != ReplyPattern::Version);
+    return m_fixed[indexOf(pattern)];
 }
 
 QString ReplyGrammar::patternText(ReplyPattern pattern)
 {
-    return QString::fromLatin1(kPatterns[indexOf(pattern)].text);
+    return instance().rule(pattern).regex.pattern();
 }
 
-bool ReplyGrammar::mayMatch(ReplyPattern pattern, QStringView line) const
+bool ReplyGrammar::mayMatch(const ReplyRule& rule, QStringView line)
 {
-    const int i = indexOf(pattern);
-    const QString& literal = m_required[i];
-    if (literal.isEmpty())
+    if (rule.literal.isEmpty())
         return true;
-    return kPatterns[i].anchored ? line.startsWith(literal) : line.contains(literal);
+    return rule.anchored ? line.startsWith(rule.literal) : line.contains(rule.literal);
 }
 
-QList<ReplyMatch> ReplyGrammar::findAll(ReplyPattern pattern, const QString& line) const
+QList<ReplyMatch> ReplyGrammar::findAll(const ReplyRule& rule, const QString& line)
 {
     QList<ReplyMatch> found;
-    if (!mayMatch(pattern, line))
+    if (!mayMatch(rule, line))
         return found;
-    QRegularExpressionMatchIterator it = regex(pattern).globalMatch(line);
+    QRegularExpressionMatchIterator it = rule.regex.globalMatch(line);
     while (it.hasNext()) {
         const QRegularExpressionMatch m = it.next();
         // captured() of a group that did not take part, or does not exist, is the empty text.
@@ -89,9 +126,9 @@ QList<ReplyMatch> ReplyGrammar::findAll(ReplyPattern pattern, const QString& lin
     return found;
 }
 
-bool ReplyGrammar::contains(ReplyPattern pattern, const QString& line) const
+bool ReplyGrammar::contains(const ReplyRule& rule, const QString& line)
 {
-    return mayMatch(pattern, line) && regex(pattern).match(line).hasMatch();
+    return mayMatch(rule, line) && rule.regex.match(line).hasMatch();
 }
 
 } // namespace zr

@@ -1,13 +1,19 @@
 #pragma once
 
+#include "document/DeviceCatalogue.h"
+
 #include <QList>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringView>
+#include <memory>
+#include <vector>
 
 namespace zr {
 
-// The reply lines the tracker sends, numbered in the order in which the receiver tries them.
+// The kinds of reply line the tracker sends, in the order in which the receiver tries them.
+// The version replies are the device catalogue's: one kind, as many patterns as it lists.
 enum class ReplyPattern
 {
     Error = 1,         // "(?i)error": colours the line in the general log, nothing else
@@ -18,15 +24,10 @@ enum class ReplyPattern
     Position,          // answer to getgps
     InputsOutputs,     // answer to getio
     InvalidValue,      // a refused setparam value
-    VersionZR720,      // anchored
-    VersionLumo,       // 1 firmware text
-    VersionZR950,      // anchored; 1 version text; taken as a ZR720
-    VersionZR740,      // anchored
+    Version,           // a form of the version reply from the catalogue: selects a model
     IdentityBracketed, // 1 IMEI
     IdentityLine,      // 1 IMEI
 };
-
-inline constexpr int kReplyPatternCount = 14;
 
 struct ReplyMatch
 {
@@ -35,29 +36,51 @@ struct ReplyMatch
     QString m2; // group 2, likewise
 };
 
-// The fourteen reply patterns, compiled once for the whole program. Matching semantics: case
-// sensitive unless the pattern says "(?i)"; "." also matches CR and LF; "^" only at the start
-// of the line; greedy quantifiers; every non-overlapping occurrence, left to right.
+// One compiled pattern.
+struct ReplyRule
+{
+    ReplyPattern kind = ReplyPattern::Error;
+    QRegularExpression regex;
+    QString literal;        // a literal every match contains: a cheap test that skips most
+    bool anchored = false;  // patterns on most lines; anchored: it starts the line
+    VersionReply version{}; // for the kind Version: what the match selects and shows
+};
+
+using ReplyRules = std::vector<ReplyRule>;
+
+// The reply patterns, compiled once for the whole program (the version replies again only when
+// a model is added to the catalogue). Matching semantics: case sensitive unless the pattern says
+// "(?i)"; "." also matches CR and LF; "^" only at the start of the line; greedy quantifiers;
+// every non-overlapping occurrence, left to right.
 class ReplyGrammar final
 {
 public:
     static const ReplyGrammar& instance();
 
-    const QRegularExpression& regex(ReplyPattern pattern) const;
+    // Every pattern in the receiver's order: the fixed ones up to InvalidValue, the catalogue's
+    // version replies, the two identity lines. The same set is handed out until the catalogue changes.
+    std::shared_ptr<const ReplyRules> rules() const;
+
+    // The fixed patterns (every kind but Version).
+    const ReplyRule& rule(ReplyPattern pattern) const;
+    const QRegularExpression& regex(ReplyPattern pattern) const { return rule(pattern).regex; }
     static QString patternText(ReplyPattern pattern);
 
     // Every occurrence of the pattern in `line`, left to right.
-    QList<ReplyMatch> findAll(ReplyPattern pattern, const QString& line) const;
-    bool contains(ReplyPattern pattern, const QString& line) const;
+    static QList<ReplyMatch> findAll(const ReplyRule& rule, const QString& line);
+    static bool contains(const ReplyRule& rule, const QString& line);
+    QList<ReplyMatch> findAll(ReplyPattern pattern, const QString& line) const { return findAll(rule(pattern), line); }
+    bool contains(ReplyPattern pattern, const QString& line) const { return contains(rule(pattern), line); }
 
 private:
     ReplyGrammar();
-    // A literal every match must contain: a cheap test that skips most patterns on most lines
-    // without changing what the regular expression finds.
-    bool mayMatch(ReplyPattern pattern, QStringView line) const;
+    static bool mayMatch(const ReplyRule& rule, QStringView line);
 
-    QRegularExpression m_regex[kReplyPatternCount];
-    QString m_required[kReplyPatternCount];
+    static constexpr int kKinds = static_cast<int>(ReplyPattern::IdentityLine);
+    ReplyRule m_fixed[kKinds];
+    mutable QMutex m_mutex;
+    mutable std::shared_ptr<const ReplyRules> m_rules;
+    mutable int m_revision = -1;
 };
 
 } // namespace zr

@@ -62,6 +62,27 @@ private:
 
 constexpr qint64 kReadPiece = 64 * 1024;
 
+QString replyPart(ReplyPart part, const ReplyMatch& match)
+{
+    switch (part) {
+    case ReplyPart::None:
+        return QString();
+    case ReplyPart::Group1:
+        return match.m1;
+    case ReplyPart::WholeTrimmed:
+        return trimControl(match.m0);
+    case ReplyPart::WholeAsReceived:
+        // The reply keeps its line end, so an empty line follows it in the replies log.
+        return match.m0;
+    case ReplyPart::BetweenBrackets: {
+        const qsizetype open = match.m0.indexOf(QLatin1Char('<'));
+        const qsizetype close = match.m0.lastIndexOf(QLatin1Char('>'));
+        return match.m0.mid(open + 1, close - open - 1);
+    }
+    }
+    return QString();
+}
+
 } // namespace
 
 ResponseDispatcher::ResponseDispatcher(DeviceContext& context, LogSink& log, QObject* parent)
@@ -167,11 +188,13 @@ void ResponseDispatcher::handleLine(const QString& line)
     m_log.LogWrite(LogChannel::General, shown, false, colour);
 
     bool recognised = false;
-    for (int p = int(ReplyPattern::ParamValue); p <= kReplyPatternCount; ++p) {
-        const auto pattern = static_cast<ReplyPattern>(p);
-        for (const ReplyMatch& match : grammar.findAll(pattern, line)) {
-            recognised = recognised || pattern != ReplyPattern::Error;
-            applyMatch(pattern, match);
+    const std::shared_ptr<const ReplyRules> rules = grammar.rules();
+    for (const ReplyRule& rule : *rules) {
+        if (rule.kind == ReplyPattern::Error)
+            continue;
+        for (const ReplyMatch& match : ReplyGrammar::findAll(rule, line)) {
+            recognised = true;
+            applyMatch(rule, match);
         }
     }
     if (!recognised) {
@@ -203,9 +226,9 @@ void ResponseDispatcher::flagStep()
         throw LineHandlingFailed{QString(), true};
 }
 
-void ResponseDispatcher::applyMatch(ReplyPattern pattern, const ReplyMatch& match)
+void ResponseDispatcher::applyMatch(const ReplyRule& rule, const ReplyMatch& match)
 {
-    switch (pattern) {
+    switch (rule.kind) {
     case ReplyPattern::ParamValue: {
         logReply(trimControl(match.m0));
         const QString id = asciiUpper(match.m1);
@@ -253,33 +276,15 @@ void ResponseDispatcher::applyMatch(ReplyPattern pattern, const ReplyMatch& matc
     case ReplyPattern::InvalidValue:
         logReply(trimControl(match.m0));
         return;
-    case ReplyPattern::VersionZR720: {
-        m_context.setDeviceType(DeviceCatalogue::kZR720);
+    case ReplyPattern::Version: {
+        const VersionReply& version = rule.version;
+        m_context.setDeviceType(version.position);
         flagStep();
-        // The reply keeps its line end here, so an empty line follows it in the replies log.
-        logReply(DeviceTypeText(m_context.DeviceType()) + QLatin1String(" - ") + match.m0);
-        const qsizetype open = match.m0.indexOf(QLatin1Char('<'));
-        const qsizetype close = match.m0.lastIndexOf(QLatin1Char('>'));
-        Q_EMIT firmwareReceived(match.m0.mid(open + 1, close - open - 1));
+        logReply(DeviceTypeText(m_context.DeviceType()) + QLatin1String(" - ") + replyPart(version.shown, match));
+        if (version.firmware != ReplyPart::None)
+            Q_EMIT firmwareReceived(replyPart(version.firmware, match));
         return;
     }
-    case ReplyPattern::VersionLumo:
-        m_context.setDeviceType(DeviceCatalogue::kLumo);
-        flagStep();
-        logReply(DeviceTypeText(m_context.DeviceType()) + QLatin1String(" - ") + trimControl(match.m0));
-        Q_EMIT firmwareReceived(match.m1);
-        return;
-    case ReplyPattern::VersionZR950:
-        m_context.setDeviceType(DeviceCatalogue::kZR720);
-        flagStep();
-        logReply(DeviceTypeText(m_context.DeviceType()) + QLatin1String(" - ") + match.m1);
-        Q_EMIT firmwareReceived(match.m1);
-        return;
-    case ReplyPattern::VersionZR740:
-        m_context.setDeviceType(DeviceCatalogue::kZR740);
-        flagStep();
-        logReply(DeviceTypeText(m_context.DeviceType()) + QLatin1String(" - ") + trimControl(match.m0));
-        return;
     case ReplyPattern::IdentityBracketed:
     case ReplyPattern::IdentityLine:
         Q_EMIT imeiReceived(match.m1);

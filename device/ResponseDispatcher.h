@@ -71,7 +71,7 @@ private:
     void handleLine(const QString& line);
     void logReply(const QString& text);
     void flagStep();
-    void applyMatch(ReplyPattern pattern, const ReplyMatch& match);
+    void applyMatch(const ReplyRule& rule, const ReplyMatch& match);
     ConfigElement* findParam(const QString& upperId);
 
     DeviceContext& m_context;

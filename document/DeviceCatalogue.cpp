@@ -4,7 +4,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <array>
+#include <deque>
 
 // The templates are compiled into this static library; a static library's resources are registered
 // only when something references them, and the registration call must sit outside any namespace.
@@ -17,34 +17,79 @@ namespace zr {
 
 namespace {
 
-const std::array<DeviceModel, DeviceCatalogue::kCount>& table()
+// The one table of the models. A fifth model is a row here, a row in each of the two tables
+// below and its template in resources/templates/.
+struct Catalogue
 {
-    static const std::array<DeviceModel, DeviceCatalogue::kCount> rows = {{
-        {0, QStringLiteral("UNKNOWN"), QStringLiteral("UNKNOWN"), QString(), QStringLiteral("NONE"), QString(), 5},
+    // A deque, so the rows keep their addresses when a model is added.
+    std::deque<DeviceModel> models = {
+        {0, QStringLiteral("UNKNOWN"), QStringLiteral("UNKNOWN"), QString(), QStringLiteral("NONE"), QString(),
+         QString()},
         {1, QStringLiteral("ZR740"), QStringLiteral("ZR740"), QStringLiteral("RC_ZR740"),
-         QStringLiteral("Default_ZR740"), QStringLiteral("zr740"), 1},
+         QStringLiteral("Default_ZR740"), QStringLiteral("zr740"), QStringLiteral("ZR740 Config File (*.cf740)")},
         {2, QStringLiteral("ZR720"), QStringLiteral("ZR720"), QStringLiteral("RC_ZR720"),
-         QStringLiteral("Default_ZR720"), QStringLiteral("zr720"), 2},
+         QStringLiteral("Default_ZR720"), QStringLiteral("zr720"), QStringLiteral("ZR720 Config File (*.cf720)")},
         {3, QStringLiteral("Lumo"), QStringLiteral("Lumo"), QStringLiteral("RC_LUMO"), QStringLiteral("Default_LUMO"),
-         QStringLiteral("Lumo"), 3},
+         QStringLiteral("Lumo"), QStringLiteral("Lumo Config Files (*.cflumo)")},
         {4, QStringLiteral("Wren (ZR330)"), QStringLiteral("ZR330"), QStringLiteral("RC_ZR330"),
-         QStringLiteral("Default_ZR330"), QStringLiteral("zr330"), 4},
-    }};
-    return rows;
+         QStringLiteral("Default_ZR330"), QStringLiteral("zr330"),
+         QStringLiteral("Wren (ZR330) Config Files (*.cf330)")},
+    };
+
+    // In the order the receiver tries them; the order decides when one line matches several.
+    // The ZR950 firmware answers in a form of its own and is taken for a ZR720. No form
+    // selects the ZR330: it is chosen by hand only.
+    QList<VersionReply> versions = {
+        {2, QStringLiteral(R"(^<ZR720 VER .+>\r\n)"), QStringLiteral("<ZR720 VER "), true, ReplyPart::WholeAsReceived,
+         ReplyPart::BetweenBrackets},
+        {3, QStringLiteral(R"(<Firmware VER (LuMO .+)>\r\n)"), QStringLiteral("<Firmware VER LuMO "), false,
+         ReplyPart::WholeTrimmed, ReplyPart::Group1},
+        {2, QStringLiteral(R"(^<(ZR950 VER .+)>\r\n)"), QStringLiteral("<ZR950 VER "), true, ReplyPart::Group1,
+         ReplyPart::Group1},
+        {1, QStringLiteral(R"(^VER .+\r\n)"), QStringLiteral("VER "), true, ReplyPart::WholeTrimmed, ReplyPart::None},
+    };
+
+    QList<TrackerIdentity> trackers = {
+        {QStringLiteral("ZR740"), {}, 1, QStringLiteral("VER %1"), QStringLiteral("7.40.12")},
+        {QStringLiteral("ZR720"), {}, 2, QStringLiteral("<ZR720 VER %1>"), QStringLiteral("2.15.3")},
+        {QStringLiteral("Lumo"), {}, 3, QStringLiteral("<Firmware VER LuMO %1>"), QStringLiteral("1.8.2")},
+        {QStringLiteral("ZR330"),
+         {QStringLiteral("Wren"), QStringLiteral("Wren (ZR330)")},
+         4,
+         QStringLiteral("<Wren FW %1>"),
+         QStringLiteral("1.0.4")},
+        {QStringLiteral("ZR950"), {}, 2, QStringLiteral("<ZR950 VER %1>"), QStringLiteral("3.0.1")},
+    };
+
+    int revision = 0;
+};
+
+Catalogue& catalogue()
+{
+    static Catalogue data;
+    return data;
 }
+
+const QString kAllConfigFiles = QStringLiteral("All Config Files (*.cf*)");
+const QString kAllFiles = QStringLiteral("All Files (*.*)");
 
 } // namespace
 
+int DeviceCatalogue::count()
+{
+    return static_cast<int>(catalogue().models.size());
+}
+
 const DeviceModel* DeviceCatalogue::model(int position)
 {
-    if (position < 0 || position >= kCount)
+    if (position < 0 || position >= count())
         return nullptr;
-    return &table()[static_cast<size_t>(position)];
+    return &catalogue().models[static_cast<size_t>(position)];
 }
 
 int DeviceCatalogue::positionOf(const QString& name)
 {
-    for (const DeviceModel& m : table()) {
+    for (const DeviceModel& m : catalogue().models) {
         if (name.compare(m.modelName, Qt::CaseInsensitive) == 0 || name.compare(m.listText, Qt::CaseInsensitive) == 0)
             return m.position;
     }
@@ -54,24 +99,33 @@ int DeviceCatalogue::positionOf(const QString& name)
 QStringList DeviceCatalogue::listTexts()
 {
     QStringList texts;
-    for (const DeviceModel& m : table())
+    for (const DeviceModel& m : catalogue().models)
         texts.append(m.listText);
     return texts;
 }
 
 QStringList DeviceCatalogue::fileDialogFilters()
 {
-    return {
-        QStringLiteral("ZR740 Config File (*.cf740)"),  QStringLiteral("ZR720 Config File (*.cf720)"),
-        QStringLiteral("Lumo Config Files (*.cflumo)"), QStringLiteral("Wren (ZR330) Config Files (*.cf330)"),
-        QStringLiteral("All Config Files (*.cf*)"),     QStringLiteral("All Files (*.*)"),
-    };
+    QStringList filters;
+    for (const DeviceModel& m : catalogue().models) {
+        if (m.position != kUnknown)
+            filters.append(m.fileFilter);
+    }
+    filters << kAllConfigFiles << kAllFiles;
+    return filters;
+}
+
+int DeviceCatalogue::allConfigFilesIndex()
+{
+    // Every model but "UNKNOWN" has its entry before it.
+    return count();
 }
 
 int DeviceCatalogue::fileTypeIndex(int position)
 {
-    const DeviceModel* m = model(position);
-    return m ? m->fileTypeIndex : kAllConfigFilesIndex;
+    if (position <= kUnknown || position >= count())
+        return allConfigFilesIndex();
+    return position;
 }
 
 QString DeviceCatalogue::templateResourcePath(int position)
@@ -95,6 +149,53 @@ LoadResult DeviceCatalogue::loadTemplate(int position, ConfigDocument& document)
         return result;
     }
     return ConfigFileReader::readFile(path, document);
+}
+
+QList<VersionReply> DeviceCatalogue::versionReplies()
+{
+    return catalogue().versions;
+}
+
+int DeviceCatalogue::revision()
+{
+    return catalogue().revision;
+}
+
+QList<TrackerIdentity> DeviceCatalogue::trackerIdentities()
+{
+    return catalogue().trackers;
+}
+
+std::optional<TrackerIdentity> DeviceCatalogue::trackerIdentity(const QString& name)
+{
+    const QString key = name.trimmed();
+    for (const TrackerIdentity& t : catalogue().trackers) {
+        if (key.compare(t.name, Qt::CaseInsensitive) == 0)
+            return t;
+        for (const QString& alias : t.aliases) {
+            if (key.compare(alias, Qt::CaseInsensitive) == 0)
+                return t;
+        }
+    }
+    return std::nullopt;
+}
+
+int DeviceCatalogue::addModel(DeviceModel model, QList<VersionReply> versions, QList<TrackerIdentity> trackers)
+{
+    Catalogue& data = catalogue();
+    const int position = count();
+    model.position = position;
+    data.models.push_back(std::move(model));
+    for (VersionReply& v : versions) {
+        v.position = position;
+        data.versions.append(std::move(v));
+    }
+    for (TrackerIdentity& t : trackers) {
+        t.position = position;
+        data.trackers.append(std::move(t));
+    }
+    ++data.revision;
+    return position;
 }
 
 } // namespace zr

@@ -45,27 +45,11 @@ QString upperAscii(QString text)
     return text;
 }
 
-QString defaultFirmware(VirtualTracker::Model model)
-{
-    switch (model) {
-    case VirtualTracker::Model::ZR740:
-        return QStringLiteral("7.40.12");
-    case VirtualTracker::Model::ZR720:
-        return QStringLiteral("2.15.3");
-    case VirtualTracker::Model::Lumo:
-        return QStringLiteral("1.8.2");
-    case VirtualTracker::Model::ZR330:
-        return QStringLiteral("1.0.4");
-    case VirtualTracker::Model::ZR950:
-        return QStringLiteral("3.0.1");
-    }
-    return {};
-}
-
 } // namespace
 
 VirtualTracker::VirtualTracker(QObject* parent) : QObject(parent), m_random(1)
 {
+    m_model = DeviceCatalogue::trackerIdentities().value(0);
     m_timer = std::make_unique<PreciseTimer>();
     connect(m_timer.get(), &PreciseTimer::timeout, this, &VirtualTracker::service);
 }
@@ -145,59 +129,19 @@ void VirtualTracker::closeFds()
     m_lineBuffer.clear();
 }
 
-std::optional<VirtualTracker::Model> VirtualTracker::modelFromName(const QString& name)
+bool VirtualTracker::setModel(const QString& name)
 {
-    const QString key = name.trimmed().toUpper();
-    if (key == QLatin1String("ZR740"))
-        return Model::ZR740;
-    if (key == QLatin1String("ZR720"))
-        return Model::ZR720;
-    if (key == QLatin1String("LUMO"))
-        return Model::Lumo;
-    if (key == QLatin1String("ZR330") || key == QLatin1String("WREN") || key == QLatin1String("WREN (ZR330)"))
-        return Model::ZR330;
-    if (key == QLatin1String("ZR950"))
-        return Model::ZR950;
-    return std::nullopt;
-}
-
-QString VirtualTracker::modelName(Model model)
-{
-    switch (model) {
-    case Model::ZR740:
-        return QStringLiteral("ZR740");
-    case Model::ZR720:
-        return QStringLiteral("ZR720");
-    case Model::Lumo:
-        return QStringLiteral("Lumo");
-    case Model::ZR330:
-        return QStringLiteral("ZR330");
-    case Model::ZR950:
-        return QStringLiteral("ZR950");
-    }
-    return {};
+    const std::optional<TrackerIdentity> identity = DeviceCatalogue::trackerIdentity(name);
+    if (!identity)
+        return false;
+    m_model = *identity;
+    return true;
 }
 
 bool VirtualTracker::loadTemplate(QString* error)
 {
-    int position = DeviceCatalogue::kZR740;
-    switch (m_model) {
-    case Model::ZR740:
-        position = DeviceCatalogue::kZR740;
-        break;
-    case Model::ZR720:
-    case Model::ZR950:
-        position = DeviceCatalogue::kZR720;
-        break;
-    case Model::Lumo:
-        position = DeviceCatalogue::kLumo;
-        break;
-    case Model::ZR330:
-        position = DeviceCatalogue::kZR330;
-        break;
-    }
     ConfigDocument document;
-    const LoadResult result = DeviceCatalogue::loadTemplate(position, document);
+    const LoadResult result = DeviceCatalogue::loadTemplate(m_model.position, document);
     if (!result.ok()) {
         if (error)
             *error = result.error.message;
@@ -490,24 +434,8 @@ void VirtualTracker::handleCommand(const QString& command, qint64 readyNs)
         return;
     }
     if (keyword == QLatin1String("getver")) {
-        const QString fw = m_firmware.isEmpty() ? defaultFirmware(m_model) : m_firmware;
-        switch (m_model) {
-        case Model::ZR740:
-            reply(QStringLiteral("VER ") + fw, readyNs);
-            break;
-        case Model::ZR720:
-            reply(QStringLiteral("<ZR720 VER %1>").arg(fw), readyNs);
-            break;
-        case Model::Lumo:
-            reply(QStringLiteral("<Firmware VER LuMO %1>").arg(fw), readyNs);
-            break;
-        case Model::ZR950:
-            reply(QStringLiteral("<ZR950 VER %1>").arg(fw), readyNs);
-            break;
-        case Model::ZR330:
-            reply(QStringLiteral("<Wren FW %1>").arg(fw), readyNs);
-            break;
-        }
+        const QString fw = m_firmware.isEmpty() ? m_model.firmware : m_firmware;
+        reply(m_model.versionReply.arg(fw), readyNs);
         reply(QStringLiteral("<%1, %2, 25001, 1A2B, internet.example, 3, 0>").arg(m_imei, fw), readyNs);
         return;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "document/DeviceCatalogue.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QObject>
@@ -25,14 +27,6 @@ class VirtualTracker final : public QObject
 {
     Q_OBJECT
 public:
-    enum class Model
-    {
-        ZR740,
-        ZR720,
-        Lumo,
-        ZR330,
-        ZR950, // answers as its own firmware; the configurator treats it as a ZR720
-    };
     enum class LineEnd
     {
         CrLf,
@@ -64,10 +58,11 @@ public:
     // Pulls the cable: both sides of the pseudo-terminal close at once.
     void unplug();
 
-    static std::optional<Model> modelFromName(const QString& name);
-    static QString modelName(Model model);
-    void setModel(Model model) { m_model = model; }
-    Model model() const { return m_model; }
+    // The device the tracker plays, by a name of the catalogue's virtual trackers ("ZR740",
+    // "ZR950", ...): its version reply and the parameter set loadTemplate() serves. False, and
+    // no change, for a name the catalogue does not know.
+    bool setModel(const QString& name);
+    const TrackerIdentity& model() const { return m_model; }
 
     // Parameters: the model's built-in template, a configuration file, every `param` element
     // of a document subtree, or a plain id/value list.
@@ -129,7 +124,7 @@ private:
     qint64 nsPerByte() const;
     void closeFds();
 
-    Model m_model = Model::ZR740;
+    TrackerIdentity m_model;
     QHash<QString, Parameter> m_params;
     QStringList m_order;
 

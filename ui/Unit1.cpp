@@ -5,6 +5,7 @@
 #include "device/DeviceContext.h"
 #include "device/ResponseDispatcher.h"
 #include "device/SerialLink.h"
+#include "document/DeviceCatalogue.h"
 #include "settings/AppPaths.h"
 #include "settings/AppSettings.h"
 #include "settings/CommandHistory.h"
@@ -513,8 +514,7 @@ QWidget* TForm1::createSettingsStrip()
     m_cbTrassType = new QComboBox(box);
     m_cbTrassType->setObjectName(QStringLiteral("CBTrassType"));
     m_cbTrassType->setEditable(false);
-    m_cbTrassType->addItems({QStringLiteral("UNKNOWN"), QStringLiteral("ZR740"), QStringLiteral("ZR720"),
-                             QStringLiteral("Lumo"), QStringLiteral("Wren (ZR330)")});
+    m_cbTrassType->addItems(DeviceCatalogue::listTexts());
     m_cbTrassType->setCurrentIndex(0);
     m_cbTrassType->setMinimumWidth(130);
     connect(m_cbTrassType, QOverload<int>::of(&QComboBox::activated), this, [this]() { CBTrassTypeSelect(); });

@@ -189,12 +189,12 @@ private:
     // A tracker in this process, holding the parameters of the model's template.
     void startTracker(const QString& model)
     {
-        const auto trackerModel = VirtualTracker::modelFromName(model);
+        const std::optional<TrackerIdentity> trackerModel = DeviceCatalogue::trackerIdentity(model);
         QVERIFY(trackerModel.has_value());
-        const QString templateModel = *trackerModel == VirtualTracker::Model::ZR950 ? QStringLiteral("ZR720") : model;
+        const QString templateModel = DeviceCatalogue::model(trackerModel->position)->modelName;
         QVERIFY(DeviceCatalogue::loadTemplate(DeviceCatalogue::positionOf(templateModel), m_template).ok());
         m_tracker = std::make_unique<VirtualTracker>();
-        m_tracker->setModel(*trackerModel);
+        QVERIFY(m_tracker->setModel(trackerModel->name));
         m_tracker->loadParameters(m_template.RootElement());
         QString error;
         QVERIFY2(m_tracker->start(&error), qPrintable(error));

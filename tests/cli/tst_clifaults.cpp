@@ -125,11 +125,11 @@ private:
 
     void startTracker(const QString& model)
     {
-        const auto trackerModel = VirtualTracker::modelFromName(model);
+        const std::optional<TrackerIdentity> trackerModel = DeviceCatalogue::trackerIdentity(model);
         QVERIFY(trackerModel.has_value());
         QVERIFY(DeviceCatalogue::loadTemplate(DeviceCatalogue::positionOf(model), m_template).ok());
         m_tracker = std::make_unique<VirtualTracker>();
-        m_tracker->setModel(*trackerModel);
+        QVERIFY(m_tracker->setModel(trackerModel->name));
         m_tracker->loadParameters(m_template.RootElement());
         QString error;
         QVERIFY2(m_tracker->start(&error), qPrintable(error));

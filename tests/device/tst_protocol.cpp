@@ -1,13 +1,33 @@
 #include "device/DeviceCommands.h"
 #include "device/ReplyGrammar.h"
 #include "document/Cp1251.h"
+#include "document/DeviceCatalogue.h"
 
 #include <QtTest>
 
 using namespace zr;
 namespace C = zr::DeviceCommands;
 
-Q_DECLARE_METATYPE(zr::ReplyPattern)
+Q_DECLARE_METATYPE(zr::ReplyRule)
+
+namespace {
+
+ReplyRule fixed(ReplyPattern pattern)
+{
+    return ReplyGrammar::instance().rule(pattern);
+}
+
+// The catalogue's version reply that selects the model.
+ReplyRule versionOf(int position)
+{
+    for (const ReplyRule& rule : *ReplyGrammar::instance().rules()) {
+        if (rule.kind == ReplyPattern::Version && rule.version.position == position)
+            return rule;
+    }
+    return {};
+}
+
+} // namespace
 
 class TestProtocol final : public QObject
 {
@@ -26,7 +46,7 @@ private Q_SLOTS:
     void engineSemantics();
     void replies_data();
     void replies();
-    void patternsCompileOnce();
+    void patternOptions();
 };
 
 void TestProtocol::commands_data()
@@ -121,34 +141,34 @@ void TestProtocol::wireBytes()
 // Each row proves one property of the matching engine on one pattern.
 void TestProtocol::engineSemantics_data()
 {
-    QTest::addColumn<ReplyPattern>("pattern");
+    QTest::addColumn<ReplyRule>("rule");
     QTest::addColumn<QString>("line");
     QTest::addColumn<QStringList>("wholeMatches");
 
-    QTest::newRow("(?i) ignores case") << ReplyPattern::Error << QStringLiteral("Some ErRoR here\r\n")
+    QTest::newRow("(?i) ignores case") << fixed(ReplyPattern::Error) << QStringLiteral("Some ErRoR here\r\n")
                                        << QStringList{QStringLiteral("ErRoR")};
     QTest::newRow("without (?i) case matters")
-        << ReplyPattern::ParamValue << QStringLiteral("param id: 0245 Val: 1\r\n") << QStringList{};
+        << fixed(ReplyPattern::ParamValue) << QStringLiteral("param id: 0245 Val: 1\r\n") << QStringList{};
     QTest::newRow("every occurrence, left to right")
-        << ReplyPattern::Error << QStringLiteral("error1 ERROR2 Error3\r\n")
+        << fixed(ReplyPattern::Error) << QStringLiteral("error1 ERROR2 Error3\r\n")
         << QStringList{QStringLiteral("error"), QStringLiteral("ERROR"), QStringLiteral("Error")};
     QTest::newRow("dot matches CR and LF")
-        << ReplyPattern::Status << QStringLiteral("<Data Link: a\r\nb GPRS: c OP: d GSM: e Roaming: f>\r\n")
+        << fixed(ReplyPattern::Status) << QStringLiteral("<Data Link: a\r\nb GPRS: c OP: d GSM: e Roaming: f>\r\n")
         << QStringList{QStringLiteral("<Data Link: a\r\nb GPRS: c OP: d GSM: e Roaming: f>")};
     QTest::newRow("greedy: one match to the last >")
-        << ReplyPattern::Status << QStringLiteral("<Data Link: 1 GPRS: 2 OP: 3 GSM: 4 Roaming: 5> x <y>\r\n")
+        << fixed(ReplyPattern::Status) << QStringLiteral("<Data Link: 1 GPRS: 2 OP: 3 GSM: 4 Roaming: 5> x <y>\r\n")
         << QStringList{QStringLiteral("<Data Link: 1 GPRS: 2 OP: 3 GSM: 4 Roaming: 5> x <y>")};
     QTest::newRow("^ only at the line start")
-        << ReplyPattern::VersionZR740 << QStringLiteral("x\r\nVER 1.0\r\n") << QStringList{};
-    QTest::newRow("^ holds at the start")
-        << ReplyPattern::VersionZR740 << QStringLiteral("VER 1.0\r\n") << QStringList{QStringLiteral("VER 1.0\r\n")};
+        << versionOf(DeviceCatalogue::kZR740) << QStringLiteral("x\r\nVER 1.0\r\n") << QStringList{};
+    QTest::newRow("^ holds at the start") << versionOf(DeviceCatalogue::kZR740) << QStringLiteral("VER 1.0\r\n")
+                                          << QStringList{QStringLiteral("VER 1.0\r\n")};
     QTest::newRow("unanchored pattern anywhere")
-        << ReplyPattern::InvalidValue << QStringLiteral("> Invalid value ID: 00aB\r\n")
+        << fixed(ReplyPattern::InvalidValue) << QStringLiteral("> Invalid value ID: 00aB\r\n")
         << QStringList{QStringLiteral("Invalid value ID: 00aB\r\n")};
     QTest::newRow("needs to end the line")
-        << ReplyPattern::InvalidParamId << QStringLiteral("Invalid param ID: 0245 x\r\n") << QStringList{};
+        << fixed(ReplyPattern::InvalidParamId) << QStringLiteral("Invalid param ID: 0245 x\r\n") << QStringList{};
     QTest::newRow("{1,6} counts repetitions")
-        << ReplyPattern::InputsOutputs
+        << fixed(ReplyPattern::InputsOutputs)
         << QStringLiteral("<DL1: 0 DL2: 1 DL3: 0 DL4: 1 DH1: 0 DH2: 0 DO1: 1 D02: 0 AIN1: 1234567mV AIN2: 0mV PSV: "
                           "12000mV VBAT: 4100mV >\r\n")
         << QStringList{};
@@ -156,14 +176,14 @@ void TestProtocol::engineSemantics_data()
 
 void TestProtocol::engineSemantics()
 {
-    QFETCH(ReplyPattern, pattern);
+    QFETCH(ReplyRule, rule);
     QFETCH(QString, line);
     QFETCH(QStringList, wholeMatches);
     QStringList found;
-    for (const ReplyMatch& m : ReplyGrammar::instance().findAll(pattern, line))
+    for (const ReplyMatch& m : ReplyGrammar::findAll(rule, line))
         found << m.m0;
     QCOMPARE(found, wholeMatches);
-    QCOMPARE(ReplyGrammar::instance().contains(pattern, line), !wholeMatches.isEmpty());
+    QCOMPARE(ReplyGrammar::contains(rule, line), !wholeMatches.isEmpty());
 }
 
 void TestProtocol::replies_data()
@@ -220,25 +240,29 @@ void TestProtocol::replies()
     QFETCH(QString, line);
     QFETCH(QStringList, matches);
     QStringList found;
-    for (int p = int(ReplyPattern::ParamValue); p <= kReplyPatternCount; ++p) {
-        for (const ReplyMatch& m : ReplyGrammar::instance().findAll(static_cast<ReplyPattern>(p), line))
-            found << QStringLiteral("%1:%2|%3").arg(p).arg(m.m1, m.m2);
+    // Numbered in the receiver's order, from 1 for the error pattern.
+    const std::shared_ptr<const ReplyRules> rules = ReplyGrammar::instance().rules();
+    for (size_t i = 1; i < rules->size(); ++i) {
+        for (const ReplyMatch& m : ReplyGrammar::findAll(rules->at(i), line))
+            found << QStringLiteral("%1:%2|%3").arg(i + 1).arg(m.m1, m.m2);
     }
     QCOMPARE(found, matches);
 }
 
-void TestProtocol::patternsCompileOnce()
+void TestProtocol::patternOptions()
 {
     const ReplyGrammar& g = ReplyGrammar::instance();
-    QCOMPARE(&g, &ReplyGrammar::instance());
-    for (int p = 1; p <= kReplyPatternCount; ++p) {
-        const QRegularExpression& re = g.regex(static_cast<ReplyPattern>(p));
-        QVERIFY2(re.isValid(), qPrintable(re.errorString()));
-        QVERIFY(re.patternOptions().testFlag(QRegularExpression::DotMatchesEverythingOption));
-        QVERIFY(!re.patternOptions().testFlag(QRegularExpression::MultilineOption));
+    const std::shared_ptr<const ReplyRules> rules = g.rules();
+    QCOMPARE(int(rules->size()), 10 + DeviceCatalogue::versionReplies().size());
+    for (const ReplyRule& rule : *rules) {
+        QVERIFY2(rule.regex.isValid(), qPrintable(rule.regex.errorString()));
+        QVERIFY(rule.regex.patternOptions().testFlag(QRegularExpression::DotMatchesEverythingOption));
+        QVERIFY(!rule.regex.patternOptions().testFlag(QRegularExpression::MultilineOption));
     }
     QCOMPARE(ReplyGrammar::patternText(ReplyPattern::ParamValue),
              QStringLiteral("Param ID: ([A-Fa-f0-9]{4}) Val: (.{0,})\\r\\n"));
+    // While the catalogue stays as it is, every line is tried against the same compiled set.
+    QCOMPARE(g.rules().get(), rules.get());
 }
 
 QTEST_GUILESS_MAIN(TestProtocol)

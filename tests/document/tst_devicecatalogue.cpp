@@ -5,6 +5,7 @@
 #include "document/DeviceCatalogue.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -40,6 +41,8 @@ class TestDeviceCatalogue final : public QObject
 private Q_SLOTS:
     void rows_data();
     void rows();
+    void everyModelIsWholeData();
+    void trackersAnswerAsTheirModel();
     void listsAndFilters();
     void positionOf_data();
     void positionOf();
@@ -104,6 +107,56 @@ void TestDeviceCatalogue::rows()
     QCOMPARE(DeviceCatalogue::templateResourcePath(position), resource);
 }
 
+// What a copy of the table cannot see: each row's parts fit together and fit the lists made from them.
+void TestDeviceCatalogue::everyModelIsWholeData()
+{
+    const QStringList filters = DeviceCatalogue::fileDialogFilters();
+    QCOMPARE(filters.size(), DeviceCatalogue::count() + 1);
+    QCOMPARE(DeviceCatalogue::listTexts().size(), DeviceCatalogue::count());
+    const QRegularExpression suffix(QStringLiteral("\\(\\*\\.(cf[a-z0-9]+)\\)$"));
+    for (int position = 1; position < DeviceCatalogue::count(); ++position) {
+        const DeviceModel* m = DeviceCatalogue::model(position);
+        QCOMPARE(m->position, position);
+        QCOMPARE(DeviceCatalogue::listTexts().value(position), m->listText);
+        QCOMPARE(DeviceCatalogue::positionOf(m->modelName), position);
+        QCOMPARE(DeviceCatalogue::positionOf(m->listText), position);
+        QCOMPARE(filters.value(DeviceCatalogue::fileTypeIndex(position) - 1), m->fileFilter);
+        // The catch-all entry for configurations covers every model's files.
+        QVERIFY2(suffix.match(m->fileFilter).hasMatch(), qPrintable(m->fileFilter));
+        ConfigDocument doc;
+        const LoadResult loaded = DeviceCatalogue::loadTemplate(position, doc);
+        QVERIFY2(loaded.ok(), qPrintable(loaded.error.message));
+        QCOMPARE(doc.RootElement()->name(), m->rootName);
+    }
+    QCOMPARE(filters.value(DeviceCatalogue::allConfigFilesIndex() - 1), QStringLiteral("All Config Files (*.cf*)"));
+    for (const VersionReply& v : DeviceCatalogue::versionReplies()) {
+        QVERIFY(v.position > DeviceCatalogue::kUnknown && v.position < DeviceCatalogue::count());
+        QVERIFY2(QRegularExpression(v.pattern).isValid(), qPrintable(v.pattern));
+    }
+}
+
+// The virtual tracker's version reply is recognised as its model, and only as it, by the
+// catalogue's own patterns; a model without a version reply is recognised by none.
+void TestDeviceCatalogue::trackersAnswerAsTheirModel()
+{
+    for (const TrackerIdentity& t : DeviceCatalogue::trackerIdentities()) {
+        QVERIFY(DeviceCatalogue::model(t.position));
+        QCOMPARE(DeviceCatalogue::trackerIdentity(t.name.toLower())->name, t.name);
+        const QString line = t.versionReply.arg(t.firmware) + QStringLiteral("\r\n");
+        bool hasReply = false;
+        QSet<int> selected;
+        for (const VersionReply& v : DeviceCatalogue::versionReplies()) {
+            hasReply = hasReply || v.position == t.position;
+            const QRegularExpression re(v.pattern, QRegularExpression::DotMatchesEverythingOption);
+            if (re.match(line).hasMatch()) {
+                selected.insert(v.position);
+                QVERIFY2(line.contains(v.literal), qPrintable(line));
+            }
+        }
+        QCOMPARE(selected, hasReply ? QSet<int>{t.position} : QSet<int>{});
+    }
+}
+
 void TestDeviceCatalogue::listsAndFilters()
 {
     QCOMPARE(DeviceCatalogue::listTexts(), QStringList({"UNKNOWN", "ZR740", "ZR720", "Lumo", "Wren (ZR330)"}));
@@ -111,9 +164,9 @@ void TestDeviceCatalogue::listsAndFilters()
              QStringList({"ZR740 Config File (*.cf740)", "ZR720 Config File (*.cf720)", "Lumo Config Files (*.cflumo)",
                           "Wren (ZR330) Config Files (*.cf330)", "All Config Files (*.cf*)", "All Files (*.*)"}));
     QCOMPARE(DeviceCatalogue::model(-1), nullptr);
-    QCOMPARE(DeviceCatalogue::model(DeviceCatalogue::kCount), nullptr);
-    QCOMPARE(DeviceCatalogue::fileTypeIndex(-1), DeviceCatalogue::kAllConfigFilesIndex);
-    QCOMPARE(DeviceCatalogue::fileTypeIndex(7), DeviceCatalogue::kAllConfigFilesIndex);
+    QCOMPARE(DeviceCatalogue::model(DeviceCatalogue::count()), nullptr);
+    QCOMPARE(DeviceCatalogue::fileTypeIndex(-1), DeviceCatalogue::allConfigFilesIndex());
+    QCOMPARE(DeviceCatalogue::fileTypeIndex(7), DeviceCatalogue::allConfigFilesIndex());
 }
 
 void TestDeviceCatalogue::positionOf_data()

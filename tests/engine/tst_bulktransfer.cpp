@@ -10,7 +10,6 @@
 using namespace zr;
 using namespace zr::test;
 
-Q_DECLARE_METATYPE(zr::VirtualTracker::Model)
 Q_DECLARE_METATYPE(zr::VirtualTracker::LineEnd)
 Q_DECLARE_METATYPE(zr::BulkTransfer::Operation)
 
@@ -289,28 +288,27 @@ void TestBulkTransfer::writeLines()
 
 void TestBulkTransfer::fullReadOfEachModel_data()
 {
-    QTest::addColumn<VirtualTracker::Model>("model");
+    QTest::addColumn<QString>("model");
     QTest::addColumn<int>("position");
     QTest::addColumn<VirtualTracker::LineEnd>("lineEnd");
     QTest::addColumn<bool>("split");
     QTest::addColumn<bool>("lowerCase");
-    using M = VirtualTracker::Model;
     using E = VirtualTracker::LineEnd;
-    QTest::newRow("ZR740, CR, split") << M::ZR740 << 1 << E::Cr << true << false;
-    QTest::newRow("ZR720, LF") << M::ZR720 << 2 << E::Lf << false << true;
-    QTest::newRow("Lumo, lower-case ids") << M::Lumo << 3 << E::CrLf << false << true;
-    QTest::newRow("ZR330, split") << M::ZR330 << 4 << E::CrLf << true << false;
+    QTest::newRow("ZR740, CR, split") << QStringLiteral("ZR740") << 1 << E::Cr << true << false;
+    QTest::newRow("ZR720, LF") << QStringLiteral("ZR720") << 2 << E::Lf << false << true;
+    QTest::newRow("Lumo, lower-case ids") << QStringLiteral("Lumo") << 3 << E::CrLf << false << true;
+    QTest::newRow("ZR330, split") << QStringLiteral("ZR330") << 4 << E::CrLf << true << false;
 }
 
 void TestBulkTransfer::fullReadOfEachModel()
 {
-    QFETCH(VirtualTracker::Model, model);
+    QFETCH(QString, model);
     QFETCH(int, position);
     QFETCH(VirtualTracker::LineEnd, lineEnd);
     QFETCH(bool, split);
     QFETCH(bool, lowerCase);
     QVERIFY(DeviceCatalogue::loadTemplate(position, h->context.document()).ok());
-    h->tracker.setModel(model);
+    QVERIFY(h->tracker.setModel(model));
     QVERIFY(h->tracker.loadTemplate());
     h->tracker.varyValues();
     h->tracker.setLineEnd(lineEnd);
@@ -354,7 +352,7 @@ void TestBulkTransfer::writeLeavesTheDeviceHoldingTheFileValues()
     QVERIFY(ConfigFileWriter::writeFile(file, path).ok);
     QVERIFY(ConfigFileReader::readFile(path, h->context.document()).ok());
 
-    h->tracker.setModel(VirtualTracker::Model::Lumo);
+    QVERIFY(h->tracker.setModel(QStringLiteral("Lumo")));
     QVERIFY(h->tracker.loadTemplate());
     QVERIFY(h->open());
     const BulkTransfer::Outcome outcome = h->bulk.APutConfigExecute();

@@ -9,7 +9,6 @@ using namespace zr;
 using namespace zr::test;
 
 Q_DECLARE_METATYPE(zr::DeviceActions::QuickCommand)
-Q_DECLARE_METATYPE(zr::VirtualTracker::Model)
 
 class TestSerialLink final : public QObject
 {
@@ -223,21 +222,21 @@ void TestSerialLink::historyPick()
 
 void TestSerialLink::identification_data()
 {
-    QTest::addColumn<VirtualTracker::Model>("model");
+    QTest::addColumn<QString>("model");
     QTest::addColumn<int>("deviceType");
     QTest::addColumn<QString>("firmware");
-    QTest::newRow("ZR740") << VirtualTracker::Model::ZR740 << 1 << QString();
-    QTest::newRow("ZR720") << VirtualTracker::Model::ZR720 << 2 << "ZR720 VER 2.15.3";
-    QTest::newRow("Lumo") << VirtualTracker::Model::Lumo << 3 << "LuMO 1.8.2";
-    QTest::newRow("ZR950") << VirtualTracker::Model::ZR950 << 2 << "ZR950 VER 3.0.1";
+    QTest::newRow("ZR740") << QStringLiteral("ZR740") << 1 << QString();
+    QTest::newRow("ZR720") << QStringLiteral("ZR720") << 2 << "ZR720 VER 2.15.3";
+    QTest::newRow("Lumo") << QStringLiteral("Lumo") << 3 << "LuMO 1.8.2";
+    QTest::newRow("ZR950") << QStringLiteral("ZR950") << 2 << "ZR950 VER 3.0.1";
 }
 
 void TestSerialLink::identification()
 {
-    QFETCH(VirtualTracker::Model, model);
+    QFETCH(QString, model);
     QFETCH(int, deviceType);
     QFETCH(QString, firmware);
-    h->tracker.setModel(model);
+    QVERIFY(h->tracker.setModel(model));
     QVERIFY(h->open());
     QSignalSpy started(&h->actions, &DeviceActions::identificationStarted);
     QSignalSpy fw(&h->dispatcher, &ResponseDispatcher::firmwareReceived);
@@ -258,7 +257,7 @@ void TestSerialLink::identification()
 
 void TestSerialLink::identificationLoadsTheTemplateOnce()
 {
-    h->tracker.setModel(VirtualTracker::Model::ZR950);
+    QVERIFY(h->tracker.setModel(QStringLiteral("ZR950")));
     QVERIFY(h->open());
     h->actions.AAutoConfigDefExecute();
     QVERIFY(h->context.TemplateOnIdentify);

@@ -11,7 +11,6 @@
 
 using namespace zr;
 
-Q_DECLARE_METATYPE(zr::VirtualTracker::Model)
 Q_DECLARE_METATYPE(zr::VirtualTracker::LineEnd)
 
 // The tracker seen from a bare serial port, byte for byte.
@@ -81,42 +80,45 @@ QByteArray TestVirtualTracker::exchange(const QByteArray& line, int expectedLine
 
 void TestVirtualTracker::replies_data()
 {
-    QTest::addColumn<VirtualTracker::Model>("model");
+    QTest::addColumn<QString>("model");
     QTest::addColumn<QByteArray>("request");
     QTest::addColumn<QByteArray>("reply");
-    using M = VirtualTracker::Model;
-    QTest::newRow("value") << M::ZR740 << QByteArray("getparam 0001;") << QByteArray("Param ID: 0001 Val: 17\r\n");
-    QTest::newRow("value with blanks, id in any case")
-        << M::ZR740 << QByteArray("getparam 00ab;") << QByteArray("Param ID: 00AB Val: text with blanks \r\n");
-    QTest::newRow("empty value") << M::ZR740 << QByteArray("getparam 0500;") << QByteArray("Param ID: 0500 Val: \r\n");
-    QTest::newRow("unknown id") << M::ZR740 << QByteArray("getparam 0FFF;") << QByteArray("Invalid param ID: 0FFF\r\n");
-    QTest::newRow("set") << M::ZR740 << QByteArray("setparam 0001 5;") << QByteArray("Param ID: 0001 New Val: 5\r\n");
-    QTest::newRow("set empty") << M::ZR740 << QByteArray("setparam 0500 ;")
+    QTest::newRow("value") << QStringLiteral("ZR740") << QByteArray("getparam 0001;")
+                           << QByteArray("Param ID: 0001 Val: 17\r\n");
+    QTest::newRow("value with blanks, id in any case") << QStringLiteral("ZR740") << QByteArray("getparam 00ab;")
+                                                       << QByteArray("Param ID: 00AB Val: text with blanks \r\n");
+    QTest::newRow("empty value") << QStringLiteral("ZR740") << QByteArray("getparam 0500;")
+                                 << QByteArray("Param ID: 0500 Val: \r\n");
+    QTest::newRow("unknown id") << QStringLiteral("ZR740") << QByteArray("getparam 0FFF;")
+                                << QByteArray("Invalid param ID: 0FFF\r\n");
+    QTest::newRow("set") << QStringLiteral("ZR740") << QByteArray("setparam 0001 5;")
+                         << QByteArray("Param ID: 0001 New Val: 5\r\n");
+    QTest::newRow("set empty") << QStringLiteral("ZR740") << QByteArray("setparam 0500 ;")
                                << QByteArray("Param ID: 0500 New Val: \r\n");
-    QTest::newRow("batch") << M::ZR740 << QByteArray("getparam 0001; getparam 0500;")
+    QTest::newRow("batch") << QStringLiteral("ZR740") << QByteArray("getparam 0001; getparam 0500;")
                            << QByteArray("Param ID: 0001 Val: 17\r\nParam ID: 0500 Val: \r\n");
-    QTest::newRow("status") << M::ZR740 << QByteArray("getstatus;")
+    QTest::newRow("status") << QStringLiteral("ZR740") << QByteArray("getstatus;")
                             << QByteArray("<Data Link: 1 GPRS: 1 OP: 25001 GSM: 23 Roaming: 0>\r\n");
-    QTest::newRow("io") << M::ZR740 << QByteArray("getio;")
+    QTest::newRow("io") << QStringLiteral("ZR740") << QByteArray("getio;")
                         << QByteArray("<DL1: 0 DL2: 1 DL3: 0 DL4: 0 DH1: 0 DH2: 0 DO1: 0 D02: 0 AIN1: 0mV AIN2: 120mV "
                                       "PSV: 12400mV VBAT: 4100mV >\r\n");
     const QByteArray identity = ", 25001, 1A2B, internet.example, 3, 0>\r\n";
-    QTest::newRow("ZR740 version") << M::ZR740 << QByteArray("getver; flush;")
+    QTest::newRow("ZR740 version") << QStringLiteral("ZR740") << QByteArray("getver; flush;")
                                    << "VER 7.40.12\r\n<356938035643809, 7.40.12" + identity;
-    QTest::newRow("ZR720 version") << M::ZR720 << QByteArray("getver; flush;")
+    QTest::newRow("ZR720 version") << QStringLiteral("ZR720") << QByteArray("getver; flush;")
                                    << "<ZR720 VER 2.15.3>\r\n<356938035643809, 2.15.3" + identity;
-    QTest::newRow("Lumo version") << M::Lumo << QByteArray("getver; flush;")
+    QTest::newRow("Lumo version") << QStringLiteral("Lumo") << QByteArray("getver; flush;")
                                   << "<Firmware VER LuMO 1.8.2>\r\n<356938035643809, 1.8.2" + identity;
-    QTest::newRow("ZR950 version") << M::ZR950 << QByteArray("getver; flush;")
+    QTest::newRow("ZR950 version") << QStringLiteral("ZR950") << QByteArray("getver; flush;")
                                    << "<ZR950 VER 3.0.1>\r\n<356938035643809, 3.0.1" + identity;
 }
 
 void TestVirtualTracker::replies()
 {
-    QFETCH(VirtualTracker::Model, model);
+    QFETCH(QString, model);
     QFETCH(QByteArray, request);
     QFETCH(QByteArray, reply);
-    m_tracker->setModel(model);
+    QVERIFY(m_tracker->setModel(model));
     m_tracker->setPasswordRequired(false);
     QVERIFY(openClient());
     QCOMPARE(exchange(request + "\r\n", int(reply.count('\n'))), reply);
@@ -191,23 +193,22 @@ void TestVirtualTracker::repliesNeverOutrunTheLine()
 
 void TestVirtualTracker::templates_data()
 {
-    QTest::addColumn<VirtualTracker::Model>("model");
+    QTest::addColumn<QString>("model");
     QTest::addColumn<int>("position");
     QTest::addColumn<int>("count");
-    using M = VirtualTracker::Model;
-    QTest::newRow("ZR740") << M::ZR740 << int(DeviceCatalogue::kZR740) << 94;
-    QTest::newRow("ZR720") << M::ZR720 << int(DeviceCatalogue::kZR720) << 581;
-    QTest::newRow("ZR950 holds the ZR720 set") << M::ZR950 << int(DeviceCatalogue::kZR720) << 581;
-    QTest::newRow("Lumo") << M::Lumo << int(DeviceCatalogue::kLumo) << 720;
-    QTest::newRow("ZR330") << M::ZR330 << int(DeviceCatalogue::kZR330) << 30;
+    QTest::newRow("ZR740") << QStringLiteral("ZR740") << int(DeviceCatalogue::kZR740) << 94;
+    QTest::newRow("ZR720") << QStringLiteral("ZR720") << int(DeviceCatalogue::kZR720) << 581;
+    QTest::newRow("ZR950 holds the ZR720 set") << QStringLiteral("ZR950") << int(DeviceCatalogue::kZR720) << 581;
+    QTest::newRow("Lumo") << QStringLiteral("Lumo") << int(DeviceCatalogue::kLumo) << 720;
+    QTest::newRow("ZR330") << QStringLiteral("ZR330") << int(DeviceCatalogue::kZR330) << 30;
 }
 
 void TestVirtualTracker::templates()
 {
-    QFETCH(VirtualTracker::Model, model);
+    QFETCH(QString, model);
     QFETCH(int, position);
     QFETCH(int, count);
-    m_tracker->setModel(model);
+    QVERIFY(m_tracker->setModel(model));
     QVERIFY(m_tracker->loadTemplate());
     QCOMPARE(m_tracker->parameterCount(), count);
     ConfigDocument doc;

@@ -62,7 +62,7 @@ private Q_SLOTS:
     void closingTheWindowClosesThePortFirst();
 
 private:
-    void startWindow(VirtualTracker::Model model = VirtualTracker::Model::Lumo);
+    void startWindow(const QString& model = QStringLiteral("Lumo"));
     void openPort();
     void chooseModel(int position);
     void click(const char* name);
@@ -93,9 +93,9 @@ void TestWindowDevice::cleanup()
     qunsetenv(AppPaths::ExtraPortsVariable);
 }
 
-void TestWindowDevice::startWindow(VirtualTracker::Model model)
+void TestWindowDevice::startWindow(const QString& model)
 {
-    m_tracker->setModel(model);
+    QVERIFY(m_tracker->setModel(model));
     QString error;
     QVERIFY2(m_tracker->loadTemplate(&error), qPrintable(error));
     m_tracker->setPassword(QString::fromLatin1(kPassword));
@@ -474,7 +474,7 @@ void TestWindowDevice::customCommandHistory()
 
 void TestWindowDevice::identificationLoadsTheTemplate()
 {
-    startWindow(VirtualTracker::Model::Lumo);
+    startWindow(QStringLiteral("Lumo"));
     m_tracker->setImei(QStringLiteral("358480081234567"));
     openPort();
     QVERIFY(!m_form->session().DocumentLoaded());

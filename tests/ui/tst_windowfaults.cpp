@@ -122,7 +122,7 @@ private:
     void startWindow(bool withTracker)
     {
         if (withTracker) {
-            m_tracker->setModel(VirtualTracker::Model::Lumo);
+            QVERIFY(m_tracker->setModel(QStringLiteral("Lumo")));
             QString error;
             QVERIFY2(m_tracker->loadTemplate(&error), qPrintable(error));
             QVERIFY2(m_tracker->start(&error), qPrintable(error));

@@ -28,7 +28,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
 
     zr::VirtualTracker tracker;
-    tracker.setModel(zr::VirtualTracker::Model::Lumo);
+    tracker.setModel(QStringLiteral("Lumo"));
     QString error;
     if (!tracker.loadTemplate(&error) || !tracker.start(&error)) {
         std::fprintf(stderr, "virtual tracker: %s\n", qPrintable(error));

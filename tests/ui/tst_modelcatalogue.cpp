@@ -1,0 +1,176 @@
+// A model that exists only as data: added to the catalogue from this test's fixture (its own
+// template resource and version reply), it must reach every place that offers or recognises
+// models without any other code knowing it.
+#include "device/DeviceContext.h"
+#include "device/SerialLink.h"
+#include "document/ConfigDocument.h"
+#include "document/DeviceCatalogue.h"
+#include "settings/AppPaths.h"
+#include "sim/VirtualTracker.h"
+#include "support/ScriptedPrompts.h"
+#include "ui/DocumentSession.h"
+#include "ui/RichLogView.h"
+#include "ui/Unit1.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+using namespace zr;
+
+namespace {
+
+const QString kListText = QStringLiteral("ZR990");
+const QString kFilter = QStringLiteral("ZR990 Config Files (*.cf990)");
+
+int addFixtureModel()
+{
+    return DeviceCatalogue::addModel(
+        DeviceModel{0, kListText, QStringLiteral("ZR990"), QStringLiteral("RC_ZR990"), QStringLiteral("Default_ZR990"),
+                    QStringLiteral("zr990"), kFilter},
+        {VersionReply{0, QStringLiteral(R"(^<ZR990 FW (.+)>\r\n)"), QStringLiteral("<ZR990 FW "), true,
+                      ReplyPart::WholeTrimmed, ReplyPart::Group1}},
+        {TrackerIdentity{QStringLiteral("ZR990"), {}, 0, QStringLiteral("<ZR990 FW %1>"), QStringLiteral("9.9.0")}});
+}
+
+} // namespace
+
+class TestModelCatalogue final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void windowListsTheCatalogue();
+    void fileDialogsOfferItsType();
+    void identificationSelectsItAndTheTrackerServesIt();
+
+private:
+    void startWindow();
+    void click(const char* name);
+    QComboBox* deviceTypeBox() const { return m_form->findChild<QComboBox*>(QStringLiteral("CBTrassType")); }
+
+    int m_position = -1;
+    std::shared_ptr<test::ScriptedPrompts> m_prompts;
+    std::unique_ptr<TForm1> m_form;
+};
+
+void TestModelCatalogue::initTestCase()
+{
+    Q_INIT_RESOURCE(model_fixture);
+    m_position = addFixtureModel();
+    QCOMPARE(m_position, DeviceCatalogue::count() - 1);
+}
+
+void TestModelCatalogue::init()
+{
+    QFile::remove(AppPaths::settingsFilePath());
+    m_prompts = std::make_shared<test::ScriptedPrompts>();
+}
+
+void TestModelCatalogue::cleanup()
+{
+    if (m_form)
+        m_form->close();
+    m_form.reset();
+    qunsetenv(AppPaths::ExtraPortsVariable);
+}
+
+void TestModelCatalogue::startWindow()
+{
+    m_form = std::make_unique<TForm1>(m_prompts);
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+}
+
+void TestModelCatalogue::click(const char* name)
+{
+    auto* button = m_form->findChild<QAbstractButton*>(QLatin1String(name));
+    QVERIFY2(button && button->isEnabled(), name);
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void TestModelCatalogue::windowListsTheCatalogue()
+{
+    startWindow();
+    QComboBox* box = deviceTypeBox();
+    QStringList shown;
+    for (int i = 0; i < box->count(); ++i)
+        shown << box->itemText(i);
+    QCOMPARE(shown, DeviceCatalogue::listTexts());
+    QCOMPARE(shown.value(m_position), kListText);
+    QCOMPARE(box->currentIndex(), 0);
+}
+
+void TestModelCatalogue::fileDialogsOfferItsType()
+{
+    startWindow();
+    QComboBox* box = deviceTypeBox();
+    box->setCurrentIndex(m_position);
+    Q_EMIT box->activated(m_position);
+    QCOMPARE(m_form->context().document().RootElement()->name(), QStringLiteral("zr990"));
+    QVERIFY(m_form->windowTitle().endsWith(QLatin1String(" -  Default_ZR990")));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("car.cf990"));
+    m_prompts->savePaths.enqueue(path);
+    click("BSaveXML");
+    QCOMPARE(m_prompts->fileRequests.size(), 1);
+    const auto& request = m_prompts->fileRequests.last();
+    QCOMPARE(request.fileName, QStringLiteral("Default_ZR990"));
+    QCOMPARE(request.filters, DeviceCatalogue::fileDialogFilters());
+    QCOMPARE(request.filters.value(request.filterIndex), kFilter);
+    // The entries that follow the models stay last, the catch-all for configurations first of them.
+    QCOMPARE(request.filters.mid(request.filters.size() - 2),
+             QStringList({QStringLiteral("All Config Files (*.cf*)"), QStringLiteral("All Files (*.*)")}));
+    QVERIFY(QFile::exists(path));
+
+    // Without a model the catch-all is preselected when a file is opened.
+    box->setCurrentIndex(DeviceCatalogue::kUnknown);
+    Q_EMIT box->activated(DeviceCatalogue::kUnknown);
+    click("BOpenXML");
+    QCOMPARE(m_prompts->fileRequests.size(), 2);
+    const auto& open = m_prompts->fileRequests.last();
+    QCOMPARE(open.filters.value(open.filterIndex), QStringLiteral("All Config Files (*.cf*)"));
+}
+
+void TestModelCatalogue::identificationSelectsItAndTheTrackerServesIt()
+{
+    VirtualTracker tracker;
+    QVERIFY(tracker.setModel(QStringLiteral("zr990")));
+    QString error;
+    QVERIFY2(tracker.loadTemplate(&error), qPrintable(error));
+    QCOMPARE(tracker.parameterCount(), 3);
+    tracker.varyValues();
+    QVERIFY2(tracker.start(&error), qPrintable(error));
+    qputenv(AppPaths::ExtraPortsVariable, tracker.portPath().toUtf8());
+    startWindow();
+    auto* ports = m_form->findChild<QComboBox*>(QStringLiteral("CBPorts"));
+    ports->setCurrentIndex(ports->findText(tracker.portPath()));
+    click("BPortOpen");
+    QVERIFY(m_form->serialLink().Connected());
+
+    click("DAutoDef");
+    QTRY_COMPARE(deviceTypeBox()->currentText(), kListText);
+    QTRY_COMPARE(m_form->findChild<QLineEdit*>(QStringLiteral("EFW"))->text(), QStringLiteral("9.9.0"));
+    QCOMPARE(m_form->context().DeviceType(), m_position);
+    QCOMPARE(m_form->context().document().RootElement()->name(), QStringLiteral("zr990"));
+    QVERIFY(m_form->setLog()->toPlainText().contains(QStringLiteral("ZR990 - <ZR990 FW 9.9.0>")));
+
+    click("BReadConfig");
+    for (const QString& id : tracker.ids()) {
+        const ConfigElement* element = ConfigDocument::FindParamElement(m_form->context().document().RootElement(), id);
+        QVERIFY(element);
+        QCOMPARE(element->attribute(QStringLiteral("param_value")), tracker.value(id));
+    }
+}
+
+QTEST_MAIN(TestModelCatalogue)
+#include "tst_modelcatalogue.moc"
