@@ -4,37 +4,13 @@
 #include "device/DeviceContext.h"
 #include "device/LogSink.h"
 #include "device/SerialLink.h"
+#include "document/CommandTable.h"
 
 namespace zr {
 
 DeviceActions::DeviceActions(DeviceContext& context, SerialLink& link, QObject* parent)
     : QObject(parent), m_context(context), m_link(link)
 {
-}
-
-QString DeviceActions::commandText(QuickCommand command)
-{
-    switch (command) {
-    case QuickCommand::GetStatus:
-        return DeviceCommands::GetStatus();
-    case QuickCommand::GetGPS:
-        return DeviceCommands::GetGps();
-    case QuickCommand::GetIO:
-        return DeviceCommands::GetIo();
-    case QuickCommand::Send10s:
-        return DeviceCommands::SetPeriod10s();
-    case QuickCommand::Send600s:
-        return DeviceCommands::SetPeriod600s();
-    case QuickCommand::Deleterecords:
-        return DeviceCommands::DeleteRecords();
-    case QuickCommand::CPUReset1:
-        return DeviceCommands::CpuReset();
-    case QuickCommand::GetFuel:
-        return DeviceCommands::GetFuel();
-    case QuickCommand::SetDebug:
-        return DeviceCommands::SetDebug();
-    }
-    return {};
 }
 
 void DeviceActions::AAutoConfigExecute()
@@ -58,9 +34,10 @@ void DeviceActions::identify(bool loadTemplate)
     m_link.SendWithPassword(DeviceCommands::GetVersion());
 }
 
-void DeviceActions::runQuickCommand(QuickCommand command)
+void DeviceActions::runQuickCommand(const QString& action)
 {
-    m_link.SendWithPassword(commandText(command));
+    if (const std::optional<QuickCommand> row = CommandTable::find(action))
+        m_link.SendWithPassword(row->command);
 }
 
 void DeviceActions::ASendCustomCommandExecute(const QString& text)

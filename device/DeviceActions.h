@@ -8,43 +8,21 @@ namespace zr {
 class DeviceContext;
 class SerialLink;
 
-// The one-shot device operations: identification, the nine quick commands and the custom
+// The one-shot device operations: identification, the quick commands and the custom
 // command. They send and return; the receiver handles whatever the device answers.
 class DeviceActions final : public QObject
 {
     Q_OBJECT
 public:
-    enum class QuickCommand
-    {
-        GetStatus,
-        GetGPS,
-        GetIO,
-        Send10s,
-        Send600s,
-        Deleterecords,
-        CPUReset1,
-        GetFuel,
-        SetDebug,
-    };
-
     DeviceActions(DeviceContext& context, SerialLink& link, QObject* parent = nullptr);
-
-    static QString commandText(QuickCommand command);
 
     // Identification; the second also loads the identified model's template.
     void AAutoConfigExecute();
     void AAutoConfigDefExecute();
 
-    void runQuickCommand(QuickCommand command);
-    void AGetStatusExecute() { runQuickCommand(QuickCommand::GetStatus); }
-    void AGetGPSExecute() { runQuickCommand(QuickCommand::GetGPS); }
-    void AGetIOExecute() { runQuickCommand(QuickCommand::GetIO); }
-    void ASend10sExecute() { runQuickCommand(QuickCommand::Send10s); }
-    void ASend600sExecute() { runQuickCommand(QuickCommand::Send600s); }
-    void ADeleterecordsExecute() { runQuickCommand(QuickCommand::Deleterecords); }
-    void ACPUReset1Execute() { runQuickCommand(QuickCommand::CPUReset1); }
-    void AGetFuelExecute() { runQuickCommand(QuickCommand::GetFuel); }
-    void ASetDebugExecute() { runQuickCommand(QuickCommand::SetDebug); }
+    // The quick command of the command table's row for this action ("AGetStatus"); an action
+    // the table does not hold sends nothing.
+    void runQuickCommand(const QString& action);
 
     // The box's text as typed (not trimmed); an empty text sends nothing.
     void ASendCustomCommandExecute(const QString& text);

@@ -24,51 +24,6 @@ QString GetVersion()
     return QStringLiteral("getver; flush;");
 }
 
-QString GetStatus()
-{
-    return QStringLiteral("getstatus;");
-}
-
-QString GetGps()
-{
-    return QStringLiteral("getgps;");
-}
-
-QString GetIo()
-{
-    return QStringLiteral("getio;");
-}
-
-QString SetPeriod10s()
-{
-    return QStringLiteral("setparam 0011 10;");
-}
-
-QString SetPeriod600s()
-{
-    return QStringLiteral("setparam 0011 600;");
-}
-
-QString DeleteRecords()
-{
-    return QStringLiteral("deleterecords;");
-}
-
-QString CpuReset()
-{
-    return QStringLiteral("cpureset;");
-}
-
-QString GetFuel()
-{
-    return QStringLiteral("GETFUEL;");
-}
-
-QString SetDebug()
-{
-    return QStringLiteral("setdebug;");
-}
-
 QString CustomCommand(const QString& text)
 {
     return text + QLatin1Char(';');

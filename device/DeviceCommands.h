@@ -16,15 +16,6 @@ QString PasswordCommand(const QString& password);          // "TPASS: <password>
 QString GetParam(const QString& id);                       // "getparam <id>;"
 QString SetParam(const QString& id, const QString& value); // "setparam <id> <value>;", value as held
 QString GetVersion();                                      // "getver; flush;"
-QString GetStatus();                                       // "getstatus;"
-QString GetGps();                                          // "getgps;"
-QString GetIo();                                           // "getio;"
-QString SetPeriod10s();                                    // "setparam 0011 10;"
-QString SetPeriod600s();                                   // "setparam 0011 600;"
-QString DeleteRecords();                                   // "deleterecords;"
-QString CpuReset();                                        // "cpureset;"
-QString GetFuel();                                         // "GETFUEL;"
-QString SetDebug();                                        // "setdebug;"
 // The operator's text followed by ";" — a ";" the operator typed stays ("getver;" -> "getver;;").
 QString CustomCommand(const QString& text);
 

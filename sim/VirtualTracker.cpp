@@ -1,5 +1,6 @@
 #include "sim/VirtualTracker.h"
 
+#include "document/CommandTable.h"
 #include "document/ConfigDocument.h"
 #include "document/ConfigFileReader.h"
 #include "document/Cp1251.h"
@@ -441,37 +442,11 @@ void VirtualTracker::handleCommand(const QString& command, qint64 readyNs)
     }
     if (keyword == QLatin1String("flush"))
         return;
-    if (keyword == QLatin1String("getstatus")) {
-        reply(QStringLiteral("<Data Link: 1 GPRS: 1 OP: 25001 GSM: 23 Roaming: 0>"), readyNs);
-        return;
-    }
-    if (keyword == QLatin1String("getgps")) {
-        reply(QStringLiteral("<GPS: 1 Sat: 9 Lat: 55.7558 Long: 37.6173 Alt: 156 Speed: 0 Dir: 0 Date: 16.12.26 "
-                             "Time: 10:20:00>"),
-              readyNs);
-        return;
-    }
-    if (keyword == QLatin1String("getio")) {
-        reply(QStringLiteral("<DL1: 0 DL2: 1 DL3: 0 DL4: 0 DH1: 0 DH2: 0 DO1: 0 D02: 0 AIN1: 0mV AIN2: 120mV "
-                             "PSV: 12400mV VBAT: 4100mV >"),
-              readyNs);
-        return;
-    }
-    if (keyword == QLatin1String("deleterecords")) {
-        reply(QStringLiteral("Records deleted"), readyNs);
-        return;
-    }
-    if (keyword == QLatin1String("cpureset")) {
-        reply(QStringLiteral("CPU reset"), readyNs);
-        m_unlocked = false;
-        return;
-    }
-    if (keyword == QLatin1String("getfuel")) {
-        reply(QStringLiteral("Packet queued"), readyNs);
-        return;
-    }
-    if (keyword == QLatin1String("setdebug")) {
-        reply(QStringLiteral("Debug output toggled"), readyNs);
+    if (const std::optional<QuickCommand> quick = CommandTable::findByKeyword(keyword)) {
+        reply(quick->trackerReply, readyNs);
+        // A device that restarts asks for the password again.
+        if (keyword == QLatin1String("cpureset"))
+            m_unlocked = false;
         return;
     }
     reply(QStringLiteral("Unknown command: ") + keyword, readyNs);

@@ -5,6 +5,7 @@
 #include "device/DeviceContext.h"
 #include "device/ResponseDispatcher.h"
 #include "device/SerialLink.h"
+#include "document/CommandTable.h"
 #include "document/DeviceCatalogue.h"
 #include "settings/AppPaths.h"
 #include "settings/AppSettings.h"
@@ -346,33 +347,11 @@ void TForm1::createActions()
     bind(addAction("AEnableDevCMD", QStringLiteral("AEnableDevCMD"), devWork, true), &TForm1::AEnableDevCMDExecute);
     bind(addAction("ADisableDevCMD", QStringLiteral("ADisableDevCMD"), devWork, true), &TForm1::ADisableDevCMDExecute);
 
-    const struct
-    {
-        const char* name;
-        const char* caption;
-        const char* hint;
-        void (TForm1::*handler)();
-    } quick[] = {
-        {"AGetStatus", "Get Status", QT_TR_NOOP("Информация о состоянии модуля"), &TForm1::AGetStatusExecute},
-        {"AGetGPS", "Get GPS", QT_TR_NOOP("Текущее GPS координаты и время"), &TForm1::AGetGPSExecute},
-        {"AGetIO", "Get IO", QT_TR_NOOP("Считать цифровые и аналоговые входы и выходы"), &TForm1::AGetIOExecute},
-        {"ASend10s", "Send 10s", QT_TR_NOOP("Период съёма по времени при выключенном зажигании 10 сек"),
-         &TForm1::ASend10sExecute},
-        {"ASend600s", "Send 600s", QT_TR_NOOP("Период съёма по времени при выключенном зажигании 600 сек"),
-         &TForm1::ASend600sExecute},
-        {"ADeleterecords", "Delete records", QT_TR_NOOP("Удалить все записи сохраненные в FLASH"),
-         &TForm1::ADeleterecordsExecute},
-        {"ACPUReset1", "CPU Reset", QT_TR_NOOP("Перезагрузить процессор"), &TForm1::ACPUReset1Execute},
-        {"AGetFuel", "GetFuel",
-         QT_TR_NOOP(
-             "Инициирует создание и отправку пакета с текущими координатами\r\n(только для оборудования Калдер)"),
-         &TForm1::AGetFuelExecute},
-        {"ASetDebug", "SetDebug",
-         QT_TR_NOOP("Включить-выключить вывод отладочной информации\r\n(только для оборудования Калдер)"),
-         &TForm1::ASetDebugExecute},
-    };
-    for (const auto& q : quick)
-        bind(addAction(q.name, QLatin1String(q.caption), devCmd, false, tr(q.hint)), q.handler);
+    for (const QuickCommand& q : CommandTable::rows()) {
+        QAction* a = addAction(q.action.toLatin1().constData(), q.caption, devCmd, false, CommandTable::hint(q));
+        const QString name = q.action;
+        connect(a, &QAction::triggered, this, [this, name]() { m_deviceActions->runQuickCommand(name); });
+    }
     bind(addAction("ASendPass", QStringLiteral("ASendPass"), devCmd, true), &TForm1::ASendPassExecute);
 
     bind(addAction("ALoadConfig", tr("Открыть"), QString(), true, tr("Загрузить файл конфигурации")),
@@ -620,22 +599,9 @@ QWidget* TForm1::createCommandColumn()
     auto* layout = new QVBoxLayout(group);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->setSpacing(3);
-    const struct
-    {
-        const char* button;
-        const char* action;
-        const char* caption;
-    } buttons[] = {
-        {"BStatus", "AGetStatus", nullptr},    {"BGetGPS", "AGetGPS", nullptr},
-        {"BGetIO", "AGetIO", nullptr},         {"BSend10sec", "ASend10s", nullptr},
-        {"BSend600sec", "ASend600s", nullptr}, {"BDeleteRecords", "ADeleterecords", nullptr},
-        {"BCPUreset", "ACPUReset1", nullptr},  {"Button2", "AGetFuel", "Send now"},
-        {"Button4", "ASetDebug", nullptr},
-    };
-    for (const auto& b : buttons) {
-        layout->addWidget(
-            makeButton(group, b.button, action(b.action), b.caption ? QLatin1String(b.caption) : QString()));
-    }
+    for (const QuickCommand& q : CommandTable::rows())
+        layout->addWidget(makeButton(group, q.button.toLatin1().constData(), action(q.action.toLatin1().constData()),
+                                     q.buttonCaption));
     layout->addStretch(1);
 
     auto* logo = new QLabel(group);
@@ -1005,51 +971,6 @@ void TForm1::AAutoConfigDefExecute()
 void TForm1::ASendPassExecute()
 {
     m_link->ASendPassExecute();
-}
-
-void TForm1::AGetStatusExecute()
-{
-    m_deviceActions->AGetStatusExecute();
-}
-
-void TForm1::AGetGPSExecute()
-{
-    m_deviceActions->AGetGPSExecute();
-}
-
-void TForm1::AGetIOExecute()
-{
-    m_deviceActions->AGetIOExecute();
-}
-
-void TForm1::ASend10sExecute()
-{
-    m_deviceActions->ASend10sExecute();
-}
-
-void TForm1::ASend600sExecute()
-{
-    m_deviceActions->ASend600sExecute();
-}
-
-void TForm1::ADeleterecordsExecute()
-{
-    m_deviceActions->ADeleterecordsExecute();
-}
-
-void TForm1::ACPUReset1Execute()
-{
-    m_deviceActions->ACPUReset1Execute();
-}
-
-void TForm1::AGetFuelExecute()
-{
-    m_deviceActions->AGetFuelExecute();
-}
-
-void TForm1::ASetDebugExecute()
-{
-    m_deviceActions->ASetDebugExecute();
 }
 
 void TForm1::ASendCustomCommandExecute()

@@ -115,15 +115,6 @@ public:
     void AAutoConfigExecute();
     void AAutoConfigDefExecute();
     void ASendPassExecute();
-    void AGetStatusExecute();
-    void AGetGPSExecute();
-    void AGetIOExecute();
-    void ASend10sExecute();
-    void ASend600sExecute();
-    void ADeleterecordsExecute();
-    void ACPUReset1Execute();
-    void AGetFuelExecute();
-    void ASetDebugExecute();
     void ASendCustomCommandExecute();
     void cbCustomCommandSelect(int index);
     // True when the key was handled (Ctrl+V with text on the clipboard).

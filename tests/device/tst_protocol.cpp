@@ -1,5 +1,6 @@
 #include "device/DeviceCommands.h"
 #include "device/ReplyGrammar.h"
+#include "document/CommandTable.h"
 #include "document/Cp1251.h"
 #include "document/DeviceCatalogue.h"
 
@@ -11,6 +12,11 @@ namespace C = zr::DeviceCommands;
 Q_DECLARE_METATYPE(zr::ReplyRule)
 
 namespace {
+
+QString quick(const char* action)
+{
+    return CommandTable::find(QLatin1String(action)).value_or(QuickCommand{}).command;
+}
 
 ReplyRule fixed(ReplyPattern pattern)
 {
@@ -47,6 +53,7 @@ private Q_SLOTS:
     void replies_data();
     void replies();
     void patternOptions();
+    void quickRepliesAreRecognisedAsTheTableSays();
 };
 
 void TestProtocol::commands_data()
@@ -63,15 +70,15 @@ void TestProtocol::commands_data()
     QTest::newRow("setparam value with ; and blanks")
         << C::SetParam(QStringLiteral("0300"), QStringLiteral("a b;c")) << QStringLiteral("setparam 0300 a b;c;");
     QTest::newRow("getver") << C::GetVersion() << QStringLiteral("getver; flush;");
-    QTest::newRow("getstatus") << C::GetStatus() << QStringLiteral("getstatus;");
-    QTest::newRow("getgps") << C::GetGps() << QStringLiteral("getgps;");
-    QTest::newRow("getio") << C::GetIo() << QStringLiteral("getio;");
-    QTest::newRow("10 s") << C::SetPeriod10s() << QStringLiteral("setparam 0011 10;");
-    QTest::newRow("600 s") << C::SetPeriod600s() << QStringLiteral("setparam 0011 600;");
-    QTest::newRow("deleterecords") << C::DeleteRecords() << QStringLiteral("deleterecords;");
-    QTest::newRow("cpureset") << C::CpuReset() << QStringLiteral("cpureset;");
-    QTest::newRow("GETFUEL") << C::GetFuel() << QStringLiteral("GETFUEL;");
-    QTest::newRow("setdebug") << C::SetDebug() << QStringLiteral("setdebug;");
+    QTest::newRow("getstatus") << quick("AGetStatus") << QStringLiteral("getstatus;");
+    QTest::newRow("getgps") << quick("AGetGPS") << QStringLiteral("getgps;");
+    QTest::newRow("getio") << quick("AGetIO") << QStringLiteral("getio;");
+    QTest::newRow("10 s") << quick("ASend10s") << QStringLiteral("setparam 0011 10;");
+    QTest::newRow("600 s") << quick("ASend600s") << QStringLiteral("setparam 0011 600;");
+    QTest::newRow("deleterecords") << quick("ADeleterecords") << QStringLiteral("deleterecords;");
+    QTest::newRow("cpureset") << quick("ACPUReset1") << QStringLiteral("cpureset;");
+    QTest::newRow("GETFUEL") << quick("AGetFuel") << QStringLiteral("GETFUEL;");
+    QTest::newRow("setdebug") << quick("ASetDebug") << QStringLiteral("setdebug;");
     QTest::newRow("custom keeps a typed ;")
         << C::CustomCommand(QStringLiteral("getver;")) << QStringLiteral("getver;;");
     QTest::newRow("custom") << C::CustomCommand(QStringLiteral("getparam 0001")) << QStringLiteral("getparam 0001;");
@@ -263,6 +270,20 @@ void TestProtocol::patternOptions()
              QStringLiteral("Param ID: ([A-Fa-f0-9]{4}) Val: (.{0,})\\r\\n"));
     // While the catalogue stays as it is, every line is tried against the same compiled set.
     QCOMPARE(g.rules().get(), rules.get());
+}
+
+// The table's flag and the virtual tracker's answer from the same row agree with the grammar.
+void TestProtocol::quickRepliesAreRecognisedAsTheTableSays()
+{
+    for (const QuickCommand& q : CommandTable::rows()) {
+        if (q.trackerReply.isEmpty())
+            continue;
+        const QString line = q.trackerReply + QStringLiteral("\r\n");
+        bool recognised = false;
+        for (int p = int(ReplyPattern::ParamValue); p <= int(ReplyPattern::InvalidValue); ++p)
+            recognised = recognised || ReplyGrammar::instance().contains(static_cast<ReplyPattern>(p), line);
+        QVERIFY2(recognised == q.replyRecognised, qPrintable(q.action));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestProtocol)

@@ -8,8 +8,6 @@
 using namespace zr;
 using namespace zr::test;
 
-Q_DECLARE_METATYPE(zr::DeviceActions::QuickCommand)
-
 class TestSerialLink final : public QObject
 {
     Q_OBJECT
@@ -111,29 +109,37 @@ void TestSerialLink::passwordEchoIsMaskedButSentInFull()
 
 void TestSerialLink::quickCommands_data()
 {
-    using Q = DeviceActions::QuickCommand;
-    QTest::addColumn<Q>("command");
+    QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("line");
     QTest::addColumn<QString>("replyPiece");
-    QTest::newRow("status") << Q::GetStatus << "getstatus;"
+    QTest::newRow("status") << "AGetStatus"
+                            << "getstatus;"
                             << "<Data Link:";
-    QTest::newRow("gps") << Q::GetGPS << "getgps;"
+    QTest::newRow("gps") << "AGetGPS"
+                         << "getgps;"
                          << "<GPS:";
-    QTest::newRow("io") << Q::GetIO << "getio;"
+    QTest::newRow("io") << "AGetIO"
+                        << "getio;"
                         << "<DL1:";
-    QTest::newRow("10 s") << Q::Send10s << "setparam 0011 10;"
+    QTest::newRow("10 s") << "ASend10s"
+                          << "setparam 0011 10;"
                           << "Param ID: 0011 New Val: 10";
-    QTest::newRow("600 s") << Q::Send600s << "setparam 0011 600;"
+    QTest::newRow("600 s") << "ASend600s"
+                           << "setparam 0011 600;"
                            << "Param ID: 0011 New Val: 600";
-    QTest::newRow("delete records") << Q::Deleterecords << "deleterecords;" << QString();
-    QTest::newRow("cpu reset") << Q::CPUReset1 << "cpureset;" << QString();
-    QTest::newRow("send now") << Q::GetFuel << "GETFUEL;" << QString();
-    QTest::newRow("debug") << Q::SetDebug << "setdebug;" << QString();
+    QTest::newRow("delete records") << "ADeleterecords"
+                                    << "deleterecords;" << QString();
+    QTest::newRow("cpu reset") << "ACPUReset1"
+                               << "cpureset;" << QString();
+    QTest::newRow("send now") << "AGetFuel"
+                              << "GETFUEL;" << QString();
+    QTest::newRow("debug") << "ASetDebug"
+                           << "setdebug;" << QString();
 }
 
 void TestSerialLink::quickCommands()
 {
-    QFETCH(DeviceActions::QuickCommand, command);
+    QFETCH(QString, command);
     QFETCH(QString, line);
     QFETCH(QString, replyPiece);
     h->tracker.setParameters({{QStringLiteral("0011"), QStringLiteral("30")}});
@@ -153,13 +159,13 @@ void TestSerialLink::quickCommands()
 
 void TestSerialLink::closedPortSendsNothing()
 {
-    h->actions.AGetStatusExecute();
+    h->actions.runQuickCommand(QStringLiteral("AGetStatus"));
     h->actions.ASendCustomCommandExecute(QStringLiteral("getio"));
     QVERIFY(h->log.records.isEmpty());
     // The custom text still enters the history.
     QCOMPARE(h->history.items(), QStringList{QStringLiteral("getio")});
     QVERIFY(h->open());
-    h->actions.AGetGPSExecute();
+    h->actions.runQuickCommand(QStringLiteral("AGetGPS"));
     QTRY_COMPARE_WITH_TIMEOUT(h->tracker.receivedLines(),
                               (QStringList{QStringLiteral("TPASS: 58203;"), QStringLiteral("getgps;")}), 5000);
 }
@@ -302,7 +308,7 @@ void TestSerialLink::unpluggedDeviceClosesTheLink()
     QCOMPARE(h->replies().last(), QStringLiteral("Порт закрыт"));
     // Sending afterwards is silently nothing, as on any closed port.
     const auto before = h->log.records.size();
-    h->actions.AGetStatusExecute();
+    h->actions.runQuickCommand(QStringLiteral("AGetStatus"));
     QCOMPARE(h->log.records.size(), before);
 }
 

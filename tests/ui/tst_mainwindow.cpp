@@ -1,5 +1,6 @@
 #include "ZrVersion.h"
 #include "device/DeviceContext.h"
+#include "document/CommandTable.h"
 #include "settings/AppPaths.h"
 #include "settings/AppSettings.h"
 #include "support/ScriptedPrompts.h"
@@ -197,21 +198,15 @@ void TestMainWindow::controlsCarryTheirNames_data()
         {"TreeView1", "QTreeView", ""},
         {"PanelEdit", "QWidget", ""},
         {"GBLow", "QGroupBox", "Команды"},
-        {"BStatus", "QPushButton", "Get Status"},
-        {"BGetGPS", "QPushButton", "Get GPS"},
-        {"BGetIO", "QPushButton", "Get IO"},
-        {"BSend10sec", "QPushButton", "Send 10s"},
-        {"BSend600sec", "QPushButton", "Send 600s"},
-        {"BDeleteRecords", "QPushButton", "Delete records"},
-        {"BCPUreset", "QPushButton", "CPU Reset"},
-        {"Button2", "QPushButton", "Send now"},
-        {"Button4", "QPushButton", "SetDebug"},
         {"Image1", "QLabel", ""},
         {"StatusBar1", "QStatusBar", ""},
         {"PM1", "QMenu", ""},
     };
     for (const QStringList& row : rows)
         QTest::newRow(qPrintable(row[0])) << row[0] << row[1] << row[2];
+    for (const QuickCommand& q : CommandTable::rows())
+        QTest::newRow(qPrintable(q.button))
+            << q.button << "QPushButton" << (q.buttonCaption.isEmpty() ? q.caption : q.buttonCaption);
 }
 
 void TestMainWindow::controlsCarryTheirNames()
@@ -261,17 +256,6 @@ void TestMainWindow::actionsStartAsDesigned_data()
         {"ADisableDevWork", "ADisableDevWork", "DevWork", true, nullptr},
         {"AEnableDevCMD", "AEnableDevCMD", "DevWork", true, nullptr},
         {"ADisableDevCMD", "ADisableDevCMD", "DevWork", true, nullptr},
-        {"AGetStatus", "Get Status", "DevCMD", false, "Информация о состоянии модуля"},
-        {"AGetGPS", "Get GPS", "DevCMD", false, "Текущее GPS координаты и время"},
-        {"AGetIO", "Get IO", "DevCMD", false, "Считать цифровые и аналоговые входы и выходы"},
-        {"ASend10s", "Send 10s", "DevCMD", false, "Период съёма по времени при выключенном зажигании 10 сек"},
-        {"ASend600s", "Send 600s", "DevCMD", false, "Период съёма по времени при выключенном зажигании 600 сек"},
-        {"ADeleterecords", "Delete records", "DevCMD", false, "Удалить все записи сохраненные в FLASH"},
-        {"ACPUReset1", "CPU Reset", "DevCMD", false, "Перезагрузить процессор"},
-        {"AGetFuel", "GetFuel", "DevCMD", false,
-         "Инициирует создание и отправку пакета с текущими координатами\r\n(только для оборудования Калдер)"},
-        {"ASetDebug", "SetDebug", "DevCMD", false,
-         "Включить-выключить вывод отладочной информации\r\n(только для оборудования Калдер)"},
         {"ASendPass", "ASendPass", "DevCMD", true, nullptr},
         {"ALoadConfig", "Открыть", "", true, "Загрузить файл конфигурации"},
         {"ASaveConfig", "Сохранить", "", true, "Сохранить конфигурацию в файл"},
@@ -290,6 +274,8 @@ void TestMainWindow::actionsStartAsDesigned_data()
                               << QString::fromUtf8(r.category) << r.enabled
                               << (r.hint ? QString::fromUtf8(r.hint) : QString());
     }
+    for (const QuickCommand& q : CommandTable::rows())
+        QTest::newRow(qPrintable(q.action)) << q.action << q.caption << "DevCMD" << false << CommandTable::hint(q);
 }
 
 void TestMainWindow::actionsStartAsDesigned()

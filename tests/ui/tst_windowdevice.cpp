@@ -1,6 +1,7 @@
 #include "device/BulkTransfer.h"
 #include "device/DeviceContext.h"
 #include "device/SerialLink.h"
+#include "document/CommandTable.h"
 #include "document/ConfigDocument.h"
 #include "settings/AppPaths.h"
 #include "settings/CommandHistory.h"
@@ -352,24 +353,8 @@ void TestWindowDevice::quickCommandSendsTwoGreenEchoes_data()
 {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("command");
-    QTest::newRow("status") << "BStatus"
-                            << "getstatus;";
-    QTest::newRow("gps") << "BGetGPS"
-                         << "getgps;";
-    QTest::newRow("io") << "BGetIO"
-                        << "getio;";
-    QTest::newRow("10s") << "BSend10sec"
-                         << "setparam 0011 10;";
-    QTest::newRow("600s") << "BSend600sec"
-                          << "setparam 0011 600;";
-    QTest::newRow("delete") << "BDeleteRecords"
-                            << "deleterecords;";
-    QTest::newRow("reset") << "BCPUreset"
-                           << "cpureset;";
-    QTest::newRow("send now") << "Button2"
-                              << "GETFUEL;";
-    QTest::newRow("debug") << "Button4"
-                           << "setdebug;";
+    for (const QuickCommand& row : CommandTable::rows())
+        QTest::newRow(qPrintable(row.action)) << row.button << row.command;
 }
 
 void TestWindowDevice::quickCommandSendsTwoGreenEchoes()
