@@ -52,7 +52,10 @@ void TestConfigDocument::findParamElement()
     QCOMPARE(ConfigDocument::FindParamElement(root, QStringLiteral("0245")), first);
     QCOMPARE(ConfigDocument::FindParamElement(root, QString()), nullptr);
     QCOMPARE(ConfigDocument::FindParamElement(nullptr, QStringLiteral("0245")), nullptr);
-    QVERIFY(empty);
+    // An element whose param_num is empty is never found, not even by an empty id.
+    QCOMPARE(empty->attribute(QStringLiteral("param_num")), QString());
+    QCOMPARE(ConfigDocument::FindParamElement(root, QStringLiteral("")), nullptr);
+    QCOMPARE(ConfigDocument::FindParamElement(empty, QString()), nullptr);
 }
 
 void TestConfigDocument::collectParams()

@@ -1,4 +1,3 @@
-#include "ZrVersion.h"
 #include "device/DeviceContext.h"
 #include "document/CommandTable.h"
 #include "settings/AppPaths.h"
@@ -17,6 +16,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSpinBox>
 #include <QSplitter>
@@ -121,8 +121,12 @@ void TestMainWindow::firstStartUsesTheDesignedLayout()
     auto prompts = std::make_shared<test::ScriptedPrompts>();
     auto form = makeForm(prompts);
     QCOMPARE(form->geometry(), QRect(257, 115, 869, 611));
-    QCOMPARE(form->windowTitle(), QStringLiteral("ZRxxx Configurator " ZR_VERSION_STRING " -  NONE"));
-    QCOMPARE(form->windowTitle(), QStringLiteral("ZRxxx Configurator 1.0.0.0 -  NONE"));
+    // The version as the build sets it, taken once; the title has the form "name version -  document".
+    const QString version = QStringLiteral(ZR_BUILD_VERSION);
+    QVERIFY(QRegularExpression(QStringLiteral("^ZRxxx Configurator [0-9]+(\\.[0-9]+){3} -  NONE$"))
+                .match(form->windowTitle())
+                .hasMatch());
+    QCOMPARE(form->windowTitle(), QStringLiteral("ZRxxx Configurator ") + version + QStringLiteral(" -  NONE"));
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     auto* pages = form->findChild<QTabWidget*>("PageControl1");
@@ -142,9 +146,11 @@ void TestMainWindow::firstStartUsesTheDesignedLayout()
 
     // The title follows the document's name and modified flag; only the file name part shows.
     form->session().setDocumentName(QStringLiteral("C:\\configs\\car 12.cflumo"));
-    QCOMPARE(form->windowTitle(), QStringLiteral("ZRxxx Configurator 1.0.0.0 -  car 12.cflumo"));
+    QCOMPARE(form->windowTitle(),
+             QStringLiteral("ZRxxx Configurator ") + version + QStringLiteral(" -  car 12.cflumo"));
     form->context().setDocumentModified(true);
-    QCOMPARE(form->windowTitle(), QStringLiteral("ZRxxx Configurator 1.0.0.0 -  car 12.cflumo*"));
+    QCOMPARE(form->windowTitle(),
+             QStringLiteral("ZRxxx Configurator ") + version + QStringLiteral(" -  car 12.cflumo*"));
 
     QStringList fileMenu;
     for (QAction* a : form->findChild<QMenu*>("MFile")->actions())
