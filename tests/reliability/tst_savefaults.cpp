@@ -17,6 +17,7 @@
 namespace {
 
 constexpr uid_t kNobody = 65534;
+constexpr int kCannotStart = 98;
 const QByteArray kPrevious("<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n<zr740 kept=\"1\"/>\r\n");
 
 QByteArray readAll(const QString& path)
@@ -52,7 +53,8 @@ void TestSaveFaults::saveFails_data()
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("said"); // besides the path
     QTest::newRow("folder without write permission") << "read-only folder" << QString();
-    QTest::newRow("full file system") << "full" << "no space left on the device";
+    QTest::newRow("full file system") << "full"
+                                      << "no space left on the device";
     QTest::newRow("file size limit") << "size limit" << QString();
 }
 
@@ -92,11 +94,22 @@ void TestSaveFaults::saveFails()
         sizeLimit = true;
     }
 
+    QString program = QStringLiteral(ZR_CLI_PATH);
+    if (asNobody) {
+        // The checkout may sit in a folder only its owner can enter (a 0700 home or mktemp -d
+        // folder): nobody runs a copy of the program from this test's own folder instead.
+        const QString copy = base.filePath(QStringLiteral("zrconfig-cli"));
+        QVERIFY(QFile::copy(program, copy));
+        QVERIFY(::chmod(copy.toLocal8Bit().constData(), 0755) == 0);
+        program = copy;
+    }
+
     QProcess cli;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("ZRCONFIG_HOME"), home);
     cli.setProcessEnvironment(environment);
-    cli.setChildProcessModifier([asNobody, sizeLimit] {
+    const QByteArray programPath = program.toLocal8Bit();
+    cli.setChildProcessModifier([asNobody, sizeLimit, programPath] {
         if (sizeLimit) {
             // Past the limit a write fails with EFBIG instead of the signal ending the process.
             ::signal(SIGXFSZ, SIG_IGN);
@@ -105,10 +118,17 @@ void TestSaveFaults::saveFails()
         }
         if (asNobody && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
             ::_exit(99);
+        // Whether nobody may run the program is known only after the switch of user.
+        if (asNobody && ::access(programPath.constData(), X_OK) != 0)
+            ::_exit(kCannotStart);
     });
-    cli.start(QStringLiteral(ZR_CLI_PATH),
-              {QStringLiteral("template"), QStringLiteral("ZR740"), QStringLiteral("-o"), path});
+    cli.start(program, {QStringLiteral("template"), QStringLiteral("ZR740"), QStringLiteral("-o"), path});
     QVERIFY(cli.waitForFinished(60000));
+    if (asNobody && cli.exitStatus() == QProcess::NormalExit && cli.exitCode() == kCannotStart) {
+        ::chmod(folder.toLocal8Bit().constData(), 0755);
+        QSKIP(qPrintable(QStringLiteral("the user nobody cannot reach %1 (a parent folder is closed to other users)")
+                             .arg(base.path())));
+    }
     const QString errors = QString::fromUtf8(cli.readAllStandardError());
     QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
     QCOMPARE(cli.exitCode(), 2);
