@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTimer>
+#include <atomic>
 #include <qt6keychain/keychain.h>
 
 namespace zr {
@@ -77,8 +78,18 @@ std::optional<QString> PasswordStore::protect(const QString& password)
     return std::nullopt;
 }
 
+namespace {
+std::atomic<int> s_recoveries{0};
+} // namespace
+
+int PasswordStore::recoveries()
+{
+    return s_recoveries.load();
+}
+
 std::optional<QString> PasswordStore::unprotect(const QString& marker)
 {
+    ++s_recoveries;
     m_error.clear();
     if (marker == QLatin1String(KeyringMarker))
         return readKeyring();

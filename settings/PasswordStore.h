@@ -41,6 +41,9 @@ public:
     std::optional<QString> unprotect(const QString& marker);
 
     QString error() const { return m_error; }
+    // How many protected passwords this process asked for so far. Each ask may wait for the
+    // keyring (up to keyringTimeoutMs), so a start must ask once.
+    static int recoveries();
 
 private:
     bool writeKeyring(const QString& password);

@@ -2,6 +2,7 @@
 #include "document/CommandTable.h"
 #include "settings/AppPaths.h"
 #include "settings/AppSettings.h"
+#include "settings/PasswordStore.h"
 #include "support/ScriptedPrompts.h"
 #include "ui/DocumentSession.h"
 #include "ui/RichLogView.h"
@@ -77,6 +78,7 @@ private Q_SLOTS:
     void cleanupTestCase() { m_shared.reset(); }
 
     void firstStartUsesTheDesignedLayout();
+    void startReadsThePasswordOnce();
     void controlsCarryTheirNames_data();
     void controlsCarryTheirNames();
     void actionsStartAsDesigned_data();
@@ -163,6 +165,22 @@ void TestMainWindow::firstStartUsesTheDesignedLayout()
     // The file menu's item opens the same dialog as the button (cancelled here).
     form->findChild<QAction*>("N4")->trigger();
     QCOMPARE(prompts->fileRequests.size(), 1);
+}
+
+// Every read of a protected password may wait for the keyring: a start reads it once.
+void TestMainWindow::startReadsThePasswordOnce()
+{
+    {
+        AppSettings settings;
+        CommunicationSettings comm = settings.communication();
+        comm.DevPass = QStringLiteral("4711");
+        QVERIFY(settings.setCommunication(comm));
+        QVERIFY(settings.sync());
+    }
+    const int before = PasswordStore::recoveries();
+    auto form = makeForm();
+    QCOMPARE(form->communication().DevPass, QStringLiteral("4711"));
+    QCOMPARE(PasswordStore::recoveries() - before, 1);
 }
 
 void TestMainWindow::controlsCarryTheirNames_data()
