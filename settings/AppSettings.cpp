@@ -157,14 +157,14 @@ void AppSettings::setHistory(const QStringList& items)
         m_settings->setValue(Section + QLatin1String(Setting::HistoryPrefix) + QString::number(i), items[i]);
 }
 
-CommunicationSettings AppSettings::communication() const
+CommunicationSettings AppSettings::communication(QString* problem) const
 {
     CommunicationSettings values;
     values.ParamsCount = value(Setting::ParamsCount);
     values.ParamsLen = value(Setting::ParamsLen);
     values.WaitTime = value(Setting::WaitTime);
     values.BaudRate = value(Setting::BaudRate);
-    values.DevPass = devicePassword();
+    values.DevPass = devicePassword(problem);
     return values;
 }
 

@@ -102,7 +102,8 @@ public:
     // Item i as "SendStr" + i; keys beyond the list are neither written nor removed.
     void setHistory(const QStringList& items);
 
-    CommunicationSettings communication() const;
+    // `problem` as for devicePassword(), which this reads once.
+    CommunicationSettings communication(QString* problem = nullptr) const;
     bool setCommunication(const CommunicationSettings& values, QString* problem = nullptr);
 
     // Writes pending changes; false with a reason when the file could not be written.

@@ -702,9 +702,8 @@ void TForm1::restoreWindow()
 
 void TForm1::restoreCommunication()
 {
-    CommunicationSettings values = m_settings->communication();
     QString problem;
-    values.DevPass = m_settings->devicePassword(&problem);
+    const CommunicationSettings values = m_settings->communication(&problem);
     if (!problem.isEmpty())
         m_logSink->LogWrite(LogChannel::Replies, problem, true, LogColours::clRed);
     setCommunication(values);
