@@ -206,8 +206,8 @@ void ResponseDispatcher::handleLine(const QString& line)
 
 ConfigElement* ResponseDispatcher::findParam(const QString& upperId)
 {
-    // Always from the current root: the document may have been replaced during a wait.
-    return ConfigDocument::FindParamElement(m_context.document().RootElement(), upperId);
+    // Always the current document's index: the document may have been replaced during a wait.
+    return m_context.document().findParam(upperId);
 }
 
 void ResponseDispatcher::logReply(const QString& text)

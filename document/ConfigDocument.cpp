@@ -1,5 +1,7 @@
 #include "document/ConfigDocument.h"
 
+#include "document/ParamIndex.h"
+
 namespace zr {
 
 namespace {
@@ -34,7 +36,10 @@ bool sameId(const QString& stored, const QString& id)
 
 } // namespace
 
-ConfigElement::ConfigElement(QString name, ConfigElement* parent) : m_name(std::move(name)), m_parent(parent) {}
+ConfigElement::ConfigElement(QString name, ConfigElement* parent)
+    : m_name(std::move(name)), m_parent(parent), m_index(parent ? parent->m_index : nullptr)
+{
+}
 
 ConfigElement::~ConfigElement()
 {
@@ -66,11 +71,26 @@ QString ConfigElement::attribute(const QString& name) const
 
 void ConfigElement::setAttribute(const QString& name, const QString& value)
 {
+    if (name == kParamNum)
+        idMayHaveChanged();
     if (auto* a = const_cast<XmlAttribute*>(findAttribute(name))) {
         a->value = value;
         return;
     }
     m_attributes.push_back({name, value});
+}
+
+void ConfigElement::clearAttributes()
+{
+    if (hasAttribute(kParamNum))
+        idMayHaveChanged();
+    m_attributes.clear();
+}
+
+void ConfigElement::idMayHaveChanged()
+{
+    if (m_index)
+        m_index->invalidate();
 }
 
 bool ConfigElement::hasAttribute(const QString& name) const
@@ -90,6 +110,7 @@ ConfigDocument::~ConfigDocument() = default;
 void ConfigDocument::clear()
 {
     m_root.reset();
+    m_index.reset();
     m_declaration.clear();
     m_hasDeclaration = false;
 }
@@ -111,7 +132,10 @@ QString ConfigDocument::declarationAttribute(const QString& name) const
 
 ConfigElement* ConfigDocument::createRoot(const QString& name)
 {
+    m_root.reset();
     m_root = std::make_unique<ConfigElement>(name);
+    m_index = std::make_unique<ParamIndex>(m_root.get());
+    m_root->m_index = m_index.get();
     return m_root.get();
 }
 
@@ -120,10 +144,17 @@ bool ConfigDocument::IsDocumentEmpty() const
     return !m_root || (m_root->name().isEmpty() && m_root->attributeCount() == 0 && m_root->childCount() == 0);
 }
 
+ConfigElement* ConfigDocument::findParam(const QString& id) const
+{
+    return m_index ? m_index->find(id) : nullptr;
+}
+
 ConfigElement* ConfigDocument::FindParamElement(ConfigElement* start, const QString& id)
 {
     if (!start || id.isEmpty())
         return nullptr;
+    if (start->m_index && start->m_index->root() == start)
+        return start->m_index->find(id);
     auto matches = [&id](const ConfigElement* e) {
         const XmlAttribute* num = e->findAttribute(kParamNum);
         return num && sameId(num->value, id);
@@ -170,6 +201,7 @@ void ConfigDocument::swap(ConfigDocument& other) noexcept
     std::swap(m_hasDeclaration, other.m_hasDeclaration);
     m_declaration.swap(other.m_declaration);
     m_root.swap(other.m_root);
+    m_index.swap(other.m_index);
 }
 
 } // namespace zr

@@ -8,6 +8,8 @@
 
 namespace zr {
 
+class ParamIndex;
+
 struct XmlAttribute
 {
     QString name;
@@ -32,7 +34,7 @@ public:
     QString attribute(const QString& name) const;
     // Replaces the value, or appends the attribute at the end when it is absent.
     void setAttribute(const QString& name, const QString& value);
-    void clearAttributes() { m_attributes.clear(); }
+    void clearAttributes();
     bool hasAttribute(const QString& name) const;
     int attributeCount() const { return static_cast<int>(m_attributes.size()); }
     const std::vector<XmlAttribute>& attributes() const { return m_attributes; }
@@ -44,8 +46,12 @@ public:
     const XmlAttribute* findAttribute(const QString& name) const;
 
 private:
+    friend class ConfigDocument;
+    void idMayHaveChanged();
+
     QString m_name;
     ConfigElement* m_parent;
+    ParamIndex* m_index = nullptr; // of the tree this element belongs to; none for a lone element
     std::vector<XmlAttribute> m_attributes;
     std::vector<std::unique_ptr<ConfigElement>> m_children;
 };
@@ -74,7 +80,12 @@ public:
 
     bool IsDocumentEmpty() const;
 
-    // Walks are iterative: a deeply nested document never exhausts the stack.
+    // The first parameter element in document order whose upper-cased param_num equals `id`
+    // (compared as given, so only an upper-case id matches), through the id index.
+    ConfigElement* findParam(const QString& id) const;
+
+    // From the document's root this is findParam(); from any other element a walk of its
+    // subtree. Walks are iterative: a deeply nested document never exhausts the stack.
     static ConfigElement* FindParamElement(ConfigElement* start, const QString& id);
     static void CollectParams(const ConfigElement* start, QStringList& list);
 
@@ -84,6 +95,8 @@ public:
 private:
     bool m_hasDeclaration = false;
     std::vector<XmlAttribute> m_declaration;
+    // Declared before the root, so the tree goes first and never reaches a destroyed index.
+    std::unique_ptr<ParamIndex> m_index;
     std::unique_ptr<ConfigElement> m_root;
 };
 

@@ -11,6 +11,8 @@ class TestConfigDocument final : public QObject
 private Q_SLOTS:
     void attributesKeepOrderAndAppend();
     void findParamElement();
+    void idIndexFollowsTheDocument();
+    void idIndexMovesWithSwap();
     void collectParams();
     void emptiness();
     void deepNestingIsSafe();
@@ -56,6 +58,60 @@ void TestConfigDocument::findParamElement()
     QCOMPARE(empty->attribute(QStringLiteral("param_num")), QString());
     QCOMPARE(ConfigDocument::FindParamElement(root, QStringLiteral("")), nullptr);
     QCOMPARE(ConfigDocument::FindParamElement(empty, QString()), nullptr);
+}
+
+// Each lookup runs after a change, so a stale index would answer with the element it held.
+void TestConfigDocument::idIndexFollowsTheDocument()
+{
+    ConfigDocument doc;
+    ConfigElement* root = doc.createRoot(QStringLiteral("zr740"));
+    ConfigElement* group = root->appendChild(QStringLiteral("params"));
+    ConfigElement* a = addParam(group, "0001", "1");
+    ConfigElement* later = addParam(root, "0002", "2");
+    QCOMPARE(doc.findParam(QStringLiteral("0002")), later);
+    QCOMPARE(doc.findParam(QStringLiteral("0003")), nullptr);
+
+    // Added by the editor: a new id, and an earlier duplicate of an indexed one.
+    ConfigElement* added = addParam(group, "0003", "3");
+    QCOMPARE(doc.findParam(QStringLiteral("0003")), added);
+    ConfigElement* earlier = addParam(group, "0002", "x");
+    QCOMPARE(doc.findParam(QStringLiteral("0002")), earlier);
+    QCOMPARE(ConfigDocument::FindParamElement(root, QStringLiteral("0002")), earlier);
+
+    // An id changed or cleared away hands the lookup to the next element holding it.
+    earlier->setAttribute(QStringLiteral("param_num"), QStringLiteral("0a04"));
+    QCOMPARE(doc.findParam(QStringLiteral("0002")), later);
+    QCOMPARE(doc.findParam(QStringLiteral("0A04")), earlier);
+    a->clearAttributes();
+    QCOMPARE(doc.findParam(QStringLiteral("0001")), nullptr);
+
+    // Values change without touching the index; a subtree lookup still sees only the subtree.
+    later->setAttribute(QStringLiteral("param_value"), QStringLiteral("7"));
+    QCOMPARE(doc.findParam(QStringLiteral("0002")), later);
+    QCOMPARE(ConfigDocument::FindParamElement(group, QStringLiteral("0002")), nullptr);
+    QCOMPARE(ConfigDocument::FindParamElement(group, QStringLiteral("0003")), added);
+
+    doc.createRoot(QStringLiteral("zr330"));
+    QCOMPARE(doc.findParam(QStringLiteral("0003")), nullptr);
+    doc.clear();
+    QCOMPARE(doc.findParam(QStringLiteral("0003")), nullptr);
+}
+
+void TestConfigDocument::idIndexMovesWithSwap()
+{
+    ConfigDocument shown;
+    ConfigElement* old = addParam(shown.createRoot(QStringLiteral("zr740")), "0001", "old");
+    QCOMPARE(shown.findParam(QStringLiteral("0001")), old);
+    ConfigDocument fresh;
+    ConfigElement* root = fresh.createRoot(QStringLiteral("zr720"));
+    ConfigElement* replacement = addParam(root, "0001", "new");
+    shown.swap(fresh);
+    QCOMPARE(shown.findParam(QStringLiteral("0001")), replacement);
+    QCOMPARE(fresh.findParam(QStringLiteral("0001")), old);
+    // The swapped-in tree keeps telling its own index about changes.
+    ConfigElement* added = addParam(root, "0002", "2");
+    QCOMPARE(shown.findParam(QStringLiteral("0002")), added);
+    QCOMPARE(fresh.findParam(QStringLiteral("0002")), nullptr);
 }
 
 void TestConfigDocument::collectParams()

@@ -1,0 +1,55 @@
+#include "document/ParamIndex.h"
+
+#include "document/ConfigDocument.h"
+
+#include <vector>
+
+namespace zr {
+
+namespace {
+
+const QString kParamNum = QStringLiteral("param_num");
+
+QString asciiUpper(const QString& text)
+{
+    QString out = text;
+    for (QChar& c : out) {
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            c = QChar(c.unicode() - ('a' - 'A'));
+    }
+    return out;
+}
+
+} // namespace
+
+ConfigElement* ParamIndex::find(const QString& id)
+{
+    if (id.isEmpty())
+        return nullptr;
+    if (m_stale)
+        rebuild();
+    return m_byId.value(id, nullptr);
+}
+
+void ParamIndex::rebuild()
+{
+    m_byId.clear();
+    m_stale = false;
+    if (!m_root)
+        return;
+    // Pre-order with an explicit stack: document order at any depth.
+    std::vector<ConfigElement*> stack{m_root};
+    while (!stack.empty()) {
+        ConfigElement* e = stack.back();
+        stack.pop_back();
+        if (const XmlAttribute* num = e->findAttribute(kParamNum)) {
+            const QString id = asciiUpper(num->value);
+            if (!m_byId.contains(id))
+                m_byId.insert(id, e);
+        }
+        for (auto it = e->children().rbegin(); it != e->children().rend(); ++it)
+            stack.push_back(it->get());
+    }
+}
+
+} // namespace zr
