@@ -293,14 +293,19 @@ BulkTransfer::Outcome BulkTransfer::run(Operation operation, ConfigElement* root
                        true, LogColours::clRed);
         if (m_notifier)
             m_notifier->showRepliesPage();
-        // Nothing is substituted: the values were never read, not read as empty.
-        outcome.failedIds = m_context.UnansweredIds;
-        m_context.UnansweredIds.clear();
     }
+    outcome.failedIds = takeUnanswered();
     outcome.mismatches = m_mismatches;
     m_sentValues.clear();
     m_mismatches.clear();
-    report(operation, refused, outcome);
+    // Nothing is substituted or reported one by one for a silent device: the values were never
+    // read, not read as empty.
+    if (!silent) {
+        QHash<QString, QString> substitutes;
+        if (reading)
+            substitutes = substituteUnanswered(outcome.failedIds);
+        report(operation, outcome.failedIds, refused, outcome.mismatches, substitutes);
+    }
     return outcome;
 }
 
@@ -338,10 +343,38 @@ void BulkTransfer::waitForAnswers(qint64 allowanceMs)
     m_wait = nullptr;
 }
 
-void BulkTransfer::report(Operation operation, const QStringList& refusedIds, Outcome& outcome)
+QStringList BulkTransfer::takeUnanswered()
 {
-    QStringList& unanswered = m_context.UnansweredIds;
-    if (unanswered.isEmpty() && outcome.mismatches.isEmpty())
+    QStringList ids;
+    ids.swap(m_context.UnansweredIds);
+    return ids;
+}
+
+// An unanswered parameter of a read is not left holding a value the device never confirmed:
+// a string becomes empty, anything else "0", whatever its limits. Returns the text the report
+// shows for each substituted id.
+QHash<QString, QString> BulkTransfer::substituteUnanswered(const QStringList& ids)
+{
+    QHash<QString, QString> shown;
+    for (const QString& id : ids) {
+        ConfigElement* element = m_context.document().findParam(id);
+        if (!element)
+            continue;
+        if (element->attribute(QStringLiteral("param_type")) == QLatin1String("string")) {
+            element->setAttribute(kParamValue, QString());
+            shown.insert(id, tr("[ПУСТАЯ СТРОКА]"));
+        } else {
+            element->setAttribute(kParamValue, QStringLiteral("0"));
+            shown.insert(id, QStringLiteral("0"));
+        }
+    }
+    return shown;
+}
+
+void BulkTransfer::report(Operation operation, const QStringList& failedIds, const QStringList& refusedIds,
+                          const QList<Mismatch>& mismatches, const QHash<QString, QString>& substitutes)
+{
+    if (failedIds.isEmpty() && mismatches.isEmpty())
         return;
     const bool reading = operation == Operation::Read;
     m_log.LogWrite(LogChannel::Replies,
@@ -356,9 +389,8 @@ void BulkTransfer::report(Operation operation, const QStringList& refusedIds, Ou
                    ? element->parent()->attribute(QStringLiteral("param_name")) + QLatin1Char(' ')
                    : QString();
     };
-    for (const Mismatch& mismatch : std::as_const(outcome.mismatches)) {
-        const ConfigElement* element =
-            ConfigDocument::FindParamElement(m_context.document().RootElement(), mismatch.id);
+    for (const Mismatch& mismatch : mismatches) {
+        const ConfigElement* element = m_context.document().findParam(mismatch.id);
         if (!element)
             continue;
         m_log.LogWrite(LogChannel::Replies,
@@ -368,10 +400,9 @@ void BulkTransfer::report(Operation operation, const QStringList& refusedIds, Ou
                                 element->attribute(QStringLiteral("param_desc")), mismatch.sent, mismatch.confirmed),
                        true, LogColours::clRed);
     }
-    while (!unanswered.isEmpty()) {
-        const QString id = unanswered.takeFirst();
-        outcome.failedIds.append(id);
-        ConfigElement* element = ConfigDocument::FindParamElement(m_context.document().RootElement(), id);
+    for (const QString& id : failedIds) {
+        // Ids whose element went with a replaced document are dropped without a message.
+        const ConfigElement* element = m_context.document().findParam(id);
         if (!element)
             continue;
         const QString prefix = prefixOf(element);
@@ -388,19 +419,10 @@ void BulkTransfer::report(Operation operation, const QStringList& refusedIds, Ou
                            true, LogColours::clRed);
         }
         if (reading) {
-            QString shown;
-            if (element->attribute(QStringLiteral("param_type")) == QLatin1String("string")) {
-                element->setAttribute(kParamValue, QString());
-                shown = tr("[ПУСТАЯ СТРОКА]");
-            } else {
-                element->setAttribute(kParamValue, QStringLiteral("0"));
-                shown = QStringLiteral("0");
-            }
-            Q_EMIT valueSubstituted(id, element->attribute(kParamValue));
             m_log.LogWrite(LogChannel::Replies,
                            tr("Ошибка получения параметра <color clBlack>%1 (%2%3 - %4), <color clBlue>установлено "
                               "значение  -<color clBlack> %5")
-                               .arg(id, prefix, name, desc, shown),
+                               .arg(id, prefix, name, desc, substitutes.value(id)),
                            true, LogColours::clRed);
         } else {
             m_log.LogWrite(LogChannel::Replies,

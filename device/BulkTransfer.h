@@ -105,8 +105,6 @@ Q_SIGNALS:
     void progressChanged(int percent);
     void statusTextChanged(const QString& text);
     void lineSent(const QString& line, qint64 allowanceMs);
-    // An unanswered parameter of a read got its substitute value.
-    void valueSubstituted(const QString& id, const QString& value);
 
 private:
     struct Entry
@@ -120,7 +118,10 @@ private:
     void enterRunning(Operation operation);
     void leaveRunning(Operation operation);
     void waitForAnswers(qint64 allowanceMs);
-    void report(Operation operation, const QStringList& refusedIds, Outcome& outcome);
+    QStringList takeUnanswered();
+    QHash<QString, QString> substituteUnanswered(const QStringList& ids);
+    void report(Operation operation, const QStringList& failedIds, const QStringList& refusedIds,
+                const QList<Mismatch>& mismatches, const QHash<QString, QString>& substitutes);
     QString lineCommand(Operation operation, const Entry& entry, bool first) const;
 
     DeviceContext& m_context;
