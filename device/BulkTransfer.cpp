@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <utility>
 
 namespace zr {
 
@@ -213,20 +214,41 @@ BulkTransfer::Outcome BulkTransfer::run(Operation operation, ConfigElement* root
         m_context.UnansweredIds.append(e.id);
     };
     auto unsafe = [reading](const Entry& e) { return breaksCommand(e.id) || (!reading && breaksCommand(e.value)); };
+    auto showProgress = [&](int reached) {
+        const int percent = progressPercent(reached, count);
+        Q_EMIT statusTextChanged(reading ? tr("Чтение конфигурации - %1 %").arg(percent)
+                                         : tr("Запись конфигурации - %1 %").arg(percent));
+        Q_EMIT progressChanged(percent);
+    };
 
+    // Lines sent and not yet retired, in the order sent. With one request in flight there is at
+    // most one, and the loop is the plain send-and-wait of one line after another.
+    QList<InFlightLine> lines;
     int position = 0;
-    int linesSent = 0;
+    int linesRetired = 0;
     qsizetype idsSent = 0;
     bool anyAnswer = false;
     bool silent = false;
-    while (!m_context.StopRequested && position < count) {
-        m_context.BatchPending.clear();
-        while (position < count && unsafe(entries.at(position)))
-            refuse(entries.at(position++));
-        if (position < count) {
+    while (!silent && !m_context.StopRequested && (position < count || !lines.isEmpty())) {
+        while (!m_context.StopRequested && position < count && awaiting(lines) < requestsInFlight()) {
+            if (lines.isEmpty())
+                m_context.BatchPending.clear();
+            while (position < count && unsafe(entries.at(position)))
+                refuse(entries.at(position++));
+            if (position == count) {
+                // Only refused entries were left: the last line's progress covers them.
+                if (!lines.isEmpty())
+                    lines.last().reached = position;
+                break;
+            }
+            InFlightLine sent;
+            auto take = [&](const Entry& e) {
+                sent.ids.append(e.id);
+                m_context.BatchPending.append(e.id);
+                m_context.UnansweredIds.append(e.id);
+            };
             const Entry& first = entries.at(position++);
-            m_context.BatchPending.append(first.id);
-            m_context.UnansweredIds.append(first.id);
+            take(first);
             QString line = lineCommand(operation, first, true);
             qsizetype lineBytes = utf8Length(line);
             int further = 0;
@@ -243,31 +265,49 @@ BulkTransfer::Outcome BulkTransfer::run(Operation operation, ConfigElement* root
                     break;
                 line += piece;
                 lineBytes += pieceBytes;
-                m_context.BatchPending.append(next.id);
-                m_context.UnansweredIds.append(next.id);
+                take(next);
                 ++further;
                 ++position;
             }
+            sent.pending = sent.ids;
+            sent.reached = position;
             m_link.SendCommand(line);
             const qint64 allowance = qint64(further) * qint64(m_settings.WaitTime) + (reading ? 500 : 1000);
+            sent.deadline = QDeadlineTimer(allowance, Qt::PreciseTimer);
+            lines.append(sent);
+            idsSent += sent.ids.size();
             m_sentLines.append(SentLine{line, allowance});
             Q_EMIT lineSent(line, allowance);
-            waitForAnswers(allowance);
-            ++linesSent;
-            idsSent += further + 1;
+        }
+        if (lines.isEmpty()) {
+            showProgress(position);
+            continue;
+        }
+        waitForAnswers(lines);
+        settleLines(lines);
+        // Progress follows the lines in the order sent, so it never runs ahead of a line that
+        // still waits.
+        while (!lines.isEmpty() && lines.first().retired) {
+            const InFlightLine& done = lines.first();
+            ++linesRetired;
             // Any id ticked off, in this line or late from an earlier one, is an answer.
-            if (!m_context.StopRequested && (m_context.BatchPending.size() < further + 1 ||
-                                             m_context.UnansweredIds.size() < idsSent + refused.size()))
+            if (!m_context.StopRequested &&
+                (done.pending.size() < done.ids.size() || m_context.UnansweredIds.size() < idsSent + refused.size()))
                 anyAnswer = true;
-            if (!anyAnswer && !m_context.StopRequested && linesSent >= kSilentLineLimit) {
+            if (!anyAnswer && !m_context.StopRequested && linesRetired >= kSilentLineLimit) {
                 silent = true;
                 break;
             }
+            showProgress(done.reached);
+            lines.removeFirst();
         }
-        const int percent = progressPercent(position, count);
-        Q_EMIT statusTextChanged(reading ? tr("Чтение конфигурации - %1 %").arg(percent)
-                                         : tr("Запись конфигурации - %1 %").arg(percent));
-        Q_EMIT progressChanged(percent);
+        if (!silent && awaiting(lines) > 0) {
+            m_context.BatchPending.clear();
+            for (const InFlightLine& l : std::as_const(lines)) {
+                if (!l.retired)
+                    m_context.BatchPending.append(l.pending);
+            }
+        }
     }
     outcome.stopped = m_context.StopRequested;
     outcome.deviceSilent = silent;
@@ -309,31 +349,87 @@ BulkTransfer::Outcome BulkTransfer::run(Operation operation, ConfigElement* root
     return outcome;
 }
 
-void BulkTransfer::waitForAnswers(qint64 allowanceMs)
+int BulkTransfer::requestsInFlight() const
 {
-    if (m_context.StopRequested || m_context.BatchPending.isEmpty() || allowanceMs <= 0)
+    return std::max(1, m_settings.RequestsInFlight);
+}
+
+int BulkTransfer::awaiting(const QList<InFlightLine>& lines)
+{
+    return static_cast<int>(std::count_if(lines.cbegin(), lines.cend(), [](const auto& l) { return !l.retired; }));
+}
+
+// The receiver takes an answered id's first occurrence out of BatchPending, which holds the ids
+// of the lines awaiting answers in the order sent. So the occurrences left of an id are its
+// last ones, and each line's unanswered ids follow from counting them back from the newest line.
+void BulkTransfer::matchAnswers(QList<InFlightLine>& lines) const
+{
+    QHash<QString, int> left;
+    for (const QString& id : m_context.BatchPending)
+        ++left[id];
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+        if (line->retired)
+            continue;
+        QStringList pending;
+        for (auto id = line->ids.crbegin(); id != line->ids.crend(); ++id) {
+            auto it = left.find(*id);
+            if (it != left.end() && it.value() > 0) {
+                --it.value();
+                pending.prepend(*id);
+            }
+        }
+        line->pending = pending;
+    }
+}
+
+bool BulkTransfer::lineDone(const InFlightLine& line) const
+{
+    // Deadlines less than a millisecond away count as reached.
+    return m_context.StopRequested || line.pending.isEmpty() || line.deadline.remainingTimeNSecs() < 1000000;
+}
+
+void BulkTransfer::settleLines(QList<InFlightLine>& lines) const
+{
+    matchAnswers(lines);
+    for (InFlightLine& line : lines) {
+        if (!line.retired && lineDone(line))
+            line.retired = true;
+    }
+}
+
+void BulkTransfer::waitForAnswers(QList<InFlightLine>& lines)
+{
+    auto anyDone = [this, &lines] {
+        matchAnswers(lines);
+        return std::any_of(lines.cbegin(), lines.cend(), [this](const auto& l) { return !l.retired && lineDone(l); });
+    };
+    if (anyDone())
         return;
+    QDeadlineTimer deadline = QDeadlineTimer::Forever;
+    for (const InFlightLine& line : std::as_const(lines)) {
+        if (!line.retired && line.deadline < deadline)
+            deadline = line.deadline;
+    }
     QEventLoop loop;
     m_wait = &loop;
-    const QDeadlineTimer deadline(allowanceMs, Qt::PreciseTimer);
     QTimer timer;
     timer.setSingleShot(true);
     timer.setTimerType(Qt::PreciseTimer);
     // QTimer takes an int of milliseconds; a longer allowance is served in several turns.
     auto arm = [&] {
-        const qint64 left = deadline.remainingTime();
-        if (left <= 0) {
+        const qint64 leftNs = deadline.remainingTimeNSecs();
+        if (leftNs < 1000000) {
             loop.quit();
             return;
         }
-        timer.start(static_cast<int>(std::min<qint64>(left, INT_MAX)));
+        timer.start(static_cast<int>(std::min<qint64>((leftNs + 999999) / 1000000, INT_MAX)));
     };
     connect(&timer, &QTimer::timeout, &loop, arm);
     // Queued, so the check runs after the receiver has handled the data that woke it.
     connect(
         &m_link, &SerialLink::dataReceived, &loop,
-        [this, &loop] {
-            if (m_context.StopRequested || m_context.BatchPending.isEmpty())
+        [&] {
+            if (anyDone())
                 loop.quit();
         },
         Qt::QueuedConnection);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -23,6 +24,9 @@ struct BulkSettings
     int ParamsCount = 3; // further ids per line
     int ParamsLen = 250; // bytes a line may reach before another command is refused
     int WaitTime = 10;   // milliseconds per further id
+    // Request lines sent before the first of them is answered. 1 is send-and-wait; more keeps
+    // the line busy both ways, but a device with a small input buffer may lose lines.
+    int RequestsInFlight = 1;
 };
 
 // The bulk read and write of parameters: request lines packed by the settings, a wait for
@@ -113,11 +117,26 @@ private:
         QString value;
     };
 
+    // A request line from its sending until it is answered, its allowance ends, or a stop.
+    struct InFlightLine
+    {
+        QStringList ids;
+        QStringList pending;     // ids of the line still unanswered
+        QDeadlineTimer deadline; // counted from the line's own sending
+        int reached = 0;         // the position after the line, for progress
+        bool retired = false;
+    };
+
     Outcome run(Operation operation, ConfigElement* root);
     bool checkStart(ConfigElement* root, Operation operation, QList<Entry>& entries);
     void enterRunning(Operation operation);
     void leaveRunning(Operation operation);
-    void waitForAnswers(qint64 allowanceMs);
+    int requestsInFlight() const;
+    static int awaiting(const QList<InFlightLine>& lines);
+    void matchAnswers(QList<InFlightLine>& lines) const;
+    bool lineDone(const InFlightLine& line) const;
+    void settleLines(QList<InFlightLine>& lines) const;
+    void waitForAnswers(QList<InFlightLine>& lines);
     QStringList takeUnanswered();
     QHash<QString, QString> substituteUnanswered(const QStringList& ids);
     void report(Operation operation, const QStringList& failedIds, const QStringList& refusedIds,

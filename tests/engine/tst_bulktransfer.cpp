@@ -85,8 +85,25 @@ private Q_SLOTS:
     void replacedDocumentDropsMissingIds();
     void unsafeValuesNeverReachTheWire();
     void unsafeIdNeverReachesTheWire();
+    void pipelinedGivesTheResultsOfOneAtATime_data();
+    void pipelinedGivesTheResultsOfOneAtATime();
+    void pipelinedUnansweredIds_data();
+    void pipelinedUnansweredIds();
+    void pipelinedStop_data();
+    void pipelinedStop();
+    void pipelinedLostPort_data();
+    void pipelinedLostPort();
 
 private:
+    // What one operation left behind, to compare a pipelined run with a send-and-wait one.
+    struct Run
+    {
+        BulkTransfer::Outcome outcome;
+        QList<BulkTransfer::SentLine> lines;
+        QList<int> progress;
+        int sentBeforeFirstAnswer = 0;
+    };
+    Run runWith(BulkTransfer::Operation operation, int inFlight);
     void openWith(const QList<QStringList>& docParams, const QList<QPair<QString, QString>>& deviceParams);
     std::unique_ptr<EngineHarness> h;
 };
@@ -565,6 +582,231 @@ void TestBulkTransfer::unsafeIdNeverReachesTheWire()
     QCOMPARE(h->tracker.receivedLines(), (QStringList{"TPASS: 58203;", "getparam 0002;"}));
     QCOMPARE(outcome.failedIds, QStringList{"0001;DELETERECORDS"});
     QCOMPARE(h->replies().filter(QStringLiteral("не запрошен")).size(), 1);
+}
+
+TestBulkTransfer::Run TestBulkTransfer::runWith(BulkTransfer::Operation operation, int inFlight)
+{
+    h->bulk.setSettings(BulkSettings{3, 250, 10, inFlight});
+    Run run;
+    bool answered = false;
+    QMetaObject::Connection sent = connect(&h->bulk, &BulkTransfer::lineSent, this, [&] {
+        if (!answered)
+            ++run.sentBeforeFirstAnswer;
+    });
+    // The password command gets no answer, so the first data the engine sees answers a line.
+    QMetaObject::Connection reply = connect(&h->link, &SerialLink::dataReceived, this, [&] { answered = true; });
+    QSignalSpy progress(&h->bulk, &BulkTransfer::progressChanged);
+    run.outcome =
+        operation == BulkTransfer::Operation::Read ? h->bulk.AGetConfigExecute() : h->bulk.APutConfigExecute();
+    disconnect(sent);
+    disconnect(reply);
+    run.lines = h->bulk.sentLines();
+    run.progress = progressOf(progress);
+    return run;
+}
+
+void TestBulkTransfer::pipelinedGivesTheResultsOfOneAtATime_data()
+{
+    QTest::addColumn<int>("position");
+    QTest::addColumn<VirtualTracker::Model>("model");
+    QTest::addColumn<int>("inFlight");
+    using M = VirtualTracker::Model;
+    QTest::newRow("ZR740, 2") << 1 << M::ZR740 << 2;
+    QTest::newRow("ZR720, 4") << 2 << M::ZR720 << 4;
+    QTest::newRow("Lumo, 4") << 3 << M::Lumo << 4;
+    QTest::newRow("ZR330, 3") << 4 << M::ZR330 << 3;
+}
+
+// A full read and a full write with several lines in flight send the same lines with the same
+// allowances, store the same values, leave the device in the same state and show the same
+// progress as the same operations one line at a time.
+void TestBulkTransfer::pipelinedGivesTheResultsOfOneAtATime()
+{
+    QFETCH(int, position);
+    QFETCH(VirtualTracker::Model, model);
+    QFETCH(int, inFlight);
+    QVERIFY(DeviceCatalogue::loadTemplate(position, h->context.document()).ok());
+    h->tracker.setModel(model);
+    QVERIFY(h->tracker.loadTemplate());
+    h->tracker.varyValues();
+    QVERIFY(h->open());
+    QStringList entries;
+    ConfigDocument::CollectParams(h->context.document().RootElement(), entries);
+
+    const Run serialRead = runWith(BulkTransfer::Operation::Read, 1);
+    QVERIFY(serialRead.outcome.failedIds.isEmpty());
+    QCOMPARE(serialRead.sentBeforeFirstAnswer, 1);
+    QStringList readValues;
+    for (const QString& entry : entries)
+        readValues.append(h->documentValue(entry.section(QLatin1Char('='), 0, 0)));
+
+    // Back to the template's values, then the same read with lines in flight.
+    QVERIFY(DeviceCatalogue::loadTemplate(position, h->context.document()).ok());
+    const Run pipelinedRead = runWith(BulkTransfer::Operation::Read, inFlight);
+    QVERIFY2(pipelinedRead.outcome.failedIds.isEmpty(), qPrintable(pipelinedRead.outcome.failedIds.join(',')));
+    QVERIFY(!pipelinedRead.outcome.stopped);
+    QCOMPARE(pipelinedRead.sentBeforeFirstAnswer, inFlight);
+    QCOMPARE(linesOf(pipelinedRead.lines), linesOf(serialRead.lines));
+    QCOMPARE(allowancesOf(pipelinedRead.lines), allowancesOf(serialRead.lines));
+    QCOMPARE(pipelinedRead.progress, serialRead.progress);
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        QCOMPARE(h->documentValue(entries.at(i).section(QLatin1Char('='), 0, 0)), readValues.at(i));
+
+    // Write the template's values back, once each way; the device ends holding them both times.
+    QVERIFY(DeviceCatalogue::loadTemplate(position, h->context.document()).ok());
+    const Run serialWrite = runWith(BulkTransfer::Operation::Write, 1);
+    QVERIFY(serialWrite.outcome.failedIds.isEmpty());
+    h->tracker.varyValues();
+    const Run pipelinedWrite = runWith(BulkTransfer::Operation::Write, inFlight);
+    QVERIFY2(pipelinedWrite.outcome.failedIds.isEmpty(), qPrintable(pipelinedWrite.outcome.failedIds.join(',')));
+    QCOMPARE(pipelinedWrite.sentBeforeFirstAnswer, inFlight);
+    QCOMPARE(linesOf(pipelinedWrite.lines), linesOf(serialWrite.lines));
+    QCOMPARE(allowancesOf(pipelinedWrite.lines), allowancesOf(serialWrite.lines));
+    QCOMPARE(pipelinedWrite.progress, serialWrite.progress);
+    // The first entry of an id decides what the device holds.
+    QStringList seen;
+    for (const QString& entry : entries) {
+        const QString id = entry.section(QLatin1Char('='), 0, 0);
+        if (seen.contains(id))
+            continue;
+        seen.append(id);
+        QCOMPARE(h->tracker.value(id), entry.section(QLatin1Char('='), 1));
+    }
+}
+
+void TestBulkTransfer::pipelinedUnansweredIds_data()
+{
+    QTest::addColumn<BulkTransfer::Operation>("operation");
+    QTest::addColumn<int>("inFlight");
+    QTest::newRow("read, 4") << BulkTransfer::Operation::Read << 4;
+    QTest::newRow("write, 2") << BulkTransfer::Operation::Write << 2;
+}
+
+// Silent and refused ids are reported, and substituted on a read, exactly as one line at a time.
+void TestBulkTransfer::pipelinedUnansweredIds()
+{
+    QFETCH(BulkTransfer::Operation, operation);
+    QFETCH(int, inFlight);
+    QList<QStringList> params = numberedParams(10);
+    params[6][1] = QStringLiteral("seven");
+    params[6].append(QStringLiteral("string"));
+    QList<QPair<QString, QString>> device;
+    for (const QStringList& p : params)
+        device.append({p.at(0), p.at(1) + QStringLiteral("0")});
+    QList<QStringList> expectedReplies;
+    QStringList expectedValues;
+    Run runs[2];
+    for (int pass = 0; pass < 2; ++pass) {
+        h = std::make_unique<EngineHarness>();
+        openWith(params, device);
+        // Lines of four, four and two: a silent id in the first two, a refused one in the last.
+        h->tracker.setSilentIds({"0002", "0007"});
+        h->tracker.setInvalidIds({"000A"});
+        runs[pass] = runWith(operation, pass == 0 ? 1 : inFlight);
+        QStringList replies = h->replies();
+        // Only the elapsed time may differ, and the order in which lines and replies interleave.
+        replies.removeIf([](const QString& r) { return r.contains(QStringLiteral("Затраченное время")); });
+        expectedReplies.append(replies);
+        for (const QStringList& p : params)
+            expectedValues.append(h->documentValue(p.at(0)) + QLatin1Char('/') + h->tracker.value(p.at(0)));
+    }
+    QCOMPARE(runs[0].outcome.failedIds, (QStringList{"0002", "0007", "000A"}));
+    QCOMPARE(runs[1].outcome.failedIds, runs[0].outcome.failedIds);
+    QCOMPARE(runs[1].sentBeforeFirstAnswer, std::min(inFlight, int(runs[1].lines.size())));
+    QCOMPARE(linesOf(runs[1].lines), linesOf(runs[0].lines));
+    QCOMPARE(runs[1].progress, runs[0].progress);
+    const QString errors = operation == BulkTransfer::Operation::Read
+                               ? QStringLiteral("Были ошибки при чтении конфигурации")
+                               : QStringLiteral("Были ошибки при записи конфигурации");
+    QCOMPARE(expectedReplies.at(1).mid(expectedReplies.at(1).indexOf(errors)),
+             expectedReplies.at(0).mid(expectedReplies.at(0).indexOf(errors)));
+    QStringList sorted[2] = {expectedReplies.at(0), expectedReplies.at(1)};
+    sorted[0].sort();
+    sorted[1].sort();
+    QCOMPARE(sorted[1], sorted[0]);
+    QCOMPARE(expectedValues.mid(params.size()), expectedValues.first(params.size()));
+    if (operation == BulkTransfer::Operation::Read) {
+        QCOMPARE(h->documentValue("0007"), QString());
+        QCOMPARE(h->documentValue("0002"), QStringLiteral("0"));
+        QCOMPARE(h->documentValue("0003"), QStringLiteral("30"));
+    }
+}
+
+void TestBulkTransfer::pipelinedStop_data()
+{
+    QTest::addColumn<bool>("byClose");
+    QTest::addColumn<int>("inFlight");
+    QTest::newRow("Stop, 2") << false << 2;
+    QTest::newRow("Close, 4") << true << 4;
+}
+
+void TestBulkTransfer::pipelinedStop()
+{
+    QFETCH(bool, byClose);
+    QFETCH(int, inFlight);
+    const QList<QStringList> params = numberedParams(40);
+    QList<QPair<QString, QString>> device;
+    for (const QStringList& p : params)
+        device.append({p.at(0), p.at(1) + QStringLiteral("0")});
+    openWith(params, device);
+    // The first line waits on its silent id; the second is silent throughout.
+    h->tracker.setSilentIds({"0002", "0005", "0006", "0007", "0008"});
+    connect(&h->dispatcher, &ResponseDispatcher::valueStored, &h->bulk, [this, byClose](const QString& id) {
+        if (id != QLatin1String("0004"))
+            return;
+        if (byClose)
+            h->link.APortCloseExecute();
+        else
+            h->bulk.AStopOperationExecute();
+    });
+    h->bulk.setSettings(BulkSettings{3, 250, 10, inFlight});
+    const BulkTransfer::Outcome outcome = h->bulk.AGetConfigExecute();
+    QVERIFY(outcome.stopped);
+    QVERIFY(!h->bulk.isRunning());
+    QCOMPARE(h->link.Connected(), !byClose);
+    // Nothing goes out after the stop: only the lines in flight when it came.
+    QCOMPARE(h->bulk.sentLines().size(), inFlight);
+    const int sentIds = 4 * inFlight;
+    QCOMPARE(outcome.failedIds.mid(0, 5), (QStringList{"0002", "0005", "0006", "0007", "0008"}));
+    for (const QString& id : outcome.failedIds) {
+        QVERIFY(id.toInt(nullptr, 16) <= sentIds);
+        QCOMPARE(h->documentValue(id), QStringLiteral("0"));
+    }
+    // Ids never sent keep their values and are not reported.
+    for (int i = sentIds + 1; i <= params.size(); ++i)
+        QCOMPARE(h->documentValue(params.at(i - 1).at(0)), params.at(i - 1).at(1));
+    const QStringList replies = h->replies();
+    QVERIFY(replies.indexOf(QRegularExpression(QStringLiteral("^Чтение конфигурации окончено\\. .*"))) > 0);
+    QVERIFY(h->replies().contains(QStringLiteral("Были ошибки при чтении конфигурации")));
+}
+
+void TestBulkTransfer::pipelinedLostPort_data()
+{
+    QTest::addColumn<BulkTransfer::Operation>("operation");
+    QTest::newRow("read") << BulkTransfer::Operation::Read;
+    QTest::newRow("write") << BulkTransfer::Operation::Write;
+}
+
+void TestBulkTransfer::pipelinedLostPort()
+{
+    QFETCH(BulkTransfer::Operation, operation);
+    openWith(numberedParams(40), {{"0001", "0"}});
+    connect(&h->tracker, &VirtualTracker::lineReceived, &h->tracker, [this](const QString& line) {
+        if (!line.startsWith(QLatin1String("TPASS")))
+            h->tracker.unplug();
+    });
+    QSignalSpy closed(&h->link, &SerialLink::portClosed);
+    h->bulk.setSettings(BulkSettings{3, 250, 10, 3});
+    const BulkTransfer::Outcome outcome =
+        operation == BulkTransfer::Operation::Read ? h->bulk.AGetConfigExecute() : h->bulk.APutConfigExecute();
+    QVERIFY(outcome.started);
+    QVERIFY(outcome.stopped);
+    QCOMPARE(h->bulk.sentLines().size(), 3);
+    QCOMPARE(outcome.failedIds.size(), 12);
+    QCOMPARE(closed.count(), 1);
+    QVERIFY(!h->link.Connected());
+    QVERIFY(h->replies().contains(QStringLiteral("Порт закрыт")));
+    QVERIFY(!h->bulk.isRunning());
 }
 
 QTEST_GUILESS_MAIN(TestBulkTransfer)
