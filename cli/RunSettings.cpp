@@ -28,6 +28,7 @@ struct Limit
 constexpr Limit ParamsCountLimit{"params-count", 1, 10};
 constexpr Limit ParamsLenLimit{"params-len", 1, 1024};
 constexpr Limit WaitTimeLimit{"wait-time", 10, 100000};
+constexpr Limit InFlightLimit{"in-flight", Setting::RequestsInFlight.minimum, Setting::RequestsInFlight.maximum};
 constexpr int BaudRates[] = {115200, 230400, 256000, 460800, 921600};
 
 // Only options that were given: a command without the override options may still load settings.
@@ -70,6 +71,13 @@ QList<QCommandLineOption> RunSettings::overrideOptions()
                            tr("Milliseconds to wait per further parameter, 10..100000 (default: the settings "
                               "file, else 10)."),
                            QStringLiteral("MS")),
+        QCommandLineOption(QStringLiteral("in-flight"),
+                           tr("Request lines sent before the first is answered, %1..%2 (default: the settings "
+                              "file, else 1: wait for each line). More keeps the line busy both ways; go back "
+                              "to 1 if a device that answers everything at 1 leaves parameters unanswered.")
+                               .arg(Setting::RequestsInFlight.minimum)
+                               .arg(Setting::RequestsInFlight.maximum),
+                           QStringLiteral("N")),
         QCommandLineOption(QStringLiteral("baud"),
                            tr("Port speed: 115200, 230400, 256000, 460800 or 921600 (default: the settings "
                               "file, else 115200)."),
@@ -111,11 +119,13 @@ int RunSettings::load(const QCommandLineParser& parser, Console& console, bool w
     m_values.ParamsCount = settings.value(Setting::ParamsCount);
     m_values.ParamsLen = settings.value(Setting::ParamsLen);
     m_values.WaitTime = settings.value(Setting::WaitTime);
+    m_values.RequestsInFlight = Setting::RequestsInFlight.clamped(settings.value(Setting::RequestsInFlight));
     m_values.BaudRate = settings.value(Setting::BaudRate);
 
     if (!parseOption(parser, ParamsCountLimit, &m_values.ParamsCount, console) ||
         !parseOption(parser, ParamsLenLimit, &m_values.ParamsLen, console) ||
-        !parseOption(parser, WaitTimeLimit, &m_values.WaitTime, console))
+        !parseOption(parser, WaitTimeLimit, &m_values.WaitTime, console) ||
+        !parseOption(parser, InFlightLimit, &m_values.RequestsInFlight, console))
         return ExitUsage;
     if (given(parser, QStringLiteral("baud"))) {
         int baud = 0;

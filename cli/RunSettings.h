@@ -12,8 +12,8 @@ namespace zr::cli {
 
 class Console;
 
-// The communication settings of one run: the settings file the window uses, with the options
-// that override ParamsCount, ParamsLen, WaitTime and BaudRate for this run only, and the
+// The communication settings of one run: the settings file the window uses, with the options that
+// override ParamsCount, ParamsLen, WaitTime, RequestsInFlight and BaudRate for this run only, and the
 // password from the first of: --password-file, ZRCONFIG_PASSWORD, the stored settings (whose
 // default is the factory password). There is deliberately no option that takes the password
 // itself: command lines are visible to every user of the machine and end up in shell history.

@@ -163,6 +163,8 @@ CommunicationSettings AppSettings::communication(QString* problem) const
     values.ParamsCount = value(Setting::ParamsCount);
     values.ParamsLen = value(Setting::ParamsLen);
     values.WaitTime = value(Setting::WaitTime);
+    // A hand-edited file must not make the engine flood a device's input buffer.
+    values.RequestsInFlight = Setting::RequestsInFlight.clamped(value(Setting::RequestsInFlight));
     values.BaudRate = value(Setting::BaudRate);
     values.DevPass = devicePassword(problem);
     return values;
@@ -173,6 +175,10 @@ bool AppSettings::setCommunication(const CommunicationSettings& values, QString*
     setValue(Setting::ParamsCount, values.ParamsCount);
     setValue(Setting::ParamsLen, values.ParamsLen);
     setValue(Setting::WaitTime, values.WaitTime);
+    // Written only once it differs from the default, so the file of an operator who never
+    // turns it on stays as it always was.
+    if (values.RequestsInFlight != Setting::RequestsInFlight.defaultValue || contains(Setting::RequestsInFlight.key))
+        setValue(Setting::RequestsInFlight, values.RequestsInFlight);
     setValue(Setting::BaudRate, values.BaudRate);
     return setDevicePassword(values.DevPass, problem);
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <climits>
 #include <memory>
 
 class QSettings;
@@ -14,6 +15,11 @@ struct IntSetting // whole number: a missing key or a text that is not a whole n
 {
     const char* key;
     int defaultValue;
+    // The range the settings dialog and the command line accept, where the registry holds one.
+    int minimum = INT_MIN;
+    int maximum = INT_MAX;
+
+    int clamped(int value) const { return value < minimum ? minimum : value > maximum ? maximum : value; }
 };
 
 struct TextSetting // text: read as written, one pair of enclosing quotes dropped
@@ -48,6 +54,8 @@ inline constexpr SecretSetting DevPass{"DevPass", "58203"}; // the factory passw
 inline constexpr IntSetting ParamsCount{"ParamsCount", 3};
 inline constexpr IntSetting ParamsLen{"ParamsLen", 250};
 inline constexpr IntSetting WaitTime{"WaitTime", 10};
+// Request lines sent before the first of them is answered; 1 waits for each line in turn.
+inline constexpr IntSetting RequestsInFlight{"RequestsInFlight", 1, 1, 4};
 inline constexpr IntSetting BaudRate{"BaudRate", 115200};
 // Missing, the custom command box keeps its current text: read with the fallback overload.
 inline constexpr TextSetting CustCMD{"CustCMD", ""};
@@ -56,12 +64,13 @@ inline constexpr const char* HistoryPrefix = "SendStr";
 inline constexpr int HistoryKeyCount = 10;
 } // namespace Setting
 
-// The five values of the settings dialog, with the registry's defaults.
+// The communication values of the settings dialog, with the registry's defaults.
 struct CommunicationSettings
 {
     int ParamsCount = Setting::ParamsCount.defaultValue;
     int ParamsLen = Setting::ParamsLen.defaultValue;
     int WaitTime = Setting::WaitTime.defaultValue;
+    int RequestsInFlight = Setting::RequestsInFlight.defaultValue;
     int BaudRate = Setting::BaudRate.defaultValue;
     QString DevPass = QString::fromLatin1(Setting::DevPass.defaultValue);
 };

@@ -205,6 +205,7 @@ void TForm1::setCommunication(const CommunicationSettings& values)
     bulk.ParamsCount = values.ParamsCount;
     bulk.ParamsLen = values.ParamsLen;
     bulk.WaitTime = values.WaitTime;
+    bulk.RequestsInFlight = values.RequestsInFlight;
     m_bulk->setSettings(bulk);
 }
 

@@ -103,6 +103,7 @@ private Q_SLOTS:
         QCOMPARE(comm.ParamsCount, 3);
         QCOMPARE(comm.ParamsLen, 250);
         QCOMPARE(comm.WaitTime, 10);
+        QCOMPARE(comm.RequestsInFlight, 1);
         QCOMPARE(comm.BaudRate, 115200);
         QCOMPARE(comm.DevPass, QStringLiteral("58203"));
         QVERIFY(settings.history().isEmpty());
@@ -145,6 +146,36 @@ private Q_SLOTS:
 
     // Values written by hand must read as typed: the INI dialect of QSettings itself would
     // split at commas, cut at semicolons and eat backslashes.
+    void requestsInFlight_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<int>("read");
+        QTest::addColumn<bool>("written"); // whether the default 1 is written back at close
+        QTest::newRow("missing") << QByteArray() << 1 << false;
+        QTest::newRow("on") << QByteArray("RequestsInFlight=3\n") << 3 << true;
+        QTest::newRow("above the limit") << QByteArray("RequestsInFlight=40\n") << 4 << true;
+        QTest::newRow("below the limit") << QByteArray("RequestsInFlight=0\n") << 1 << true;
+        QTest::newRow("not a number") << QByteArray("RequestsInFlight=two\n") << 1 << true;
+    }
+
+    void requestsInFlight()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(int, read);
+        QFETCH(bool, written);
+        writeAll(iniPath(), "[Settings]\nPortName=COM7\n" + stored);
+        {
+            AppSettings settings;
+            CommunicationSettings comm = settings.communication();
+            QCOMPARE(comm.RequestsInFlight, read);
+            comm.RequestsInFlight = 1;
+            QVERIFY(settings.setCommunication(comm));
+            QVERIFY(settings.sync());
+        }
+        QCOMPARE(readAll(iniPath()).contains("RequestsInFlight=1\n"), written);
+        QCOMPARE(AppSettings().communication().RequestsInFlight, 1);
+    }
+
     void textReadAsWritten_data()
     {
         QTest::addColumn<QByteArray>("stored");
