@@ -232,8 +232,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("model");
         QTest::addColumn<bool>("fromConfig"); // read the parameters of a file instead of the built-in template
         QTest::addColumn<QString>("file");
-        QTest::newRow("ZR740 by model") << QStringLiteral("ZR740") << false << QStringLiteral("read.cf740");
-        QTest::newRow("Lumo by file") << QStringLiteral("Lumo") << true << QStringLiteral("read.cflumo");
+        QTest::addColumn<QStringList>("options");
+        QTest::newRow("ZR740 by model") << QStringLiteral("ZR740") << false << QStringLiteral("read.cf740")
+                                        << QStringList();
+        QTest::newRow("Lumo by file") << QStringLiteral("Lumo") << true << QStringLiteral("read.cflumo")
+                                      << QStringList();
+        QTest::newRow("ZR720, 3 in flight") << QStringLiteral("ZR720") << false << QStringLiteral("read.cf720")
+                                            << QStringList{QStringLiteral("--in-flight"), QStringLiteral("3")};
     }
 
     void readThenWrite()
@@ -241,6 +246,7 @@ private Q_SLOTS:
         QFETCH(QString, model);
         QFETCH(bool, fromConfig);
         QFETCH(QString, file);
+        QFETCH(QStringList, options);
         startTracker(model);
         m_tracker->varyValues(); // a read that stores nothing cannot pass
 
@@ -252,7 +258,7 @@ private Q_SLOTS:
         }
         const CliRun read = run(
             QStringList{QStringLiteral("read"), QStringLiteral("--port"), port(), QStringLiteral("-o"), path(file)} +
-            source);
+            source + options);
         QVERIFY2(read.exitCode == 0, qPrintable(read.err + read.out.right(2000)));
         QVERIFY(!read.out.contains(QLatin1String("<color")));
         QVERIFY(!read.out.contains(QLatin1Char('\x1b')));
@@ -265,7 +271,8 @@ private Q_SLOTS:
             QCOMPARE(valueOf(e), m_tracker->value(id(e)));
 
         m_tracker->varyValues();
-        const CliRun write = run({QStringLiteral("write"), QStringLiteral("--port"), port(), path(file)});
+        const CliRun write =
+            run(QStringList{QStringLiteral("write"), QStringLiteral("--port"), port(), path(file)} + options);
         QVERIFY2(write.exitCode == 0, qPrintable(write.err + write.out.right(2000)));
         for (const ConfigElement* e : savedParams)
             QCOMPARE(m_tracker->value(id(e)), valueOf(e));
@@ -557,6 +564,10 @@ private Q_SLOTS:
             << QStringList{QStringLiteral("identify"), QStringLiteral("--port"), QStringLiteral("/dev/x"),
                            QStringLiteral("--params-count"), QStringLiteral("0")}
             << QStringLiteral("--params-count");
+        QTest::newRow("requests in flight out of range")
+            << QStringList{QStringLiteral("identify"), QStringLiteral("--port"), QStringLiteral("/dev/x"),
+                           QStringLiteral("--in-flight"), QStringLiteral("5")}
+            << QStringLiteral("--in-flight takes a whole number from 1 to 4");
         QTest::newRow("speed not offered")
             << QStringList{QStringLiteral("identify"), QStringLiteral("--port"), QStringLiteral("/dev/x"),
                            QStringLiteral("--baud"), QStringLiteral("9600")}
