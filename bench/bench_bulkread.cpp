@@ -1,6 +1,8 @@
-// A bulk read of the Lumo template from a virtual tracker paced at 115200 baud with no reply
-// latency, against the time the same bytes need on the wire.
-//   ./bench/bench_bulkread            (prints wall time, wire time, their ratio and CPU share)
+// A bulk read and a bulk write of the Lumo template with a virtual tracker paced at 115200 baud
+// with no reply latency, at each number of requests in flight, against two bounds of the wire:
+// send-and-wait (every byte sent and received, one after the other) and full duplex (the larger
+// of the two directions, at 10 bits a byte).
+//   ./bench/bench_bulkread            (prints wall time, both bounds, the ratios and CPU share)
 // The tracker runs in a child process (this program started with --serve-tracker), so the CPU
 // time measured with getrusage(RUSAGE_SELF) is the engine's alone.
 #include "device/BulkTransfer.h"
@@ -31,7 +33,7 @@ namespace {
 
 constexpr int kBaud = 115200;
 constexpr char kPassword[] = "58203";
-constexpr int kRuns = 5;
+constexpr int kRuns = 3;
 
 class NullSink final : public LogSink
 {
@@ -81,6 +83,7 @@ class BenchBulkRead final : public QObject
 private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
+    void lumoAt115200_data();
     void lumoAt115200();
 
 private:
@@ -108,61 +111,82 @@ void BenchBulkRead::cleanupTestCase()
         m_tracker.kill();
 }
 
+void BenchBulkRead::lumoAt115200_data()
+{
+    QTest::addColumn<bool>("reading");
+    QTest::addColumn<int>("inFlight");
+    for (const bool reading : {true, false}) {
+        for (int w = 1; w <= 4; ++w)
+            QTest::addRow("%s, %d in flight", reading ? "read" : "write", w) << reading << w;
+    }
+}
+
 void BenchBulkRead::lumoAt115200()
 {
+    QFETCH(bool, reading);
+    QFETCH(int, inFlight);
     DeviceContext context;
     NullSink log;
     DeviceEngine engine(context, log);
     SerialLink& link = engine.link();
     BulkTransfer& bulk = engine.bulk();
     engine.setPassword(QString::fromLatin1(kPassword));
+    bulk.setSettings(BulkSettings{3, 250, 10, inFlight});
     link.setPortName(m_port);
     link.setBaudRate(kBaud);
     QString error;
     QVERIFY2(link.APortOpenExecute(&error), qPrintable(error));
     QVERIFY(DeviceCatalogue::loadTemplate(DeviceCatalogue::kLumo, context.document()).ok());
 
-    // The values the tracker answers with are the template's, so the reply bytes are known here.
+    // The tracker holds the template's values and a write sends them, so the reply bytes are known.
     QStringList entries;
     ConfigDocument::CollectParams(context.document().RootElement(), entries);
+    const QString reply = reading ? QStringLiteral("Param ID: %1 Val: %2") : QStringLiteral("Param ID: %1 New Val: %2");
 
-    QList<double> ratios;
+    QList<double> sawRatios;
+    QList<double> duplexRatios;
     QList<double> cpuShares;
     QList<qint64> wallMs;
     for (int run = 0; run < kRuns; ++run) {
         QElapsedTimer wall;
         const double cpuBefore = cpuSeconds();
         wall.start();
-        const BulkTransfer::Outcome outcome = bulk.AGetConfigExecute();
+        const BulkTransfer::Outcome outcome = reading ? bulk.AGetConfigExecute() : bulk.APutConfigExecute();
         const qint64 wallNs = wall.nsecsElapsed();
         const double cpu = cpuSeconds() - cpuBefore;
         QVERIFY2(outcome.failedIds.isEmpty(), qPrintable(outcome.failedIds.join(',')));
 
-        qint64 bytes =
+        qint64 sent =
             DeviceCommands::EncodeLine(DeviceCommands::PasswordCommand(QString::fromLatin1(kPassword))).size();
         for (const BulkTransfer::SentLine& line : bulk.sentLines())
-            bytes += DeviceCommands::EncodeLine(line.line).size();
+            sent += DeviceCommands::EncodeLine(line.line).size();
+        qint64 received = 0;
         for (const QString& entry : entries) {
-            bytes += Cp1251::encode(QStringLiteral("Param ID: %1 Val: %2")
-                                        .arg(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1)))
-                         .size() +
-                     2;
+            received +=
+                Cp1251::encode(reply.arg(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1)))
+                    .size() +
+                2;
         }
-        const double wireSeconds = double(bytes) * 10.0 / kBaud;
+        const double sawSeconds = double(sent + received) * 10.0 / kBaud;
+        const double duplexSeconds = double(std::max(sent, received)) * 10.0 / kBaud;
         const double wallSeconds = double(wallNs) / 1e9;
-        ratios.append(wallSeconds / wireSeconds);
+        sawRatios.append(wallSeconds / sawSeconds);
+        duplexRatios.append(wallSeconds / duplexSeconds);
         wallMs.append(wallNs / 1000000);
         cpuShares.append(cpu / wallSeconds);
-        qInfo("run %d: %d parameters in %d lines, %lld bytes; wall %.3f s, wire %.3f s, ratio %.4f; "
-              "CPU %.3f s = %.2f %% of wall",
-              run + 1, int(entries.size()), int(bulk.sentLines().size()), bytes, wallSeconds, wireSeconds,
-              wallSeconds / wireSeconds, cpu, 100.0 * cpu / wallSeconds);
+        qInfo("run %d: %d parameters in %d lines, %lld bytes sent, %lld received; wall %.3f s; send-and-wait "
+              "bound %.3f s (ratio %.3f); full-duplex bound %.3f s (ratio %.3f); CPU %.3f s = %.2f %% of wall",
+              run + 1, int(entries.size()), int(bulk.sentLines().size()), sent, received, wallSeconds, sawSeconds,
+              wallSeconds / sawSeconds, duplexSeconds, wallSeconds / duplexSeconds, cpu, 100.0 * cpu / wallSeconds);
     }
-    std::sort(ratios.begin(), ratios.end());
+    std::sort(sawRatios.begin(), sawRatios.end());
+    std::sort(duplexRatios.begin(), duplexRatios.end());
     std::sort(cpuShares.begin(), cpuShares.end());
     std::sort(wallMs.begin(), wallMs.end());
-    qInfo("median of %d runs: wall %lld ms, ratio %.4f (target <= 1.10), CPU %.2f %% of wall (target <= 5 %%)", kRuns,
-          wallMs.at(kRuns / 2), ratios.at(kRuns / 2), 100.0 * cpuShares.at(kRuns / 2));
+    qInfo("%s, %d in flight, median of %d runs: wall %lld ms, %.3f x send-and-wait bound, %.3f x full-duplex "
+          "bound, CPU %.2f %% of wall",
+          reading ? "read" : "write", inFlight, kRuns, wallMs.at(kRuns / 2), sawRatios.at(kRuns / 2),
+          duplexRatios.at(kRuns / 2), 100.0 * cpuShares.at(kRuns / 2));
     link.APortCloseExecute();
 }
 

@@ -1,5 +1,6 @@
 // The receiver under a bulk read's load: line assembly, the fourteen reply patterns and the
-// dispatch into a 720-parameter document, fed in chunks the size a serial port delivers.
+// dispatch into a document of 720 or 100 000 parameters, fed in chunks the size a serial port
+// delivers. A reply's cost must not grow with the document.
 //   ./bench/bench_receiver            (prints lines per second for each case)
 #include "device/DeviceContext.h"
 #include "device/LineAssembler.h"
@@ -9,7 +10,9 @@
 
 #include <QElapsedTimer>
 #include <QtTest>
+#include <algorithm>
 #include <ctime>
+#include <vector>
 
 using namespace zr;
 
@@ -17,7 +20,9 @@ namespace {
 
 constexpr int kParams = 720;
 constexpr int kDocuments = 10;
+constexpr int kReplies = kParams * kDocuments; // one pass
 constexpr int kChunk = 300;
+constexpr int kIdCount = 0xFFFF; // four hexadecimal digits, 0000 never used
 
 class NullSink final : public LogSink
 {
@@ -25,16 +30,17 @@ public:
     void LogWrite(LogChannel, const QString&, bool, LogColour) override {}
 };
 
+// Ids repeat beyond 65 535 parameters, as they do across the profiles of a real template.
 QString idOf(int i)
 {
-    return QStringLiteral("%1").arg(i + 1, 4, 16, QLatin1Char('0')).toUpper();
+    return QStringLiteral("%1").arg(i % kIdCount + 1, 4, 16, QLatin1Char('0')).toUpper();
 }
 
-void fillDocument(ConfigDocument& doc)
+void fillDocument(ConfigDocument& doc, int params)
 {
     ConfigElement* root = doc.createRoot(QStringLiteral("zr720"));
     ConfigElement* group = nullptr;
-    for (int i = 0; i < kParams; ++i) {
+    for (int i = 0; i < params; ++i) {
         if (i % 40 == 0)
             group = root->appendChild(QStringLiteral("params"));
         ConfigElement* p = group->appendChild(QStringLiteral("param"));
@@ -45,17 +51,19 @@ void fillDocument(ConfigDocument& doc)
     }
 }
 
-// Replies for every parameter of kDocuments reads; `variant` changes the values so every
-// reply of one pass stores a value.
-QList<QByteArray> replyChunks(int variant)
+// kReplies replies in document order, as a read receives them, from parameter `offset` on
+// (every one of a 720-parameter document ten times); `variant` changes the values so every
+// reply stores a value.
+QList<QByteArray> replyChunks(int variant, int params, int offset = 0)
 {
     QByteArray stream;
-    for (int d = 0; d < kDocuments; ++d) {
-        for (int i = 0; i < kParams; ++i) {
-            stream += "Param ID: " + idOf(i).toLatin1() + " Val: ";
-            stream += (i % 5 == 0) ? QByteArray("internet.example.net") : QByteArray::number(i * 7 + variant + d);
-            stream += "\r\n";
-        }
+    const int distinct = std::min(params, kIdCount);
+    for (int k = 0; k < kReplies; ++k) {
+        const int i = (offset + k) % distinct;
+        const int d = (offset + k) / distinct;
+        stream += "Param ID: " + idOf(i).toLatin1() + " Val: ";
+        stream += (i % 5 == 0) ? QByteArray("internet.example.net") : QByteArray::number(i * 7 + variant + d);
+        stream += "\r\n";
     }
     QList<QByteArray> chunks;
     for (qsizetype at = 0; at < stream.size(); at += kChunk)
@@ -83,12 +91,13 @@ class BenchReceiver final : public QObject
 
 private Q_SLOTS:
     void assemblerOnly();
+    void fullDispatch_data();
     void fullDispatch();
 };
 
 void BenchReceiver::assemblerOnly()
 {
-    const QList<QByteArray> chunks = replyChunks(0);
+    const QList<QByteArray> chunks = replyChunks(0, kParams);
     LineAssembler assembler;
     QElapsedTimer timer;
     timer.start();
@@ -106,11 +115,26 @@ void BenchReceiver::assemblerOnly()
           linesPerCpuSecond(cpuStart, lines));
 }
 
+void BenchReceiver::fullDispatch_data()
+{
+    QTest::addColumn<int>("params");
+    QTest::newRow("720 parameters") << kParams;
+    QTest::newRow("100 000 parameters") << 100000;
+}
+
 void BenchReceiver::fullDispatch()
 {
-    const QList<QByteArray> passes[2] = {replyChunks(1), replyChunks(2)};
+    QFETCH(int, params);
+    // Successive passes go on through the document, so a large one is streamed through as by a
+    // read, not served from the cache; the values change from one round to the next.
+    constexpr int kPasses = 20;
+    std::vector<QList<QByteArray>> passes;
+    for (int p = 0; p < kPasses; ++p)
+        passes.push_back(replyChunks(1 + p / (kPasses / 2), params, (p % (kPasses / 2)) * kReplies));
     DeviceContext ctx;
-    fillDocument(ctx.document());
+    fillDocument(ctx.document(), params);
+    // The id index is built once per document, on its first lookup; it is not per-line cost.
+    QVERIFY(ctx.document().findParam(idOf(0)));
     ctx.BulkReadActive = true;
     NullSink sink;
     ResponseDispatcher dispatcher(ctx, sink);
@@ -121,14 +145,14 @@ void BenchReceiver::fullDispatch()
     const std::clock_t cpuStart = std::clock();
     QBENCHMARK
     {
-        for (const QByteArray& chunk : passes[pass % 2])
+        for (const QByteArray& chunk : passes[size_t(pass % kPasses)])
             dispatcher.receive(chunk);
         ++pass;
-        lines += kParams * kDocuments;
+        lines += kReplies;
     }
     QVERIFY(ctx.DocumentModified());
-    qInfo("receiver: %.0f lines/s wall, %.0f lines per processor second (%d parameters per document, %d-byte chunks)",
-          linesPerSecond(timer.nsecsElapsed(), lines), linesPerCpuSecond(cpuStart, lines), kParams, kChunk);
+    qInfo("receiver: %.0f lines/s wall, %.0f lines per processor second (%d parameters, %d-byte chunks)",
+          linesPerSecond(timer.nsecsElapsed(), lines), linesPerCpuSecond(cpuStart, lines), params, kChunk);
 }
 
 QTEST_GUILESS_MAIN(BenchReceiver)

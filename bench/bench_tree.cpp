@@ -1,8 +1,10 @@
 // The tree of the largest template must build and paint in well under a frame budget of 50 ms.
 //   ./bench/bench_tree -platform offscreen -median 9
 
+#include "GeneratedDocuments.h"
 #include "device/DeviceContext.h"
 #include "device/LogSink.h"
+#include "document/ConfigFileReader.h"
 #include "document/DeviceCatalogue.h"
 #include "support/ScriptedPrompts.h"
 #include "ui/DocumentActions.h"
@@ -15,6 +17,9 @@
 #include <QComboBox>
 #include <QImage>
 #include <QTest>
+#include <algorithm>
+#include <ctime>
+#include <vector>
 
 using namespace zr;
 
@@ -30,6 +35,13 @@ void paint(QWidget& widget)
 {
     QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
     widget.render(&image);
+}
+
+double cpuNow()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
 } // namespace
@@ -62,6 +74,42 @@ private Q_SLOTS:
             paint(tree);
         }
         QVERIFY(tree.treeModel()->nodeCount() > 300);
+    }
+
+    void scaling_data()
+    {
+        QTest::addColumn<int>("copies");
+        QTest::newRow("Lumo template") << 1;
+        QTest::newRow("Lumo x14") << 14;
+        QTest::newRow("Lumo x139") << 139;
+    }
+
+    // Building the tree of a generated document (about 720, 10 000 and 100 000 parameters) and
+    // painting its first screen: processor time per parameter, the median of several builds.
+    void scaling()
+    {
+        QFETCH(int, copies);
+        ConfigDocument document;
+        if (copies == 1)
+            QVERIFY(DeviceCatalogue::loadTemplate(DeviceCatalogue::kLumo, document).ok());
+        else
+            QVERIFY(ConfigFileReader::readBytes(bench::lumoRepeated(copies), document).ok());
+        const int params = bench::parameterCount(document);
+        ParameterTree tree;
+        tree.resize(188, 600);
+        tree.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tree));
+        std::vector<double> runs;
+        const double begin = cpuNow();
+        while (runs.size() < 3 || (cpuNow() - begin < 1.0 && runs.size() < 51)) {
+            const double start = cpuNow();
+            tree.BuildParameterTree(document.RootElement());
+            paint(tree);
+            runs.push_back(cpuNow() - start);
+        }
+        std::sort(runs.begin(), runs.end());
+        qInfo("%d parameters: tree build and first paint %.0f ns per parameter (%.1f ms)", params,
+              runs[runs.size() / 2] * 1e9 / params, runs[runs.size() / 2] * 1e3);
     }
 
     void coldBuildAndPaint_data() { buildAndPaint_data(); }
