@@ -28,11 +28,19 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(tr("Настройки"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
-    setFixedSize(504, 160);
+    setFixedSize(504, 182);
 
     m_paramsCount = makeSpin(this, "EParamsCount", 1, 10);
     m_paramsLen = makeSpin(this, "EParamsLen", 1, 1024);
     m_waitTime = makeSpin(this, "EWaitTime", 10, 100000);
+    m_requestsInFlight =
+        makeSpin(this, "ERequestsInFlight", Setting::RequestsInFlight.minimum, Setting::RequestsInFlight.maximum);
+    m_requestsInFlight->setToolTip(
+        tr("Сколько строк запросов отправлять, не дожидаясь ответа на предыдущие.\n"
+           "1 - следующая строка уходит только после ответа на предыдущую (как всегда).\n"
+           "Больше 1 - линия занята в обе стороны, чтение и запись идут быстрее.\n"
+           "Входной буфер устройства мал: если при значении больше 1 остаются параметры без ответа,\n"
+           "которые при 1 читаются, верните 1."));
 
     m_baudRate = new QComboBox(this);
     m_baudRate->setObjectName(QStringLiteral("CBBaudrate"));
@@ -54,6 +62,7 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent)
         {QT_TR_NOOP("Максимальное количество параметров в одном запросе к устройству:"), m_paramsCount},
         {QT_TR_NOOP("Максимальная длина строки при формировании запросов к устройству:"), m_paramsLen},
         {QT_TR_NOOP("Длительность ожидания ответа на каждый параметр (мсек):"), m_waitTime},
+        {QT_TR_NOOP("Одновременных запросов к устройству:"), m_requestsInFlight},
         {QT_TR_NOOP("Скорость порта"), m_baudRate},
         {QT_TR_NOOP("Пароль к устройству"), m_devPass},
     };
@@ -61,6 +70,7 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent)
     for (const auto& r : rows) {
         auto* label = new QLabel(tr(r.caption), this);
         label->setBuddy(r.input);
+        label->setToolTip(r.input->toolTip());
         grid->addWidget(label, row, 0);
         grid->addWidget(r.input, row, 1);
         ++row;
@@ -93,6 +103,7 @@ void TForm2::load(const CommunicationSettings& values)
     m_paramsCount->setValue(values.ParamsCount);
     m_paramsLen->setValue(values.ParamsLen);
     m_waitTime->setValue(values.WaitTime);
+    m_requestsInFlight->setValue(values.RequestsInFlight);
     m_devPass->setText(values.DevPass);
     const int index = m_baudRate->findText(QString::number(values.BaudRate), Qt::MatchExactly);
     m_baudRate->setCurrentIndex(index >= 0 ? index : 0);
@@ -104,6 +115,7 @@ CommunicationSettings TForm2::values() const
     result.ParamsCount = m_paramsCount->value();
     result.ParamsLen = m_paramsLen->value();
     result.WaitTime = m_waitTime->value();
+    result.RequestsInFlight = m_requestsInFlight->value();
     result.BaudRate = m_baudRate->currentText().toInt();
     result.DevPass = m_devPass->text();
     return result;

@@ -28,6 +28,7 @@ private:
     QSpinBox* m_paramsCount;
     QSpinBox* m_paramsLen;
     QSpinBox* m_waitTime;
+    QSpinBox* m_requestsInFlight;
     QComboBox* m_baudRate;
     QLineEdit* m_devPass;
     QPushButton* m_ok;

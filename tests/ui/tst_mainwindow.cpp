@@ -527,6 +527,15 @@ void TestMainWindow::settingsDialogOkAndCancel_data()
                                               << "3"
                                               << "EWaitTime"
                                               << "10" << false << 3;
+    QTest::newRow("in flight, OK") << "RequestsInFlight"
+                                   << "2"
+                                   << "ERequestsInFlight"
+                                   << "2" << true << 2;
+    // Brought inside its limits when read: a hand-edited file must not flood the device.
+    QTest::newRow("in flight above limit, Cancel") << "RequestsInFlight"
+                                                   << "9"
+                                                   << "ERequestsInFlight"
+                                                   << "4" << false << 4;
 }
 
 void TestMainWindow::settingsDialogOkAndCancel()
@@ -555,12 +564,16 @@ void TestMainWindow::settingsDialogOkAndCancel()
     QTest::mouseClick(form->findChild<QWidget*>("SBSettings"), Qt::LeftButton);
     QCOMPARE(seen, shown);
     const CommunicationSettings after = form->communication();
-    const int value = key == "BaudRate"      ? after.BaudRate
-                      : key == "ParamsCount" ? after.ParamsCount
-                      : key == "ParamsLen"   ? after.ParamsLen
-                                             : after.WaitTime;
+    const int value = key == "BaudRate"           ? after.BaudRate
+                      : key == "ParamsCount"      ? after.ParamsCount
+                      : key == "ParamsLen"        ? after.ParamsLen
+                      : key == "RequestsInFlight" ? after.RequestsInFlight
+                                                  : after.WaitTime;
     QCOMPARE(value, afterwards);
     QCOMPARE(after.DevPass, before.DevPass);
+    // The engine works with what the dialog left.
+    QCOMPARE(form->bulkTransfer().settings().RequestsInFlight, after.RequestsInFlight);
+    QCOMPARE(form->bulkTransfer().settings().WaitTime, after.WaitTime);
 
     // Cancel after editing every field changes nothing.
     answerSettingsDialog(
@@ -569,6 +582,7 @@ void TestMainWindow::settingsDialogOkAndCancel()
             dialog.findChild<QSpinBox*>("EParamsCount")->setValue(7);
             dialog.findChild<QSpinBox*>("EParamsLen")->setValue(77);
             dialog.findChild<QSpinBox*>("EWaitTime")->setValue(777);
+            dialog.findChild<QSpinBox*>("ERequestsInFlight")->setValue(3);
             dialog.findChild<QComboBox*>("CBBaudrate")->setCurrentIndex(4);
             dialog.findChild<QLineEdit*>("EDevPass")->setText(QStringLiteral("x"));
         },
@@ -577,6 +591,7 @@ void TestMainWindow::settingsDialogOkAndCancel()
     QCOMPARE(form->communication().ParamsCount, after.ParamsCount);
     QCOMPARE(form->communication().ParamsLen, after.ParamsLen);
     QCOMPARE(form->communication().WaitTime, after.WaitTime);
+    QCOMPARE(form->communication().RequestsInFlight, after.RequestsInFlight);
     QCOMPARE(form->communication().BaudRate, after.BaudRate);
     QCOMPARE(form->communication().DevPass, after.DevPass);
 }
