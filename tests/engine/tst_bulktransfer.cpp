@@ -608,13 +608,12 @@ TestBulkTransfer::Run TestBulkTransfer::runWith(BulkTransfer::Operation operatio
 void TestBulkTransfer::pipelinedGivesTheResultsOfOneAtATime_data()
 {
     QTest::addColumn<int>("position");
-    QTest::addColumn<VirtualTracker::Model>("model");
+    QTest::addColumn<QString>("model");
     QTest::addColumn<int>("inFlight");
-    using M = VirtualTracker::Model;
-    QTest::newRow("ZR740, 2") << 1 << M::ZR740 << 2;
-    QTest::newRow("ZR720, 4") << 2 << M::ZR720 << 4;
-    QTest::newRow("Lumo, 4") << 3 << M::Lumo << 4;
-    QTest::newRow("ZR330, 3") << 4 << M::ZR330 << 3;
+    QTest::newRow("ZR740, 2") << 1 << QStringLiteral("ZR740") << 2;
+    QTest::newRow("ZR720, 4") << 2 << QStringLiteral("ZR720") << 4;
+    QTest::newRow("Lumo, 4") << 3 << QStringLiteral("Lumo") << 4;
+    QTest::newRow("ZR330, 3") << 4 << QStringLiteral("ZR330") << 3;
 }
 
 // A full read and a full write with several lines in flight send the same lines with the same
@@ -623,10 +622,10 @@ void TestBulkTransfer::pipelinedGivesTheResultsOfOneAtATime_data()
 void TestBulkTransfer::pipelinedGivesTheResultsOfOneAtATime()
 {
     QFETCH(int, position);
-    QFETCH(VirtualTracker::Model, model);
+    QFETCH(QString, model);
     QFETCH(int, inFlight);
     QVERIFY(DeviceCatalogue::loadTemplate(position, h->context.document()).ok());
-    h->tracker.setModel(model);
+    QVERIFY(h->tracker.setModel(model));
     QVERIFY(h->tracker.loadTemplate());
     h->tracker.varyValues();
     QVERIFY(h->open());
