@@ -9,16 +9,6 @@ namespace {
 const QString kParamNum = QStringLiteral("param_num");
 const QString kParamValue = QStringLiteral("param_value");
 
-QString asciiUpper(const QString& text)
-{
-    QString out = text;
-    for (QChar& c : out) {
-        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-            c = QChar(c.unicode() - ('a' - 'A'));
-    }
-    return out;
-}
-
 // The stored id with ASCII letters upper-cased equals `id`; no copy is made.
 bool sameId(const QString& stored, const QString& id)
 {
@@ -190,7 +180,8 @@ void ConfigDocument::CollectParams(const ConfigElement* start, QStringList& list
         const ConfigElement* e = stack.back();
         stack.pop_back();
         if (e->hasAttribute(kParamNum))
-            list.append(asciiUpper(e->attribute(kParamNum)) + QLatin1Char('=') + e->attribute(kParamValue));
+            list.append(ParamIndex::normalisedId(e->attribute(kParamNum)) + QLatin1Char('=') +
+                        e->attribute(kParamValue));
         for (int i = e->childCount() - 1; i >= 0; --i)
             stack.push_back(e->child(i));
     }

@@ -10,17 +10,17 @@ namespace {
 
 const QString kParamNum = QStringLiteral("param_num");
 
-QString asciiUpper(const QString& text)
+} // namespace
+
+QString ParamIndex::normalisedId(const QString& id)
 {
-    QString out = text;
+    QString out = id;
     for (QChar& c : out) {
         if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
             c = QChar(c.unicode() - ('a' - 'A'));
     }
     return out;
 }
-
-} // namespace
 
 ConfigElement* ParamIndex::find(const QString& id)
 {
@@ -43,7 +43,7 @@ void ParamIndex::rebuild()
         ConfigElement* e = stack.back();
         stack.pop_back();
         if (const XmlAttribute* num = e->findAttribute(kParamNum)) {
-            const QString id = asciiUpper(num->value);
+            const QString id = normalisedId(num->value);
             if (!m_byId.contains(id))
                 m_byId.insert(id, e);
         }

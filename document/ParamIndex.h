@@ -20,6 +20,8 @@ public:
     void invalidate() { m_stale = true; }
     // `id` is compared as given: only an upper-case id can match.
     ConfigElement* find(const QString& id);
+    // The id as the index keys it: ASCII letters upper-cased, nothing else touched.
+    static QString normalisedId(const QString& id);
 
 private:
     void rebuild();
