@@ -1,3 +1,4 @@
+#include "CliProcess.h"
 #include "ZrVersion.h"
 #include "cli/ProgressMeter.h"
 #include "cli/TerminalLogSink.h"
@@ -27,24 +28,8 @@ using namespace zr;
 
 namespace {
 
-struct CliRun
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-// Waits for the process while the event loop runs, so a tracker living in this process answers.
-bool waitForExit(QProcess& process, int timeoutMs)
-{
-    if (process.state() == QProcess::NotRunning)
-        return true;
-    QEventLoop loop;
-    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    loop.exec();
-    return process.state() == QProcess::NotRunning;
-}
+using test::CliRun;
+using test::waitForExit;
 
 // The lines of the closing summary that name parameters (indented by two blanks).
 QStringList summaryEntries(const QString& out, const QString& heading)
@@ -168,20 +153,7 @@ private:
 
     CliRun run(const QStringList& args, const QProcessEnvironment& env, int timeoutMs = 60000)
     {
-        QProcess process;
-        process.setProcessEnvironment(env);
-        process.start(QStringLiteral(ZR_CLI_PATH), args);
-        CliRun result;
-        if (!process.waitForStarted(10000) || !waitForExit(process, timeoutMs)) {
-            process.kill();
-            process.waitForFinished(5000);
-            result.err = QStringLiteral("<did not finish>");
-            return result;
-        }
-        result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        result.out = QString::fromUtf8(process.readAllStandardOutput());
-        result.err = QString::fromUtf8(process.readAllStandardError());
-        return result;
+        return test::runCli(QStringLiteral(ZR_CLI_PATH), args, env, QString(), timeoutMs);
     }
 
     CliRun run(const QStringList& args) { return run(args, environment()); }
