@@ -316,6 +316,10 @@ void TestConfigFile::refusedInput_data()
     QTest::newRow("one level past the limit") << justTooDeep << QStringLiteral("zr::XmlDepthError");
     QTest::newRow("unknown code page") << QByteArray("<?xml version=\"1.0\" encoding=\"x-no-such-page\"?><a/>")
                                        << QStringLiteral("zr::EncodingError");
+    // The byte-order mark decides how the bytes are read, but the name is still kept and saved by.
+    QTest::newRow("malformed code page name behind a UTF-8 byte-order mark")
+        << QByteArray("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"koi`8-r\"?><a/>")
+        << QStringLiteral("zr::EncodingError");
     QTest::newRow("not UTF-8 though nothing else is named")
         << QByteArray("<a d=\"\xcd\xe0\"/>") << QStringLiteral("zr::EncodingError");
     QTest::newRow("missing file") << QByteArray() << QStringLiteral("zr::FileReadError");
