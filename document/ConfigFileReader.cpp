@@ -157,7 +157,17 @@ bool toUtf8(QByteArrayView bytes, QByteArray& out, QString& message)
     if (bom == Bom::Utf8)
         bytes = bytes.sliced(3);
 
-    const QString encoding = bom == Bom::Utf8 ? QString() : declaredEncoding(bytes);
+    // Only a name of XML's own form is looked up: the decoder cuts a name at a NUL and matches
+    // loosely (it skips punctuation), so other text could select a code page that the writer,
+    // given the name as the document keeps it, cannot find. A UTF-8 byte-order mark decides how
+    // the bytes are read, but the declared name is still kept and the file saved by it.
+    static const QRegularExpression encodingName(QStringLiteral("^[A-Za-z][A-Za-z0-9._-]*$"));
+    const QString declared = declaredEncoding(bytes);
+    if (!declared.isEmpty() && !encodingName.match(declared).hasMatch()) {
+        message = tr("Неизвестная кодировка файла: %1").arg(declared);
+        return false;
+    }
+    const QString encoding = bom == Bom::Utf8 ? QString() : declared;
     if (isCp1251Name(encoding)) {
         out = cp1251ToUtf8(bytes);
         return true;
@@ -170,12 +180,8 @@ bool toUtf8(QByteArrayView bytes, QByteArray& out, QString& message)
         out = bytes.toByteArray();
         return true;
     }
-    // Only a name of XML's own form is looked up: the decoder cuts a name at a NUL and matches
-    // loosely (it skips punctuation), so other text could select a code page that the writer,
-    // given the name as the document keeps it, cannot find.
-    static const QRegularExpression encodingName(QStringLiteral("^[A-Za-z][A-Za-z0-9._-]*$"));
     QStringDecoder decoder(encoding.toLatin1().constData());
-    if (!encodingName.match(encoding).hasMatch() || !decoder.isValid()) {
+    if (!decoder.isValid()) {
         message = tr("Неизвестная кодировка файла: %1").arg(encoding);
         return false;
     }

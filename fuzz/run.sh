@@ -4,7 +4,8 @@
 #
 #   fuzz/run.sh [SECONDS] [TARGET...]      SECONDS per target (default 30); all targets when none named
 #
-# Environment: ZR_FUZZ_BUILD_DIR (default build/fuzz). New inputs go to $ZR_FUZZ_BUILD_DIR/corpus/<target>
+# Environment: ZR_FUZZ_BUILD_DIR (default build/fuzz); ZR_FUZZ_SEED (default 1, so that a run
+# explores alike on every machine; set another to look further). New inputs go to $ZR_FUZZ_BUILD_DIR/corpus/<target>
 # (the seeds under fuzz/corpus stay as committed), anything found to $ZR_FUZZ_BUILD_DIR/artifacts/<target>/.
 # Exits 1 when a target crashed or broke a property; its input is named in the output.
 set -euo pipefail
@@ -45,7 +46,7 @@ for target in "${targets[@]}"; do
     echo "== $target: ${seconds}s"
     set +e
     "$build/fuzz/$target" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 \
-        -dict=fuzz/dictionary.txt -artifact_prefix="$artifacts" "${extra[@]}" "$work" "fuzz/corpus/$name" >"$log" 2>&1
+        -seed="${ZR_FUZZ_SEED:-1}" -dict=fuzz/dictionary.txt -artifact_prefix="$artifacts" "${extra[@]}" "$work" "fuzz/corpus/$name" >"$log" 2>&1
     status=$?
     set -e
     grep -E "^#[0-9]+ +(INITED|DONE)|^Done [0-9]+ runs|stat::number_of_executed_units|stat::peak_rss_mb" "$log" || true
