@@ -232,6 +232,8 @@ void TestConfigFile::encodings_data()
     QTest::newRow("no encoding named: UTF-8")
         << "<?xml version=\"1.0\"?><a d=\"" + utf + "\"/>" << QStringLiteral("Настройки") << true;
     QTest::newRow("no declaration: UTF-8") << "<a d=\"" + utf + "\"/>" << QStringLiteral("Настройки") << true;
+    QTest::newRow("value that begins with a zero-width no-break space")
+        << QByteArray("<a d=\"\xEF\xBB\xBFx\"/>") << QStringLiteral("\uFEFFx") << true;
     QTest::newRow("UTF-8 byte-order mark wins over the declaration")
         << "\xEF\xBB\xBF" + kDeclaration + "<a d=\"" + utf + "\"/>" << QStringLiteral("Настройки") << false;
     QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?><a d=\"Настройки\"/>");
