@@ -291,7 +291,11 @@ int lineOfOffset(const QByteArray& text, ptrdiff_t offset)
 
 QString fromUtf8(const char* text, bool restoreNuls)
 {
+    // QString::fromUtf8 drops a leading U+FEFF as a byte-order mark; inside the document it is
+    // an ordinary character of a name or value.
     QString s = QString::fromUtf8(text);
+    if (std::strncmp(text, "\xEF\xBB\xBF", 3) == 0)
+        s.prepend(QChar(0xFEFF));
     if (restoreNuls)
         s.replace(QChar(kNulStandIn), QChar(u'\0'));
     return s;
