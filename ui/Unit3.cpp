@@ -2,16 +2,11 @@
 
 #include "ui/ProductLogo.h"
 #include "ui/ProjectLinks.h"
+#include "ui_Unit3.h"
 
 #include <QDesktopServices>
-#include <QDialogButtonBox>
 #include <QEvent>
-#include <QFrame>
-#include <QLabel>
 #include <QMouseEvent>
-#include <QPushButton>
-#include <QTextEdit>
-#include <QVBoxLayout>
 
 namespace zr {
 
@@ -20,104 +15,45 @@ UrlOpener DesktopUrlOpener()
     return [](const QUrl& url) { QDesktopServices::openUrl(url); };
 }
 
-TAboutBox::TAboutBox(const QString& programVersion, QWidget* parent) : QDialog(parent), m_openUrl(DesktopUrlOpener())
+TAboutBox::TAboutBox(const QString& programVersion, QWidget* parent)
+    : QDialog(parent), m_ui(std::make_unique<Ui::TAboutBox>()), m_openUrl(DesktopUrlOpener())
 {
-    setObjectName(QStringLiteral("AboutBox"));
-    setWindowTitle(tr("About"));
+    m_ui->setupUi(this);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
-    setFixedSize(298, 332);
 
-    auto* panel = new QFrame(this);
-    panel->setObjectName(QStringLiteral("Panel1"));
-    panel->setFrameShape(QFrame::Panel);
-    panel->setFrameShadow(QFrame::Sunken);
-
-    auto* icon = new QLabel(panel);
-    icon->setObjectName(QStringLiteral("ProgramIcon"));
-    icon->setPixmap(ProductLogo(56));
-    icon->setCursor(Qt::PointingHandCursor);
-    icon->setAlignment(Qt::AlignCenter);
-
-    auto* product = new QLabel(tr("ZRXXX Configurator"), panel);
-    product->setObjectName(QStringLiteral("ProductName"));
-    QFont productFont = product->font();
+    m_ui->ProgramIcon->setPixmap(ProductLogo(56));
+    m_ui->ProgramIcon->setCursor(Qt::PointingHandCursor);
+    QFont productFont = m_ui->ProductName->font();
     productFont.setBold(true);
     productFont.setPixelSize(19);
-    product->setFont(productFont);
-    product->setAlignment(Qt::AlignCenter);
-
-    auto* version = new QLabel(programVersion, panel);
-    version->setObjectName(QStringLiteral("Version"));
-    version->setAlignment(Qt::AlignCenter);
-
-    auto* maker = new QLabel(tr("Проект ZRxxx Configurator"), panel);
-    maker->setObjectName(QStringLiteral("CompanyName"));
-    QFont bold = maker->font();
+    m_ui->ProductName->setFont(productFont);
+    m_ui->Version->setText(programVersion);
+    QFont bold = m_ui->CompanyName->font();
     bold.setBold(true);
-    maker->setFont(bold);
-    maker->setAlignment(Qt::AlignCenter);
+    m_ui->CompanyName->setFont(bold);
 
-    auto* label1 = new QLabel(tr("GPS мониторинг транспорта"), panel);
-    label1->setObjectName(QStringLiteral("Label1"));
-    label1->setAlignment(Qt::AlignCenter);
-    auto* label2 = new QLabel(tr("Конфигуратор  для трассеров компаний:"), panel);
-    label2->setObjectName(QStringLiteral("Label2"));
-    label2->setAlignment(Qt::AlignCenter);
-
-    QLabel* label3 = makeLink("Label3", tr("Домашняя страница проекта"));
-    QLabel* label4 = makeLink("Label4", tr("Сообщить об ошибке"));
-
-    auto* memo = new QTextEdit(panel);
-    memo->setObjectName(QStringLiteral("Memo"));
-    memo->setReadOnly(true);
-    memo->setFrameShape(QFrame::NoFrame);
-    QPalette memoPalette = memo->palette();
+    QPalette memoPalette = m_ui->Memo->palette();
     memoPalette.setColor(QPalette::Base, palette().color(QPalette::Button));
-    memo->setPalette(memoPalette);
-    memo->setHtml(tr("<p align=\"center\">ZRxxx Configurator — свободный инструмент настройки GPS-трекеров."
-                     "<br>Вопросы, пожелания и сообщения об ошибках принимаются на странице проекта:"
-                     "<br>%1</p>")
-                      .arg(ProjectLinks::issueTracker().toHtmlEscaped()));
+    m_ui->Memo->setPalette(memoPalette);
+    m_ui->Memo->setHtml(tr("<p align=\"center\">ZRxxx Configurator — свободный инструмент настройки GPS-трекеров."
+                           "<br>Вопросы, пожелания и сообщения об ошибках принимаются на странице проекта:"
+                           "<br>%1</p>")
+                            .arg(ProjectLinks::issueTracker().toHtmlEscaped()));
 
-    QLabel* label5 = makeLink("Label5", ProjectLinks::issueTracker());
-    auto* label6 = new QLabel(tr("наши координаты: "), panel);
-    label6->setObjectName(QStringLiteral("Label6"));
-    QLabel* label7 = makeLink("Label7", ProjectLinks::homePage());
-    auto* coordinates = new QHBoxLayout;
-    coordinates->addStretch(1);
-    coordinates->addWidget(label6);
-    coordinates->addWidget(label7);
-    coordinates->addStretch(1);
+    m_ui->Label5->setText(ProjectLinks::issueTracker());
+    m_ui->Label7->setText(ProjectLinks::homePage());
+    for (QLabel* link : {m_ui->Label3, m_ui->Label4, m_ui->Label5, m_ui->Label7})
+        makeLink(link);
 
-    auto* inner = new QVBoxLayout(panel);
-    inner->setSpacing(3);
-    inner->addWidget(icon);
-    inner->addWidget(product);
-    inner->addWidget(version);
-    inner->addWidget(maker);
-    inner->addWidget(label1);
-    inner->addWidget(label2);
-    inner->addWidget(label3);
-    inner->addWidget(label4);
-    inner->addWidget(memo, 1);
-    inner->addWidget(label5);
-    inner->addLayout(coordinates);
-
-    auto* ok = new QPushButton(tr("OK"), this);
-    ok->setObjectName(QStringLiteral("OKButton"));
-    ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(8, 8, 8, 8);
-    layout->addWidget(panel, 1);
-    layout->addWidget(ok, 0, Qt::AlignHCenter);
+    // The designed size is the least the box takes; larger fonts or scales widen it to its texts.
+    setMinimumSize(layout()->minimumSize().expandedTo(QSize(298, 332)));
+    resize(minimumSize());
 }
 
-QLabel* TAboutBox::makeLink(const char* name, const QString& text)
+TAboutBox::~TAboutBox() = default;
+
+void TAboutBox::makeLink(QLabel* label)
 {
-    auto* label = new QLabel(text, this);
-    label->setObjectName(QLatin1String(name));
     QFont font = label->font();
     font.setUnderline(true);
     label->setFont(font);
@@ -125,22 +61,19 @@ QLabel* TAboutBox::makeLink(const char* name, const QString& text)
     pal.setColor(QPalette::WindowText, Qt::blue);
     label->setPalette(pal);
     label->setCursor(Qt::PointingHandCursor);
-    label->setAlignment(Qt::AlignCenter);
     label->installEventFilter(this);
-    return label;
 }
 
 bool TAboutBox::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        const QString name = watched->objectName();
-        if (name == QLatin1String("Label3"))
+        if (watched == m_ui->Label3)
             Label3Click();
-        else if (name == QLatin1String("Label4"))
+        else if (watched == m_ui->Label4)
             Label4Click();
-        else if (name == QLatin1String("Label5"))
+        else if (watched == m_ui->Label5)
             Label5Click();
-        else if (name == QLatin1String("Label7"))
+        else if (watched == m_ui->Label7)
             Label7Click();
     }
     return QDialog::eventFilter(watched, event);

@@ -3,22 +3,28 @@
 #include <QDialog>
 #include <QUrl>
 #include <functional>
+#include <memory>
 
 class QLabel;
-class QTextEdit;
 
 namespace zr {
+
+namespace Ui {
+class TAboutBox;
+}
 
 using UrlOpener = std::function<void(const QUrl&)>;
 
 // The default way to follow a link: the desktop's handler; failures are not reported.
 UrlOpener DesktopUrlOpener();
 
+// The about box (laid out in Unit3.ui).
 class TAboutBox final : public QDialog
 {
     Q_OBJECT
 public:
     explicit TAboutBox(const QString& programVersion, QWidget* parent = nullptr);
+    ~TAboutBox() override;
 
     void setUrlOpener(UrlOpener opener) { m_openUrl = std::move(opener); }
 
@@ -31,8 +37,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QLabel* makeLink(const char* name, const QString& text);
+    void makeLink(QLabel* label);
 
+    std::unique_ptr<Ui::TAboutBox> m_ui;
     UrlOpener m_openUrl;
 };
 

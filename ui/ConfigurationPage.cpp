@@ -1,0 +1,35 @@
+#include "ui/ConfigurationPage.h"
+
+#include "ui/ParameterEditor.h"
+#include "ui/ParameterTree.h"
+
+namespace zr {
+
+ConfigurationPage::ConfigurationPage(ParameterTree* tree, ParameterEditor* editor, QWidget* parent)
+    : QSplitter(Qt::Horizontal, parent), m_tree(tree)
+{
+    setObjectName(QStringLiteral("Splitter1"));
+    setChildrenCollapsible(false);
+    tree->setObjectName(QStringLiteral("TreeView1"));
+    editor->setObjectName(QStringLiteral("PanelEdit"));
+    addWidget(tree);
+    addWidget(editor);
+    setStretchFactor(0, 0);
+    setStretchFactor(1, 1);
+}
+
+int ConfigurationPage::treeWidth() const
+{
+    return m_treeWidthApplied ? m_tree->width() : m_treeWidth;
+}
+
+void ConfigurationPage::showEvent(QShowEvent* event)
+{
+    QSplitter::showEvent(event);
+    if (!m_treeWidthApplied) {
+        m_treeWidthApplied = true;
+        setSizes({m_treeWidth, qMax(1, width() - m_treeWidth - handleWidth())});
+    }
+}
+
+} // namespace zr

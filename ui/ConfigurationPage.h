@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QSplitter>
+
+namespace zr {
+
+class ParameterEditor;
+class ParameterTree;
+
+// The configuration page: the parameter tree beside the editor panel. The tree keeps the width
+// the operator gave it across sessions.
+class ConfigurationPage final : public QSplitter
+{
+    Q_OBJECT
+public:
+    ConfigurationPage(ParameterTree* tree, ParameterEditor* editor, QWidget* parent = nullptr);
+
+    // A splitter is sized only once it is first shown: the width is applied then.
+    void setTreeWidth(int width) { m_treeWidth = width; }
+    // The width to store: the one shown, or the one restored when the page never showed.
+    int treeWidth() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    ParameterTree* m_tree;
+    int m_treeWidth = 0;
+    bool m_treeWidthApplied = false;
+};
+
+} // namespace zr

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "device/DeviceActions.h"
+
+#include <QGroupBox>
+#include <functional>
+
+namespace zr {
+
+class WindowActions;
+
+// The quick-command column ("Команды"): one action and one button per quick command, and the
+// product logo that opens the project's home page.
+class QuickCommandPanel final : public QGroupBox
+{
+    Q_OBJECT
+public:
+    using Runner = std::function<void(DeviceActions::QuickCommand)>;
+
+    // Adds the quick commands' actions (category "DevCMD", disabled until the port opens);
+    // triggering one hands its command to `run`.
+    QuickCommandPanel(WindowActions& actions, Runner run, QWidget* parent = nullptr);
+
+Q_SIGNALS:
+    void logoClicked();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* m_logo = nullptr;
+};
+
+} // namespace zr

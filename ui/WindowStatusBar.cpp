@@ -1,0 +1,36 @@
+#include "ui/WindowStatusBar.h"
+
+#include <QLabel>
+
+namespace zr {
+
+WindowStatusBar::WindowStatusBar(const QString& programVersion, QWidget* parent) : QStatusBar(parent)
+{
+    setObjectName(QStringLiteral("StatusBar1"));
+    setSizeGripEnabled(true);
+    m_operation = new QLabel(this);
+    m_operation->setObjectName(QStringLiteral("StatusBar1Panel0"));
+    m_operation->setFixedWidth(250);
+    m_operation->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_operation->setFrameShape(QFrame::Panel);
+    m_operation->setFrameShadow(QFrame::Sunken);
+    auto* version = new QLabel(programVersion, this);
+    version->setObjectName(QStringLiteral("StatusBar1Panel1"));
+    version->setFixedWidth(50);
+    version->setFrameShape(QFrame::Panel);
+    version->setFrameShadow(QFrame::Sunken);
+    addWidget(m_operation);
+    addWidget(version);
+}
+
+void WindowStatusBar::setOperationText(const QString& text)
+{
+    m_operation->setText(text);
+}
+
+QString WindowStatusBar::operationText() const
+{
+    return m_operation->text();
+}
+
+} // namespace zr
