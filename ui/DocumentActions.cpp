@@ -287,9 +287,4 @@ void DocumentActions::selectIdentifiedModel()
     CBTrassTypeSelect();
 }
 
-std::function<void()> DocumentActions::identificationHook()
-{
-    return [this] { selectIdentifiedModel(); };
-}
-
 } // namespace zr

@@ -4,7 +4,6 @@
 
 #include <QObject>
 #include <QPointer>
-#include <functional>
 
 class QAction;
 class QComboBox;
@@ -44,10 +43,9 @@ public:
     void ASaveConfigExecute();
     // Applies the model selected in the device-type box.
     void CBTrassTypeSelect();
-    // For the receiver's identification hook: selects DeviceContext::DeviceType() in the box
-    // and loads that model's template at once.
+    // The receiver's template loader: selects DeviceContext::DeviceType() in the box and loads
+    // that model's template at once.
     void selectIdentifiedModel();
-    std::function<void()> identificationHook();
 
     void LockDocumentViews();
     void UnlockDocumentViews();

@@ -4,42 +4,53 @@
 
 #include <QQueue>
 #include <QStringList>
+#include <optional>
 
 namespace zr::test {
 
-// Answers the window's prompts from a script and records what was asked, so a GUI test
-// never blocks on a modal box. An unscripted question is answered with `fallbackAnswer`,
-// an unscripted file dialog is cancelled.
+// Answers the window's prompts from a script and records what was asked, so a GUI test never
+// blocks on a modal box. An unscripted question is answered with `fallbackAnswer` when set,
+// otherwise with Cancel where Cancel is offered and No elsewhere; an unscripted file dialog is
+// cancelled.
 class ScriptedPrompts final : public OperatorPrompts
 {
 public:
     void information(QWidget*, const QString& text) override { messages.append(text); }
     void warning(QWidget*, const QString& text) override { warnings.append(text); }
-    Answer question(QWidget*, const QString& text, bool) override
+    Answer question(QWidget*, const QString& text, bool withCancel) override
     {
         questions.append(text);
-        return answers.isEmpty() ? fallbackAnswer : answers.dequeue();
+        if (!answers.isEmpty())
+            return answers.dequeue();
+        if (fallbackAnswer)
+            return *fallbackAnswer;
+        return withCancel ? Answer::Cancel : Answer::No;
     }
     QString openFileName(QWidget*, const FileRequest& request) override
     {
         fileRequests.append(request);
+        openRequests.append(request);
         return openPaths.isEmpty() ? QString() : openPaths.dequeue();
     }
     QString saveFileName(QWidget*, const FileRequest& request) override
     {
         fileRequests.append(request);
+        saveRequests.append(request);
         return savePaths.isEmpty() ? QString() : savePaths.dequeue();
     }
 
     QQueue<Answer> answers;
-    Answer fallbackAnswer = Answer::No;
+    std::optional<Answer> fallbackAnswer;
     QQueue<QString> openPaths;
     QQueue<QString> savePaths;
 
     QStringList messages;
     QStringList warnings;
     QStringList questions;
+    // Every file dialog in order, and each kind on its own.
     QList<FileRequest> fileRequests;
+    QList<FileRequest> openRequests;
+    QList<FileRequest> saveRequests;
 };
 
 } // namespace zr::test

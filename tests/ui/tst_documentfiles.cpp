@@ -1,6 +1,7 @@
 #include "document/ConfigFileReader.h"
 #include "document/ConfigFileWriter.h"
 #include "tst_tree_harness.h"
+#include "ui/RichLogView.h"
 
 #include <QGroupBox>
 
@@ -81,18 +82,19 @@ private Q_SLOTS:
         h.putItem->setEnabled(true);
         const QString path =
             fileExists ? h.writeFile(QStringLiteral("bad.cf740"), bytes) : h.dir.filePath(QStringLiteral("gone.cf740"));
-        h.log.clear();
-        h.prompts.openNames << path;
+        h.window.memoFull()->clear();
+        h.prompts.openPaths << path;
         const int titles = h.titleUpdates;
         QTest::mouseClick(h.openButton, Qt::LeftButton);
 
-        const auto general = h.log.recordsOf(LogChannel::General);
-        QCOMPARE(general.size(), 1);
-        QVERIFY2(general[0].text.startsWith(logged), qPrintable(general[0].text));
+        // One report in red, without a line end of its own; the view shows CR LF as a line break.
+        const QString general = h.window.memoFull()->toPlainText();
+        const QString expected = QString(logged).replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        QVERIFY2(general.startsWith(expected), qPrintable(general));
         if (logged.startsWith(QLatin1String("ERROR load config")))
-            QCOMPARE(general[0].text, logged);
-        QVERIFY(!general[0].endLine);
-        QCOMPARE(general[0].startColour, LogColours::clRed);
+            QCOMPARE(general, expected);
+        QVERIFY(!general.endsWith(QLatin1Char('\n')));
+        QCOMPARE(h.window.memoFull()->colourAt(0), LogColours::clRed);
         QVERIFY(h.titleUpdates > titles);
         verifyNoDocument(h);
         QCOMPARE(h.box->currentText(), QStringLiteral("ZR740"));
@@ -128,7 +130,7 @@ private Q_SLOTS:
         h.click(h.model()->index(0, 0));
         h.context.setDocumentModified(true);
         const QString path = h.dir.filePath(QStringLiteral("saved.cfg"));
-        h.prompts.saveNames << path;
+        h.prompts.savePaths << path;
         QTest::mouseClick(h.saveButton, Qt::LeftButton);
 
         QCOMPARE(h.prompts.saveRequests.size(), 1);
@@ -148,7 +150,7 @@ private Q_SLOTS:
         QCOMPARE(h.tree->selectedNode()->element, h.context.document().RootElement()->child(0));
 
         // The next save proposes the path just used.
-        h.prompts.saveNames << path;
+        h.prompts.savePaths << path;
         h.actions->ASaveConfigExecute();
         QCOMPARE(h.prompts.saveRequests.last().fileName, path);
     }
@@ -171,18 +173,16 @@ private Q_SLOTS:
             h.chooseModel(DeviceCatalogue::kUnknown);
             verifyNoDocument(h);
         }
-        h.prompts.saveNames << h.dir.filePath(QStringLiteral("never.cf740"));
+        h.prompts.savePaths << h.dir.filePath(QStringLiteral("never.cf740"));
         QTest::mouseClick(h.saveButton, Qt::LeftButton);
         QVERIFY(h.prompts.saveRequests.isEmpty());
-        QCOMPARE(h.prompts.informations, QStringList{kNoDocument});
-        const auto replies = h.log.recordsOf(LogChannel::Replies);
-        QCOMPARE(replies.size(), 1);
-        QCOMPARE(replies[0].text, kNoDocument);
-        QVERIFY(replies[0].endLine);
-        QCOMPARE(replies[0].startColour, LogColours::clRed);
+        QCOMPARE(h.prompts.messages, QStringList{kNoDocument});
+        const QString replies = h.window.setLog()->toPlainText();
+        QCOMPARE(replies, kNoDocument + QLatin1Char('\n'));
+        QCOMPARE(h.window.setLog()->colourAt(0), LogColours::clRed);
 
         // Without a model both dialogs offer all configuration files.
-        h.prompts.openNames.clear();
+        h.prompts.openPaths.clear();
         h.actions->ALoadConfigExecute();
         QCOMPARE(h.prompts.openRequests.size(), 1);
         QCOMPARE(h.prompts.openRequests[0].filters.value(h.prompts.openRequests[0].filterIndex),
@@ -195,11 +195,11 @@ private Q_SLOTS:
         h.chooseModel(DeviceCatalogue::kZR720);
         const QStringList zr720Top = topLabels(h);
         const QString path = h.dir.filePath(QStringLiteral("device.cf720"));
-        h.prompts.saveNames << path;
+        h.prompts.savePaths << path;
         h.actions->ASaveConfigExecute();
 
         h.chooseModel(DeviceCatalogue::kZR330);
-        h.prompts.openNames << path;
+        h.prompts.openPaths << path;
         QTest::mouseClick(h.openButton, Qt::LeftButton);
         QCOMPARE(h.prompts.openRequests.last().filterIndex, 3);
         QCOMPARE(topLabels(h), zr720Top);
@@ -209,7 +209,7 @@ private Q_SLOTS:
         QVERIFY(h.session.DocumentLoaded());
         QCOMPARE(h.tree->selectedNode(), h.tree->firstTopLevelNode());
 
-        h.prompts.saveNames << QString();
+        h.prompts.savePaths << QString();
         h.actions->ASaveConfigExecute();
         QCOMPARE(h.prompts.saveRequests.last().filterIndex, 3);
         QCOMPARE(h.session.DocumentName(), path);
@@ -220,7 +220,7 @@ private Q_SLOTS:
         TreeHarness h;
         h.chooseModel(DeviceCatalogue::kZR740);
         h.context.setDocumentModified(true);
-        h.prompts.saveNames << h.dir.filePath(QStringLiteral("no/such/folder/x.cf740"));
+        h.prompts.savePaths << h.dir.filePath(QStringLiteral("no/such/folder/x.cf740"));
         h.actions->ASaveConfigExecute();
         QCOMPARE(h.prompts.warnings.size(), 1);
         QVERIFY(!h.prompts.warnings[0].isEmpty());
@@ -234,52 +234,13 @@ private Q_SLOTS:
         h.chooseModel(DeviceCatalogue::kZR740);
         h.click({"GPRS Settings", "APN"});
         TreeHarness::type(h.edit("EBParValue"), QStringLiteral("apn"));
-        h.prompts.saveNames << h.dir.filePath(QStringLiteral("a.cf740"));
+        h.prompts.savePaths << h.dir.filePath(QStringLiteral("a.cf740"));
         h.actions->ASaveConfigExecute();
         QVERIFY(h.session.EditPending());
         // Leaving the node still asks, so the edit is not dropped unseen.
         h.prompts.answers << OperatorPrompts::Answer::Cancel;
         h.click({"GPRS Settings", "Usname"});
         QCOMPARE(h.prompts.questions.size(), 1);
-    }
-
-    void identificationLoadsTheTemplate_data()
-    {
-        QTest::addColumn<int>("selected");
-        QTest::addColumn<int>("identified");
-        QTest::newRow("same model again") << int(DeviceCatalogue::kZR720) << int(DeviceCatalogue::kZR720);
-        QTest::newRow("another model") << int(DeviceCatalogue::kZR740) << int(DeviceCatalogue::kZR720);
-    }
-
-    void identificationLoadsTheTemplate()
-    {
-        QFETCH(int, selected);
-        QFETCH(int, identified);
-        TreeHarness h;
-        h.chooseModel(selected);
-        ConfigElement* root = h.context.document().RootElement();
-        QStringList ids;
-        ConfigDocument::CollectParams(root, ids);
-        const QString id = ids.first().section(QLatin1Char('='), 0, 0);
-        ConfigDocument::FindParamElement(root, id)->setAttribute(QStringLiteral("param_value"), QStringLiteral("read"));
-        h.context.setDocumentModified(true);
-        h.click(h.model()->index(1, 0));
-        TreeHarness::type(h.edit("EBParName"), QStringLiteral("x"));
-
-        // The receiver sets the type and calls the hook in the same step.
-        const std::function<void()> hook = h.actions->identificationHook();
-        h.context.setDeviceType(identified);
-        hook();
-
-        QVERIFY(h.prompts.questions.isEmpty());
-        QCOMPARE(h.box->currentIndex(), identified);
-        QCOMPARE(h.session.DocumentName(), DeviceCatalogue::model(identified)->defaultDocumentName);
-        QVERIFY(!h.context.DocumentModified());
-        QVERIFY(!h.session.EditPending());
-        QStringList fresh;
-        ConfigDocument::CollectParams(h.context.document().RootElement(), fresh);
-        QVERIFY(!fresh.join(QLatin1Char('|')).contains(QLatin1String("=read")));
-        QCOMPARE(h.tree->selectedNode(), h.tree->firstTopLevelNode());
     }
 
     void lockAndUnlock()

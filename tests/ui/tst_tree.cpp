@@ -133,6 +133,10 @@ private Q_SLOTS:
         QCOMPARE(h.find<QLabel>("lProfileName")->text(), caption);
 
         // What is painted: move the focus away so the row is drawn unselected, then look for the colour.
+        // The window's small font leaves no glyph pixel fully covered; a larger one shows the exact colour.
+        QFont large = h.tree->font();
+        large.setPixelSize(16);
+        h.tree->setFont(large);
         h.edit("EBParName")->setFocus();
         const QImage image = h.tree->viewport()->grab().toImage();
         QVERIFY(rowHasColour(image, h.tree->visualRect(index), colour.rgb()));

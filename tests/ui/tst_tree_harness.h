@@ -1,11 +1,12 @@
 #pragma once
 
-// A small window of its own for the tree, the editor and the file actions: the device-type box,
-// the two file buttons, scripted prompts and a recording log, without the main window.
+// The tree, the editor and the file actions as the main window wires them, with the controls
+// the tests drive at hand.
 
 #include "device/DeviceContext.h"
 #include "document/DeviceCatalogue.h"
-#include "support/RecordingLogSink.h"
+#include "support/ScriptedPrompts.h"
+#include "support/WindowHarness.h"
 #include "ui/DocumentActions.h"
 #include "ui/DocumentSession.h"
 #include "ui/NodeData.h"
@@ -21,103 +22,31 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QVBoxLayout>
 
 namespace zr::test {
 
-// Answers every prompt from a script and records what was asked.
-class ScriptedPrompts final : public OperatorPrompts
-{
-public:
-    QList<Answer> answers;
-    QStringList openNames;
-    QStringList saveNames;
-
-    QStringList informations;
-    QStringList warnings;
-    QStringList questions;
-    QList<FileRequest> openRequests;
-    QList<FileRequest> saveRequests;
-
-    void information(QWidget*, const QString& text) override { informations << text; }
-    void warning(QWidget*, const QString& text) override { warnings << text; }
-    Answer question(QWidget*, const QString& text, bool withCancel) override
-    {
-        questions << text;
-        if (answers.isEmpty())
-            return withCancel ? Answer::Cancel : Answer::No;
-        return answers.takeFirst();
-    }
-    QString openFileName(QWidget*, const FileRequest& request) override
-    {
-        openRequests << request;
-        return openNames.isEmpty() ? QString() : openNames.takeFirst();
-    }
-    QString saveFileName(QWidget*, const FileRequest& request) override
-    {
-        saveRequests << request;
-        return saveNames.isEmpty() ? QString() : saveNames.takeFirst();
-    }
-    void clear()
-    {
-        informations.clear();
-        warnings.clear();
-        questions.clear();
-        openRequests.clear();
-        saveRequests.clear();
-    }
-};
-
-class TreeHarness
+class TreeHarness : public WindowHarness
 {
 public:
     TreeHarness()
+        : window(*form), context(form->context()), session(form->session()), prompts(*WindowHarness::prompts),
+          box(form->deviceTypeBox()), openButton(WindowHarness::find<QPushButton>("BOpenXML")),
+          saveButton(WindowHarness::find<QPushButton>("BSaveXML")), tree(form->treeView()), editor(form->editorPanel()),
+          getItem(form->action("AGetConfigItem")), putItem(form->action("APutConfigItem")),
+          actions(&form->documentActions())
     {
-        window.setObjectName(QStringLiteral("Form1"));
-        auto* layout = new QVBoxLayout(&window);
-        auto* strip = new QHBoxLayout;
-        box = new QComboBox(&window);
-        box->setObjectName(QStringLiteral("CBTrassType"));
-        box->addItems(DeviceCatalogue::listTexts());
-        openButton = new QPushButton(QStringLiteral("Открыть"), &window);
-        openButton->setObjectName(QStringLiteral("BOpenXML"));
-        saveButton = new QPushButton(QStringLiteral("Сохранить"), &window);
-        saveButton->setObjectName(QStringLiteral("BSaveXML"));
-        strip->addWidget(box);
-        strip->addWidget(openButton);
-        strip->addWidget(saveButton);
-        layout->addLayout(strip);
-        auto* body = new QHBoxLayout;
-        tree = new ParameterTree(&window);
-        editor = new ParameterEditor(context, session, prompts, &window);
-        body->addWidget(tree);
-        body->addWidget(editor, 1);
-        layout->addLayout(body, 1);
-        getItem = new QAction(QStringLiteral("Прочитать"), &window);
-        getItem->setObjectName(QStringLiteral("AGetConfigItem"));
-        putItem = new QAction(QStringLiteral("Записать"), &window);
-        putItem->setObjectName(QStringLiteral("APutConfigItem"));
-        editor->setItemActions(getItem, putItem);
-
-        actions = new DocumentActions(context, session, *tree, *editor, prompts, log, *box, &window);
-        actions->setFileButtons(openButton, saveButton);
-        actions->setItemActions(getItem, putItem);
-        actions->setDialogParent(&window);
-        QObject::connect(box, qOverload<int>(&QComboBox::activated), actions, [this] { actions->CBTrassTypeSelect(); });
-        QObject::connect(openButton, &QPushButton::clicked, actions, [this] { actions->ALoadConfigExecute(); });
-        QObject::connect(saveButton, &QPushButton::clicked, actions, [this] { actions->ASaveConfigExecute(); });
-        QObject::connect(&session, &DocumentSession::titleUpdateRequested, &window, [this] { ++titleUpdates; });
-
+        QObject::connect(&session, &DocumentSession::titleUpdateRequested, form.get(), [this] { ++titleUpdates; });
+        form->pageControl()->setCurrentIndex(2);
         window.resize(900, 600);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(show());
     }
 
     template <typename T> T* find(const char* name) const
     {
-        T* widget = window.findChild<T*>(QLatin1String(name));
+        T* widget = form->findChild<T*>(QLatin1String(name));
         if (!widget)
             qWarning("no widget named %s", name);
         return widget;
@@ -145,7 +74,7 @@ public:
     // Loads XML text through the operator's open action.
     void loadXml(const QString& xml, const QString& name = QStringLiteral("fixture.cf740"))
     {
-        prompts.openNames << writeFile(name, xml.toUtf8());
+        prompts.openPaths << writeFile(name, xml.toUtf8());
         actions->ALoadConfigExecute();
     }
 
@@ -230,19 +159,18 @@ public:
     ConfigElement* selectedElement() const { return tree->selectedElement(); }
 
     QTemporaryDir dir;
-    DeviceContext context;
-    DocumentSession session;
-    ScriptedPrompts prompts;
-    RecordingLogSink log;
-    QWidget window;
-    QComboBox* box = nullptr;
-    QPushButton* openButton = nullptr;
-    QPushButton* saveButton = nullptr;
-    ParameterTree* tree = nullptr;
-    ParameterEditor* editor = nullptr;
-    QAction* getItem = nullptr;
-    QAction* putItem = nullptr;
-    DocumentActions* actions = nullptr;
+    TForm1& window;
+    DeviceContext& context;
+    DocumentSession& session;
+    ScriptedPrompts& prompts;
+    QComboBox* box;
+    QPushButton* openButton;
+    QPushButton* saveButton;
+    ParameterTree* tree;
+    ParameterEditor* editor;
+    QAction* getItem;
+    QAction* putItem;
+    DocumentActions* actions;
     int titleUpdates = 0;
 };
 

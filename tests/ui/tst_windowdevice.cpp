@@ -3,6 +3,7 @@
 #include "device/SerialLink.h"
 #include "document/CommandTable.h"
 #include "document/ConfigDocument.h"
+#include "document/DeviceCatalogue.h"
 #include "settings/AppPaths.h"
 #include "settings/CommandHistory.h"
 #include "sim/VirtualTracker.h"
@@ -58,6 +59,8 @@ private Q_SLOTS:
     void quickCommandSendsTwoGreenEchoes();
     void customCommandHistory();
     void identificationLoadsTheTemplate();
+    void identificationReplacesAnEditedDocument_data();
+    void identificationReplacesAnEditedDocument();
     void newPasswordIsUsedAtOnce();
     void readingOneNodeShowsItsValue();
     void closingTheWindowClosesThePortFirst();
@@ -470,6 +473,49 @@ void TestWindowDevice::identificationLoadsTheTemplate()
     QVERIFY(m_form->session().DocumentLoaded());
     QVERIFY(m_form->windowTitle().endsWith(QStringLiteral(" -  ") + m_form->session().DocumentName()));
     QVERIFY(m_form->treeView()->model()->rowCount() > 0);
+}
+
+void TestWindowDevice::identificationReplacesAnEditedDocument_data()
+{
+    QTest::addColumn<int>("selected");
+    QTest::newRow("same model again") << int(DeviceCatalogue::kZR720);
+    QTest::newRow("another model") << int(DeviceCatalogue::kZR740);
+}
+
+// The loader the window gives the receiver: the identified model's template replaces a modified
+// document and an unapplied edit without a question.
+void TestWindowDevice::identificationReplacesAnEditedDocument()
+{
+    QFETCH(int, selected);
+    startWindow(QStringLiteral("ZR720"));
+    openPort();
+    chooseModel(selected);
+    ConfigElement* root = m_form->context().document().RootElement();
+    QStringList ids;
+    ConfigDocument::CollectParams(root, ids);
+    const QString id = ids.first().section(QLatin1Char('='), 0, 0);
+    ConfigDocument::FindParamElement(root, id)->setAttribute(QStringLiteral("param_value"), QStringLiteral("read"));
+    m_form->context().setDocumentModified(true);
+    m_form->pageControl()->setCurrentIndex(2);
+    ParameterTree* tree = m_form->treeView();
+    QTRY_VERIFY(tree->isVisible());
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(tree->model()->index(1, 0)).center());
+    QTest::keyClicks(m_form->findChild<QLineEdit*>("EBParName"), QStringLiteral("x"));
+    QVERIFY(m_form->session().EditPending());
+
+    click("DAutoDef");
+    // The loader runs as the version reply is taken, which also fills the firmware field.
+    QTRY_VERIFY(!m_form->findChild<QLineEdit*>("EFW")->text().isEmpty());
+    const QString expected = DeviceCatalogue::model(DeviceCatalogue::kZR720)->defaultDocumentName;
+    QCOMPARE(m_form->session().DocumentName(), expected);
+    QVERIFY(m_prompts->questions.isEmpty());
+    QCOMPARE(m_form->deviceTypeBox()->currentIndex(), int(DeviceCatalogue::kZR720));
+    QVERIFY(!m_form->context().DocumentModified());
+    QVERIFY(!m_form->session().EditPending());
+    QStringList fresh;
+    ConfigDocument::CollectParams(m_form->context().document().RootElement(), fresh);
+    QVERIFY(!fresh.join(QLatin1Char('|')).contains(QLatin1String("=read")));
+    QCOMPARE(tree->selectedNode(), tree->firstTopLevelNode());
 }
 
 void TestWindowDevice::newPasswordIsUsedAtOnce()
