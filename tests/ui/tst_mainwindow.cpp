@@ -2,20 +2,24 @@
 #include "document/CommandTable.h"
 #include "settings/AppPaths.h"
 #include "settings/AppSettings.h"
+#include "settings/CommandHistory.h"
 #include "settings/PasswordStore.h"
 #include "support/ScriptedPrompts.h"
 #include "ui/DocumentSession.h"
+#include "ui/ParameterTree.h"
 #include "ui/RichLogView.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
@@ -90,10 +94,12 @@ private Q_SLOTS:
     void geometrySurvivesRestart_data();
     void geometrySurvivesRestart();
     void historyKeys();
+    void arrowKeysWalkTheHistory();
     void settingsDialogOkAndCancel_data();
     void settingsDialogOkAndCancel();
     void passwordNeverInClear();
     void aboutBoxShowsVersionAndLinks();
+    void unsavedEditPromptLooksAsDefined();
 
 private:
     // The naming checks only look: one untouched window serves all their rows.
@@ -487,6 +493,24 @@ void TestMainWindow::historyKeys()
     QCOMPARE(ini.value("Settings/CustCMD").toString(), QStringLiteral("getgps"));
 }
 
+void TestMainWindow::arrowKeysWalkTheHistory()
+{
+    writeSettings({{"SendStr0", "getver"}, {"SendStr1", "getio"}, {"SendStr2", "getgps"}, {"CustCMD", "typed"}});
+    auto form = makeForm();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    auto* box = form->findChild<QComboBox*>("cbCustomCommand");
+    box->setFocus();
+    QStringList seen;
+    for (Qt::Key key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Up, Qt::Key_Up}) {
+        QTest::keyClick(box, key);
+        seen.append(box->currentText());
+    }
+    QCOMPARE(seen, (QStringList{"getver", "getio", "getgps", "getgps", "getio", "getver"}));
+    // Walking picks nothing: the history keeps its order.
+    QCOMPARE(form->commandHistory().items(), (QStringList{"getver", "getio", "getgps"}));
+}
+
 void TestMainWindow::settingsDialogOkAndCancel_data()
 {
     QTest::addColumn<QString>("key");
@@ -652,6 +676,41 @@ void TestMainWindow::aboutBoxShowsVersionAndLinks()
     for (const QUrl& url : opened)
         QVERIFY2(url.toString().startsWith(QLatin1String("https://example.org/zrconfig")), qPrintable(url.toString()));
     QCOMPARE(opened.last(), QUrl(QStringLiteral("https://example.org/zrconfig")));
+}
+
+// Through the real message box: the caption "Настройки " (with its blank) and no icon.
+void TestMainWindow::unsavedEditPromptLooksAsDefined()
+{
+    TForm1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QComboBox* models = form.deviceTypeBox();
+    models->setCurrentIndex(1);
+    Q_EMIT models->activated(1);
+    form.pageControl()->setCurrentIndex(2);
+    ParameterTree* tree = form.treeView();
+    QTRY_VERIFY(tree->isVisible());
+    const QModelIndex group = tree->model()->index(0, 0);
+    auto clickRow = [tree](const QModelIndex& index) {
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(index).center());
+    };
+    clickRow(tree->model()->index(0, 0, group));
+    QTest::keyClicks(form.findChild<QLineEdit*>("EBParValue"), QStringLiteral("7"));
+    QVERIFY(form.session().EditPending());
+
+    QString caption;
+    int icon = -1;
+    QTimer::singleShot(0, &form, [&]() {
+        QTRY_VERIFY(qobject_cast<QMessageBox*>(QApplication::activeModalWidget()));
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        caption = box->windowTitle();
+        icon = box->icon();
+        box->reject();
+    });
+    clickRow(tree->model()->index(1, 0, group));
+    QCOMPARE(caption, QStringLiteral("Настройки "));
+    QCOMPARE(icon, int(QMessageBox::NoIcon));
+    QVERIFY(form.session().EditPending());
 }
 
 QTEST_MAIN(TestMainWindow)
