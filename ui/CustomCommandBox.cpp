@@ -95,6 +95,11 @@ bool CustomCommandBox::keyDown(QKeyEvent* event)
     // Enter neither sends nor picks a history item; only the button sends.
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
         return true;
+    // The arrows walk the history without picking: a pick would move the item to the top.
+    if ((event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) && event->modifiers() == Qt::NoModifier) {
+        walkHistory(event->key() == Qt::Key_Down ? 1 : -1);
+        return true;
+    }
     if (event->matches(QKeySequence::Paste)) {
         const QString text = QApplication::clipboard()->text();
         if (!text.isEmpty() && m_box->lineEdit())
@@ -102,6 +107,17 @@ bool CustomCommandBox::keyDown(QKeyEvent* event)
         return true;
     }
     return false;
+}
+
+void CustomCommandBox::walkHistory(int step)
+{
+    const QStringList& items = m_history->items();
+    if (items.isEmpty())
+        return;
+    const int current = items.indexOf(m_box->currentText());
+    const int next = current < 0 ? 0 : qBound(0, current + step, int(items.size()) - 1);
+    m_box->setEditText(items.at(next));
+    m_box->lineEdit()->selectAll();
 }
 
 bool CustomCommandBox::eventFilter(QObject* watched, QEvent* event)

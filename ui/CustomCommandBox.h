@@ -39,7 +39,7 @@ public:
     void send(DeviceActions& actions);
     // The operator picked a history item (mouse or Enter in the open list).
     void pick(int index);
-    // True when the key was handled (Enter, and Ctrl+V with text on the clipboard).
+    // True when the key was handled (Enter, the arrows, and Ctrl+V with text on the clipboard).
     bool keyDown(QKeyEvent* event);
 
 Q_SIGNALS:
@@ -50,6 +50,8 @@ protected:
 
 private:
     void showHistory(const QStringList& items);
+    // Shows the next (+1) or previous (-1) history item in the box.
+    void walkHistory(int step);
 
     QWidget* m_host;
     CommandHistory* m_history = nullptr;
