@@ -112,8 +112,12 @@ bool DocumentActions::TreeView1Changing(const NodeData*)
 {
     if (!m_session.EditPending())
         return true;
-    const auto answer = m_prompts.question(
-        m_dialogParent, tr("Сохранить изменения?\n\rВНИМАНИЕ: сохранение в файл конфигурации не выполняется!!!"), true);
+    OperatorPrompts::Question question;
+    question.text = tr("Сохранить изменения?\n\rВНИМАНИЕ: сохранение в файл конфигурации не выполняется!!!");
+    question.withCancel = true;
+    question.caption = tr("Настройки ");
+    question.icon = false;
+    const auto answer = m_prompts.ask(m_dialogParent, question);
     switch (answer) {
     case OperatorPrompts::Answer::Yes:
         m_editor.BApplyChangesClick();

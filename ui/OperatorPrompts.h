@@ -30,14 +30,26 @@ public:
         QString defaultSuffix;
     };
 
+    struct Question
+    {
+        QString text;
+        bool withCancel = false; // Yes and No, and Cancel with this
+        QString caption;         // empty: the program's name
+        bool icon = true;        // the question mark
+    };
+
     virtual ~OperatorPrompts() = default;
 
     // An information box with an OK button.
     virtual void information(QWidget* parent, const QString& text) = 0;
     // A warning/error box with an OK button.
     virtual void warning(QWidget* parent, const QString& text) = 0;
-    // A question with Yes, No and, when withCancel is set, Cancel.
-    virtual Answer question(QWidget* parent, const QString& text, bool withCancel) = 0;
+    virtual Answer ask(QWidget* parent, const Question& question) = 0;
+    // A question with Yes, No and, when withCancel is set, Cancel, captioned with the program's name.
+    Answer question(QWidget* parent, const QString& text, bool withCancel)
+    {
+        return ask(parent, Question{text, withCancel, QString(), true});
+    }
     // File dialogs: the chosen full path, or an empty text when the operator cancelled.
     virtual QString openFileName(QWidget* parent, const FileRequest& request) = 0;
     virtual QString saveFileName(QWidget* parent, const FileRequest& request) = 0;

@@ -51,12 +51,14 @@ void QtOperatorPrompts::warning(QWidget* parent, const QString& text)
     box.exec();
 }
 
-OperatorPrompts::Answer QtOperatorPrompts::question(QWidget* parent, const QString& text, bool withCancel)
+OperatorPrompts::Answer QtOperatorPrompts::ask(QWidget* parent, const Question& question)
 {
+    const bool withCancel = question.withCancel;
     QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No;
     if (withCancel)
         buttons |= QMessageBox::Cancel;
-    QMessageBox box(QMessageBox::Question, caption(), text, buttons, parent);
+    QMessageBox box(question.icon ? QMessageBox::Question : QMessageBox::NoIcon,
+                    question.caption.isEmpty() ? caption() : question.caption, question.text, buttons, parent);
     box.button(QMessageBox::Yes)->setText(tr("Да"));
     box.button(QMessageBox::No)->setText(tr("Нет"));
     if (withCancel) {

@@ -10,7 +10,7 @@ class QtOperatorPrompts final : public OperatorPrompts
 public:
     void information(QWidget* parent, const QString& text) override;
     void warning(QWidget* parent, const QString& text) override;
-    Answer question(QWidget* parent, const QString& text, bool withCancel) override;
+    Answer ask(QWidget* parent, const Question& question) override;
     QString openFileName(QWidget* parent, const FileRequest& request) override;
     QString saveFileName(QWidget* parent, const FileRequest& request) override;
 };

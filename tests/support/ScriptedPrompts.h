@@ -17,9 +17,11 @@ class ScriptedPrompts final : public OperatorPrompts
 public:
     void information(QWidget*, const QString& text) override { messages.append(text); }
     void warning(QWidget*, const QString& text) override { warnings.append(text); }
-    Answer question(QWidget*, const QString& text, bool withCancel) override
+    Answer ask(QWidget*, const Question& question) override
     {
-        questions.append(text);
+        const bool withCancel = question.withCancel;
+        questions.append(question.text);
+        asked.append(question);
         if (!answers.isEmpty())
             return answers.dequeue();
         if (fallbackAnswer)
@@ -47,6 +49,7 @@ public:
     QStringList messages;
     QStringList warnings;
     QStringList questions;
+    QList<Question> asked;
     // Every file dialog in order, and each kind on its own.
     QList<FileRequest> fileRequests;
     QList<FileRequest> openRequests;
