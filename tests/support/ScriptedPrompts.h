@@ -4,14 +4,12 @@
 
 #include <QQueue>
 #include <QStringList>
-#include <optional>
 
 namespace zr::test {
 
 // Answers the window's prompts from a script and records what was asked, so a GUI test never
-// blocks on a modal box. An unscripted question is answered with `fallbackAnswer` when set,
-// otherwise with Cancel where Cancel is offered and No elsewhere; an unscripted file dialog is
-// cancelled.
+// blocks on a modal box. An unscripted question is answered with `fallbackAnswer` (No where
+// Cancel is not offered); an unscripted file dialog is cancelled.
 class ScriptedPrompts final : public OperatorPrompts
 {
 public:
@@ -24,9 +22,7 @@ public:
         asked.append(question);
         if (!answers.isEmpty())
             return answers.dequeue();
-        if (fallbackAnswer)
-            return *fallbackAnswer;
-        return withCancel ? Answer::Cancel : Answer::No;
+        return !withCancel && fallbackAnswer == Answer::Cancel ? Answer::No : fallbackAnswer;
     }
     QString openFileName(QWidget*, const FileRequest& request) override
     {
@@ -42,7 +38,7 @@ public:
     }
 
     QQueue<Answer> answers;
-    std::optional<Answer> fallbackAnswer;
+    Answer fallbackAnswer = Answer::No;
     QQueue<QString> openPaths;
     QQueue<QString> savePaths;
 

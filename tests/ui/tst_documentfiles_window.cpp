@@ -102,6 +102,121 @@ private Q_SLOTS:
         QTest::mouseClick(form.findChild<QAbstractButton*>(QStringLiteral("BSaveXML")), Qt::LeftButton);
         QCOMPARE(prompts->messages, QStringList{QStringLiteral("Загрузите шаблон или конфигурацию !!!!")});
     }
+
+    void unsavedWorkOnClose_data()
+    {
+        using A = OperatorPrompts::Answer;
+        QTest::addColumn<bool>("modified");
+        QTest::addColumn<bool>("pendingEdit");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("saveName");
+        QTest::addColumn<bool>("closes");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("nothing unsaved: no question") << false << false << -1 << "" << true << false;
+        QTest::newRow("cancel keeps the window") << true << false << int(A::Cancel) << "" << false << false;
+        QTest::newRow("discard closes") << true << false << int(A::No) << "" << true << false;
+        QTest::newRow("save, then close") << true << false << int(A::Yes) << "car.cf740" << true << true;
+        QTest::newRow("save dialog cancelled keeps the window") << true << false << int(A::Yes) << "" << false << false;
+        QTest::newRow("failed save keeps the window")
+            << true << false << int(A::Yes) << "no/such/folder/car.cf740" << false << false;
+        QTest::newRow("an unapplied edit is applied and saved")
+            << false << true << int(A::Yes) << "car.cf740" << true << true;
+        QTest::newRow("an unapplied edit, cancel") << false << true << int(A::Cancel) << "" << false << false;
+    }
+
+    // Closing with a modified document or an unapplied edit asks Save / Discard / Cancel.
+    void unsavedWorkOnClose()
+    {
+        QFETCH(bool, modified);
+        QFETCH(bool, pendingEdit);
+        QFETCH(int, answer);
+        QFETCH(QString, saveName);
+        QFETCH(bool, closes);
+        QFETCH(bool, saved);
+        QTemporaryDir dir;
+        auto prompts = std::make_shared<test::ScriptedPrompts>();
+        TForm1 form(prompts);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QLineEdit* value = chooseZR740AndSelectApn(form);
+        QVERIFY(value);
+        if (modified) {
+            QTest::keyClicks(value, QStringLiteral("internet"));
+            QTest::mouseClick(form.findChild<QAbstractButton*>(QStringLiteral("BApplyChanges")), Qt::LeftButton);
+            QVERIFY(form.context().DocumentModified());
+        }
+        if (pendingEdit) {
+            QTest::keyClicks(value, QStringLiteral("pending"));
+            QVERIFY(form.session().EditPending());
+        }
+        if (answer >= 0)
+            prompts->answers.enqueue(OperatorPrompts::Answer(answer));
+        const QString path = saveName.isEmpty() ? QString() : dir.filePath(saveName);
+        if (!path.isEmpty())
+            prompts->savePaths.enqueue(path);
+
+        QCOMPARE(form.close(), closes);
+        QCOMPARE(prompts->questions.size(), answer >= 0 ? 1 : 0);
+        QCOMPARE(form.isVisible(), !closes);
+        QCOMPARE(QFile::exists(path), saved);
+        if (!closes) {
+            // Everything stays as it was.
+            QCOMPARE(form.context().DocumentModified(), modified);
+            QCOMPARE(form.session().EditPending(), pendingEdit);
+        }
+        if (saved) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QVERIFY(file.readAll().contains(pendingEdit ? "pending" : "internet"));
+        }
+    }
+
+    // Opening another file asks the same way first; Cancel opens nothing.
+    void unsavedWorkBeforeOpening()
+    {
+        auto prompts = std::make_shared<test::ScriptedPrompts>();
+        TForm1 form(prompts);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QLineEdit* value = chooseZR740AndSelectApn(form);
+        QVERIFY(value);
+        QTest::keyClicks(value, QStringLiteral("pending"));
+        prompts->answers.enqueue(OperatorPrompts::Answer::Cancel);
+        QTest::mouseClick(form.findChild<QAbstractButton*>(QStringLiteral("BOpenXML")), Qt::LeftButton);
+        QCOMPARE(prompts->questions.size(), 1);
+        QVERIFY(prompts->fileRequests.isEmpty());
+        QVERIFY(form.session().EditPending());
+        prompts->answers.enqueue(OperatorPrompts::Answer::No);
+        QTest::mouseClick(form.findChild<QAbstractButton*>(QStringLiteral("BOpenXML")), Qt::LeftButton);
+        QCOMPARE(prompts->questions.size(), 2);
+        QCOMPARE(prompts->fileRequests.size(), 1);
+        // Choosing a model never asks.
+        form.context().setDocumentModified(true);
+        QComboBox* models = form.deviceTypeBox();
+        models->setCurrentIndex(2);
+        Q_EMIT models->activated(2);
+        QCOMPARE(prompts->questions.size(), 2);
+    }
+
+private:
+    static QLineEdit* chooseZR740AndSelectApn(TForm1& form)
+    {
+        QComboBox* models = form.deviceTypeBox();
+        models->setCurrentIndex(1);
+        Q_EMIT models->activated(1);
+        form.pageControl()->setCurrentIndex(2);
+        auto* tree = form.findChild<ParameterTree*>(QStringLiteral("TreeView1"));
+        if (!QTest::qWaitFor([tree] { return tree->isVisible(); }))
+            return nullptr;
+        const ParameterTreeModel& model = *tree->treeModel();
+        const QModelIndex apn =
+            childByLabel(model, childByLabel(model, {}, QStringLiteral("GPRS Settings")), QStringLiteral("APN"));
+        tree->scrollTo(apn);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(apn).center());
+        auto* value = form.findChild<QLineEdit*>(QStringLiteral("EBParValue"));
+        value->setFocus();
+        return value;
+    }
 };
 
 QTEST_MAIN(TestDocumentFilesWindow)

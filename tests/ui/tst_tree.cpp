@@ -296,11 +296,15 @@ private Q_SLOTS:
         h.click(h.nodeAt({"GPRS Settings", "APN"}));
         TreeHarness::type(h.edit("EBParValue"), QStringLiteral("x"));
         QVERIFY(h.session.EditPending());
-        if (byFile)
+        if (byFile) {
+            // Opening a file first asks about the unsaved work; discarded, the tree does not ask again.
+            h.prompts.answers << OperatorPrompts::Answer::No;
             h.loadXml(R"(<zr330><params param_name="Settings" io_off="-1"/></zr330>)");
-        else
+            QCOMPARE(h.prompts.questions.size(), 1);
+        } else {
             h.chooseModel(DeviceCatalogue::kZR330);
-        QVERIFY(h.prompts.questions.isEmpty());
+            QVERIFY(h.prompts.questions.isEmpty());
+        }
         QVERIFY(!h.session.EditPending());
         QCOMPARE(h.model()->data(h.model()->index(0, 0)).toString(), QStringLiteral("Settings"));
         QCOMPARE(h.tree->selectedNode(), h.tree->firstTopLevelNode());

@@ -38,6 +38,8 @@ public:
           getItem(form->action("AGetConfigItem")), putItem(form->action("APutConfigItem")),
           actions(&form->documentActions())
     {
+        // The operator who does not answer stays where the question found them.
+        prompts.fallbackAnswer = OperatorPrompts::Answer::Cancel;
         QObject::connect(&session, &DocumentSession::titleUpdateRequested, form.get(), [this] { ++titleUpdates; });
         form->pageControl()->setCurrentIndex(2);
         window.resize(900, 600);
