@@ -147,8 +147,34 @@ void DocumentActions::emptyDocumentAndViews()
     m_context.setDocumentModified(false);
 }
 
+bool DocumentActions::settleUnsavedWork()
+{
+    if (!m_session.DocumentLoaded() || (!m_context.DocumentModified() && !m_session.EditPending()))
+        return true;
+    OperatorPrompts::Question question;
+    question.text = tr("Конфигурация не сохранена в файл. Сохранить изменения?");
+    question.withCancel = true;
+    switch (m_prompts.ask(m_dialogParent, question)) {
+    case OperatorPrompts::Answer::Yes:
+        if (m_session.EditPending()) {
+            m_editor.BApplyChangesClick();
+            // A refused value stays in the editor for the operator to mend.
+            if (m_session.EditPending())
+                return false;
+        }
+        ASaveConfigExecute();
+        return !m_context.DocumentModified();
+    case OperatorPrompts::Answer::No:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void DocumentActions::ALoadConfigExecute()
 {
+    if (!settleUnsavedWork())
+        return;
     OperatorPrompts::FileRequest request;
     request.directory = m_openDirectory;
     request.filters = fileFilters();

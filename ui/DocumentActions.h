@@ -39,6 +39,10 @@ public:
     // Folder the open dialog starts in.
     void setOpenDirectory(const QString& directory);
 
+    // Before the window closes or another file opens: with a modified document or an unapplied
+    // edit, asks Save / Discard / Cancel. False when the operator cancelled or the save failed.
+    bool settleUnsavedWork();
+
     void ALoadConfigExecute();
     void ASaveConfigExecute();
     // Applies the model selected in the device-type box.
