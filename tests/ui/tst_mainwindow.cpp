@@ -22,6 +22,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSettings>
 #include <QSpinBox>
 #include <QSplitter>
@@ -100,6 +101,7 @@ private Q_SLOTS:
     void passwordNeverInClear();
     void aboutBoxShowsVersionAndLinks();
     void unsavedEditPromptLooksAsDefined();
+    void aboutBoxOpensCentredOnTheScreen();
 
 private:
     // The naming checks only look: one untouched window serves all their rows.
@@ -711,6 +713,28 @@ void TestMainWindow::unsavedEditPromptLooksAsDefined()
     QCOMPARE(caption, QStringLiteral("Настройки "));
     QCOMPARE(icon, int(QMessageBox::NoIcon));
     QVERIFY(form.session().EditPending());
+}
+
+void TestMainWindow::aboutBoxOpensCentredOnTheScreen()
+{
+    auto form = makeForm();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    form->setGeometry(10, 20, 400, 300);
+    TAboutBox* about = form->aboutBox();
+    QPoint offset(-1000, -1000);
+    int frame = 0;
+    QTimer::singleShot(0, about, [&]() {
+        QTRY_VERIFY(about->isVisible());
+        offset = about->geometry().center() - about->screen()->availableGeometry().center();
+        frame = about->frameGeometry().width() - about->geometry().width();
+        about->accept();
+    });
+    form->N10Click();
+    // The frame the platform adds is not known before the box shows: centred up to its width.
+    const int tolerance = frame / 2 + 1;
+    QVERIFY2(qAbs(offset.x()) <= tolerance && qAbs(offset.y()) <= tolerance,
+             qPrintable(QStringLiteral("%1,%2").arg(offset.x()).arg(offset.y())));
 }
 
 QTEST_MAIN(TestMainWindow)
