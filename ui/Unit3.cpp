@@ -7,6 +7,7 @@
 #include <QDesktopServices>
 #include <QEvent>
 #include <QMouseEvent>
+#include <QScreen>
 
 namespace zr {
 
@@ -51,6 +52,19 @@ TAboutBox::TAboutBox(const QString& programVersion, QWidget* parent)
 }
 
 TAboutBox::~TAboutBox() = default;
+
+void TAboutBox::setVisible(bool visible)
+{
+    if (visible && !isVisible()) {
+        const QScreen* shownOn = parentWidget() ? parentWidget()->screen() : screen();
+        // Laid out and moved before it shows, so the dialog does not place itself over its parent.
+        layout()->activate();
+        QRect bounds(QPoint(), size());
+        bounds.moveCenter(shownOn->availableGeometry().center());
+        move(bounds.topLeft());
+    }
+    QDialog::setVisible(visible);
+}
 
 void TAboutBox::makeLink(QLabel* label)
 {

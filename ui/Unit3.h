@@ -33,6 +33,9 @@ public:
     void Label5Click();
     void Label7Click();
 
+    // Opens centred on the screen, not on the window.
+    void setVisible(bool visible) override;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
