@@ -206,6 +206,19 @@ private Q_SLOTS:
         QVERIFY(h.model()->labelBold(block));
     }
 
+    // A top-level IO block keeps its plain label; the rule applies to deeper items only.
+    void ioLabelOnlyBelowTheTopLevel()
+    {
+        TreeHarness h;
+        h.loadXml(R"(<r><IO param_name="Top" io_off="-1"><param param_name="Enabled" io_off="1" )"
+                  R"(param_num="0001" param_value="1"/></IO><params param_name="G" io_off="-1">)"
+                  R"(<IO param_name="Deep" io_off="-1"><param param_name="Enabled" io_off="1" )"
+                  R"(param_num="0002" param_value="1"/></IO></params></r>)");
+        QCOMPARE(h.model()->data(h.nodeAt({"Top"})).toString(), QStringLiteral("Top"));
+        QCOMPARE(h.model()->data(h.nodeAt({"G", "Deep"})).toString(), QStringLiteral("Deep    Enabled"));
+        QVERIFY(h.model()->labelBold(h.nodeAt({"G", "Deep"})));
+    }
+
     void unsavedEditPrompt_data()
     {
         QTest::addColumn<int>("answer");
