@@ -183,7 +183,8 @@ ParameterTreeModel::Label ParameterTreeModel::label(const QModelIndex& index) co
         return {};
     const ConfigElement& element = *node->element;
     const bool topLevel = node->depth == 0;
-    if (element.name() != kIoElement)
+    // The IO rule is for the blocks inside a group; a top-level item keeps its own label.
+    if (topLevel || element.name() != kIoElement)
         return {node->text, topLevel};
     bool hasEnabled = false;
     const bool enabled = ioBlockEnabled(element, hasEnabled);
@@ -200,7 +201,7 @@ QString ParameterTreeModel::widestLabel(const QModelIndex& index) const
     const Node* node = nodeAt(index);
     if (!node)
         return {};
-    if (node->element->name() != kIoElement)
+    if (node->depth == 0 || node->element->name() != kIoElement)
         return node->text;
     return node->element->attribute(kParamName) + QStringLiteral("    Enabled");
 }
