@@ -486,6 +486,10 @@ void TestConfigFile::loadErrorCarriesTrace()
                                              "zr::XmlParseError\r\nMessage: ")));
     QVERIFY(report.contains(QStringLiteral("\r\n  $")));
     QVERIFY(!report.endsWith(QStringLiteral("\r\n")));
+    // The raising address heads the list once; the frames follow from its caller on.
+    const QString raised =
+        QStringLiteral("  $") + QStringLiteral("%1").arg(result.error.raiseAddress, 8, 16, QLatin1Char('0')).toUpper();
+    QCOMPARE(report.split(QStringLiteral("\r\n")).count(raised), 1);
 }
 
 QTEST_GUILESS_MAIN(TestConfigFile)
