@@ -42,8 +42,11 @@ Q_NEVER_INLINE ErrorTrace ErrorTrace::capture(const QString& typeName, const QSt
 #ifdef ZR_HAVE_BACKTRACE
     void* buffer[64];
     const int count = backtrace(buffer, 64);
-    // Frame 0 is this function; the report starts with its caller.
-    for (int i = 1; i < count; ++i)
+    // Frame 0 is this function and frame 1 the raising place, which the report already names.
+    int first = 1;
+    if (count > 1 && reinterpret_cast<quintptr>(buffer[1]) == trace.raiseAddress)
+        first = 2;
+    for (int i = first; i < count; ++i)
         trace.frames.append(reinterpret_cast<quintptr>(buffer[i]));
 #endif
     return trace;
