@@ -5,6 +5,7 @@
 #include "ui/ActionBinding.h"
 #include "ui/WindowActions.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QProgressBar>
@@ -75,8 +76,13 @@ PortStrip::PortStrip(WindowActions& actions, QWidget* parent) : QGroupBox(tr("Н
     m_cbPorts->setMinimumWidth(130);
     m_cbPorts->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     row->addWidget(m_cbPorts);
-    row->addWidget(makeToolButton(m_contents, "SBPortRefresh", actions.action("APortRefreshBtn")));
-    row->addWidget(makeToolButton(m_contents, "SBSettings", actions.action("AOpenSettingBtn")));
+    // The two icon-only buttons are named for screen readers by their hints.
+    for (const auto& [name, action] :
+         {std::pair{"SBPortRefresh", "APortRefreshBtn"}, std::pair{"SBSettings", "AOpenSettingBtn"}}) {
+        QToolButton* button = makeToolButton(m_contents, name, actions.action(action));
+        button->setAccessibleName(actions.action(action)->toolTip());
+        row->addWidget(button);
+    }
     row->addWidget(makeButton(m_contents, "BPortOpen", actions.action("APortOpen")));
     row->addWidget(makeButton(m_contents, "BPortClose", actions.action("APortClose")));
     m_bReadConfig = makeButton(m_contents, "BReadConfig", actions.action("AGetConfig"));

@@ -88,6 +88,13 @@ void WindowActions::addWindowActions()
     add("AOpenSettingBtn", QString(), QString(), true, tr("Настройки программы"))
         ->setIcon(m_host.style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     add("AExit", tr("Выход"), QString(), true);
+
+    // Window-wide keys; the README lists them.
+    action("ALoadConfig")->setShortcut(QKeySequence::Open);
+    action("ASaveConfig")->setShortcut(QKeySequence::Save);
+    action("AGetConfig")->setShortcut(QKeySequence(Qt::Key_F5));
+    action("APutConfig")->setShortcut(QKeySequence(Qt::Key_F6));
+    action("AStopOperation")->setShortcut(QKeySequence(Qt::Key_Escape));
 }
 
 void WindowActions::fillMenuBar(QMenuBar& bar, std::function<void()> aboutHandler)

@@ -102,6 +102,7 @@ private Q_SLOTS:
     void aboutBoxShowsVersionAndLinks();
     void unsavedEditPromptLooksAsDefined();
     void aboutBoxOpensCentredOnTheScreen();
+    void keyboardShortcutsAndAccessibleNames();
 
 private:
     // The naming checks only look: one untouched window serves all their rows.
@@ -735,6 +736,19 @@ void TestMainWindow::aboutBoxOpensCentredOnTheScreen()
     const int tolerance = frame / 2 + 1;
     QVERIFY2(qAbs(offset.x()) <= tolerance && qAbs(offset.y()) <= tolerance,
              qPrintable(QStringLiteral("%1,%2").arg(offset.x()).arg(offset.y())));
+}
+
+void TestMainWindow::keyboardShortcutsAndAccessibleNames()
+{
+    TForm1& form = sharedForm();
+    QCOMPARE(form.action("ALoadConfig")->shortcut(), QKeySequence(QKeySequence::Open));
+    QCOMPARE(form.action("ASaveConfig")->shortcut(), QKeySequence(QKeySequence::Save));
+    QCOMPARE(form.action("AGetConfig")->shortcut(), QKeySequence(Qt::Key_F5));
+    QCOMPARE(form.action("APutConfig")->shortcut(), QKeySequence(Qt::Key_F6));
+    QCOMPARE(form.action("AStopOperation")->shortcut(), QKeySequence(Qt::Key_Escape));
+    QCOMPARE(form.findChild<QWidget*>("SBPortRefresh")->accessibleName(),
+             QStringLiteral("Обновить список портов в системе"));
+    QCOMPARE(form.findChild<QWidget*>("SBSettings")->accessibleName(), QStringLiteral("Настройки программы"));
 }
 
 QTEST_MAIN(TestMainWindow)
