@@ -346,9 +346,45 @@ private Q_SLOTS:
         TreeHarness h;
         h.loadXml(QStringLiteral(R"(<r><params param_name="G" io_off="-1" param_desc="%1"/></r>)").arg(stored));
         QCOMPARE(h.find<QPlainTextEdit>("MParDesc")->toPlainText(), shown);
+        // The operator edits the description (and takes the edit back), so it is stored from the field.
+        auto* description = h.find<QPlainTextEdit>("MParDesc");
+        description->moveCursor(QTextCursor::End);
+        TreeHarness::type(description, QStringLiteral("z"));
+        QTest::keyClick(description, Qt::Key_Backspace);
         TreeHarness::type(h.edit("EBParName"), QStringLiteral("2"));
         QTest::mouseClick(h.button("BApplyChanges"), Qt::LeftButton);
         QCOMPARE(h.selectedElement()->attribute(QStringLiteral("param_desc")), applied);
+    }
+
+    void untouchedDescriptionKeepsItsBytes_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("attribute");
+        QTest::newRow("lone CR") << "a&#13;b"
+                                 << "a\rb";
+        QTest::newRow("lone LF") << "a&#10;b"
+                                 << "a\nb";
+        QTest::newRow("double line feed") << "a&#10;&#10;b"
+                                          << "a\n\nb";
+        QTest::newRow("blanks at the ends") << " text&#9;"
+                                            << " text\t";
+    }
+
+    // Only the value changes: the description goes back exactly as it came.
+    void untouchedDescriptionKeepsItsBytes()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, attribute);
+        TreeHarness h;
+        h.loadXml(QStringLiteral(R"(<r><params param_name="G" io_off="-1">)"
+                                 R"(<param param_name="P" io_off="0" param_num="0001" param_desc="%1"/></params></r>)")
+                      .arg(stored));
+        h.click({"G", "P"});
+        QCOMPARE(h.selectedElement()->attribute(QStringLiteral("param_desc")), attribute);
+        TreeHarness::type(h.edit("EBParValue"), QStringLiteral("5"));
+        QTest::mouseClick(h.button("BApplyChanges"), Qt::LeftButton);
+        QCOMPARE(h.selectedElement()->attribute(QStringLiteral("param_value")), QStringLiteral("5"));
+        QCOMPARE(h.selectedElement()->attribute(QStringLiteral("param_desc")), attribute);
     }
 
     void nonIntegerListValueIsReported()
