@@ -256,8 +256,10 @@ void ParameterEditor::buildControls()
     for (QLineEdit* edit : {m_parNum, m_parName, m_parValue, m_ioHigh, m_ioLow, m_ioAverage})
         connect(edit, &QLineEdit::textEdited, this, [this] { markPending(); });
     connect(m_parDesc, &QPlainTextEdit::textChanged, this, [this] {
-        if (static_cast<DescriptionEdit*>(m_parDesc)->operatorEditing())
+        if (static_cast<DescriptionEdit*>(m_parDesc)->operatorEditing()) {
+            m_descriptionEdited = true;
             markPending();
+        }
     });
     for (QComboBox* box : {m_ioEnabled, m_ioPriority, m_ioEvent})
         connect(box, qOverload<int>(&QComboBox::activated), this, [this] { markPending(); });
@@ -293,6 +295,7 @@ void ParameterEditor::resetToEmpty()
         edit->setEnabled(false);
     }
     m_parDesc->clear();
+    m_descriptionEdited = false;
     m_parDesc->setEnabled(false);
     m_parValue->setVisible(false);
     m_valueLabel->setVisible(false);
@@ -316,6 +319,7 @@ void ParameterEditor::TreeView1Change(const NodeData* node)
     if (!node)
         return;
     m_filling = true;
+    m_descriptionEdited = false;
     try {
         for (QWidget* field : {static_cast<QWidget*>(m_parName), static_cast<QWidget*>(m_parDesc),
                                static_cast<QWidget*>(m_parValue), static_cast<QWidget*>(m_parNum)})
@@ -423,7 +427,9 @@ bool ParameterEditor::applyCommonPart(ConfigElement* element)
         return false;
     }
     element->setAttribute(kParamName, m_parName->text());
-    element->setAttribute(kParamDesc, descriptionFromField(m_parDesc->toPlainText()));
+    // A description the operator did not edit keeps its bytes (a lone CR or LF among them).
+    if (m_descriptionEdited)
+        element->setAttribute(kParamDesc, descriptionFromField(m_parDesc->toPlainText()));
     element->setAttribute(kParamValue, value);
     if (plainParameter)
         element->setAttribute(kParamNum, number);

@@ -68,6 +68,8 @@ private:
     QLineEdit* m_parNum = nullptr;
     QLineEdit* m_parName = nullptr;
     QPlainTextEdit* m_parDesc = nullptr;
+    // The operator typed in the description since the fields were filled.
+    bool m_descriptionEdited = false;
     QLabel* m_valueLabel = nullptr;
     QLineEdit* m_parValue = nullptr;
     QGroupBox* m_io = nullptr;
