@@ -265,6 +265,23 @@ private Q_SLOTS:
                                                        QStringLiteral("gps"), QStringLiteral("kept")}));
     }
 
+    // Written by hand in another letter case, the names still count; a write updates that entry.
+    void namesIgnoreAsciiCase()
+    {
+        writeAll(iniPath(), "[settings]\nparamscount=5\nSENDSTR0=getver\n");
+        {
+            AppSettings settings;
+            QCOMPARE(settings.value(Setting::ParamsCount), 5);
+            QCOMPARE(settings.history(), QStringList{QStringLiteral("getver")});
+            settings.setValue(Setting::ParamsCount, 7);
+            QVERIFY(settings.sync());
+        }
+        const QByteArray file = readAll(iniPath());
+        QVERIFY2(file.contains("paramscount=7\n"), file.constData());
+        QVERIFY2(!file.contains("ParamsCount"), file.constData());
+        QCOMPARE(AppSettings().value(Setting::ParamsCount), 7);
+    }
+
     void historySkipsEmptyKeys_data()
     {
         QTest::addColumn<QByteArray>("stored");
