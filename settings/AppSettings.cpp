@@ -13,7 +13,19 @@ namespace zr {
 
 namespace {
 constexpr QLatin1String Section("Settings/");
+
+bool equalIgnoringAsciiCase(const QString& a, const QString& b)
+{
+    if (a.size() != b.size())
+        return false;
+    auto lower = [](QChar c) { return c >= QLatin1Char('A') && c <= QLatin1Char('Z') ? QChar(c.unicode() + 32) : c; };
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (lower(a.at(i)) != lower(b.at(i)))
+            return false;
+    }
+    return true;
 }
+} // namespace
 
 AppSettings::AppSettings() : AppSettings(AppPaths::settingsFilePath()) {}
 
@@ -34,16 +46,29 @@ QString AppSettings::fullKey(const char* key)
     return Section + QLatin1String(key);
 }
 
+QString AppSettings::storedKey(const QString& key) const
+{
+    // INI files of the system the format comes from name sections and keys without regard to case.
+    if (m_settings->contains(key))
+        return key;
+    const QStringList keys = m_settings->allKeys();
+    for (const QString& stored : keys) {
+        if (equalIgnoringAsciiCase(stored, key))
+            return stored;
+    }
+    return key;
+}
+
 QString AppSettings::rawValue(const char* key, bool* present) const
 {
-    const QVariant v = m_settings->value(fullKey(key));
+    const QVariant v = m_settings->value(storedKey(fullKey(key)));
     *present = v.isValid();
     return v.toString();
 }
 
 bool AppSettings::contains(const char* key) const
 {
-    return m_settings->contains(fullKey(key));
+    return m_settings->contains(storedKey(fullKey(key)));
 }
 
 bool AppSettings::parseWholeNumber(const QString& text, int* value)
@@ -101,12 +126,12 @@ QString AppSettings::value(const TextSetting& setting, const QString& fallback) 
 
 void AppSettings::setValue(const IntSetting& setting, int value)
 {
-    m_settings->setValue(fullKey(setting.key), QString::number(value));
+    m_settings->setValue(storedKey(fullKey(setting.key)), QString::number(value));
 }
 
 void AppSettings::setValue(const TextSetting& setting, const QString& value)
 {
-    m_settings->setValue(fullKey(setting.key), value);
+    m_settings->setValue(storedKey(fullKey(setting.key)), value);
 }
 
 QString AppSettings::devicePassword(QString* problem) const
@@ -135,7 +160,7 @@ bool AppSettings::setDevicePassword(const QString& password, QString* problem)
             *problem = store.error();
         return false;
     }
-    m_settings->setValue(fullKey(Setting::DevPass.key), *marker);
+    m_settings->setValue(storedKey(fullKey(Setting::DevPass.key)), *marker);
     return true;
 }
 
@@ -144,7 +169,7 @@ QStringList AppSettings::history() const
     QStringList items;
     for (int i = 0; i < Setting::HistoryKeyCount; ++i) {
         const QString key = QLatin1String(Setting::HistoryPrefix) + QString::number(i);
-        const QString item = m_settings->value(Section + key).toString();
+        const QString item = m_settings->value(storedKey(Section + key)).toString();
         if (!item.isEmpty())
             items.append(item);
     }
@@ -154,7 +179,7 @@ QStringList AppSettings::history() const
 void AppSettings::setHistory(const QStringList& items)
 {
     for (int i = 0; i < items.size(); ++i)
-        m_settings->setValue(Section + QLatin1String(Setting::HistoryPrefix) + QString::number(i), items[i]);
+        m_settings->setValue(storedKey(Section + QLatin1String(Setting::HistoryPrefix) + QString::number(i)), items[i]);
 }
 
 CommunicationSettings AppSettings::communication(QString* problem) const

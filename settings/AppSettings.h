@@ -123,6 +123,8 @@ public:
 
 private:
     static QString fullKey(const char* key);
+    // The key as the file spells it, when it differs only in the case of A to Z.
+    QString storedKey(const QString& key) const;
     QString rawValue(const char* key, bool* present) const;
 
     std::unique_ptr<QSettings> m_settings;
