@@ -1,5 +1,6 @@
 #include "tst_tree_harness.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
@@ -158,6 +159,32 @@ private Q_SLOTS:
         QVERIFY(rowHasColour(image, h.tree->visualRect(child), qRgb(0xFF, 0xFF, 0xFF)));
         QVERIFY(!rowHasColour(image, h.tree->visualRect(top), qRgb(0xFF, 0xFF, 0x00)));
         QVERIFY(rowHasColour(image, h.tree->visualRect(top), qRgb(0x00, 0x00, 0xFF)));
+    }
+
+    // Hidden means hidden: without the focus no highlight anywhere on the selected row; with it,
+    // the label only, not the indentation and branch before it.
+    void selectionPaintedOnTheLabelOnly()
+    {
+        TreeHarness h;
+        h.chooseModel(DeviceCatalogue::kZR740);
+        const QModelIndex child = h.nodeAt({"GPRS Settings", "APN"});
+        h.click(child);
+        const QRgb highlight = QApplication::palette(h.tree).color(QPalette::Active, QPalette::Highlight).rgb();
+        const QRect label = h.tree->visualRect(child);
+        const QRect before(0, label.top(), label.left(), label.height());
+        const QRect row(0, label.top(), h.tree->viewport()->width(), label.height());
+
+        h.window.activateWindow();
+        h.tree->setFocus();
+        QTRY_VERIFY(h.tree->hasFocus());
+        QImage image = h.tree->viewport()->grab().toImage();
+        QVERIFY(rowHasColour(image, label, highlight));
+        QVERIFY(!rowHasColour(image, before, highlight));
+
+        h.edit("EBParName")->setFocus();
+        QTRY_VERIFY(!h.tree->hasFocus());
+        image = h.tree->viewport()->grab().toImage();
+        QVERIFY(!rowHasColour(image, row, highlight));
     }
 
     void expansionRules()
