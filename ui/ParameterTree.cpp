@@ -67,8 +67,8 @@ namespace {
 class ParameterTreeDelegate final : public QStyledItemDelegate
 {
 public:
-    ParameterTreeDelegate(const ParameterTreeModel& model, QTreeView& view)
-        : QStyledItemDelegate(&view), m_model(model), m_view(view)
+    ParameterTreeDelegate(const ParameterTreeModel& model, QTreeView& view, const QBrush& highlight)
+        : QStyledItemDelegate(&view), m_model(model), m_view(view), m_highlight(highlight)
     {
     }
 
@@ -90,7 +90,7 @@ public:
         painter->save();
         QColor textColour;
         if (selected) {
-            painter->fillRect(textRect, opt.palette.brush(QPalette::Active, QPalette::Highlight));
+            painter->fillRect(textRect, m_highlight);
             textColour = topLevel ? QColor(0xFF, 0xFF, 0x00) : QColor(0xFF, 0xFF, 0xFF);
         } else {
             const NodeData* node = m_model.nodeData(index);
@@ -134,6 +134,7 @@ private:
     mutable QHash<QString, int> m_widths;
     const ParameterTreeModel& m_model;
     QTreeView& m_view;
+    QBrush m_highlight;
 };
 
 } // namespace
@@ -144,7 +145,14 @@ ParameterTree::ParameterTree(QWidget* parent)
     setObjectName(QStringLiteral("TreeView1"));
     setModel(m_model);
     setSelectionModel(m_selection);
-    setItemDelegate(new ParameterTreeDelegate(*m_model, *this));
+    // The style would paint the selected row's indentation and branch in the highlight; only the
+    // label shows the selection (drawn by the delegate, and only with the focus).
+    const QBrush highlight = palette().brush(QPalette::Active, QPalette::Highlight);
+    QPalette noRowHighlight = palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        noRowHighlight.setBrush(group, QPalette::Highlight, Qt::transparent);
+    setPalette(noRowHighlight);
+    setItemDelegate(new ParameterTreeDelegate(*m_model, *this, highlight));
     setHeaderHidden(true);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);
