@@ -1,18 +1,19 @@
 #pragma once
 
+#include "ZrLinks.h"
+
 #include <QString>
 
-namespace zr::ProjectLinks {
+namespace zr {
 
-// The only place that knows where the project lives; the about box and the logo link use these.
-inline QString homePage()
+// Where the project lives, set when the program is built (ZR_HOME_PAGE, ZR_ISSUE_TRACKER);
+// an empty address hides the links to it.
+struct ProjectLinks
 {
-    return QStringLiteral("https://example.org/zrconfig");
-}
+    QString homePage;
+    QString issueTracker;
 
-inline QString issueTracker()
-{
-    return QStringLiteral("https://example.org/zrconfig/issues");
-}
+    static ProjectLinks fromBuild() { return {QStringLiteral(ZR_HOME_PAGE), QStringLiteral(ZR_ISSUE_TRACKER)}; }
+};
 
-} // namespace zr::ProjectLinks
+} // namespace zr

@@ -81,8 +81,11 @@ QuickCommandPanel::QuickCommandPanel(WindowActions& actions, Runner run, QWidget
     logo->setObjectName(QStringLiteral("Image1"));
     logo->setPixmap(ProductLogo(96));
     logo->setAlignment(Qt::AlignCenter);
-    logo->setCursor(Qt::PointingHandCursor);
-    logo->setToolTip(ProjectLinks::homePage());
+    // A link cursor only where a click opens something.
+    if (const QString home = ProjectLinks::fromBuild().homePage; !home.isEmpty()) {
+        logo->setCursor(Qt::PointingHandCursor);
+        logo->setToolTip(home);
+    }
     logo->installEventFilter(this);
     layout->addWidget(logo);
     m_logo = logo;

@@ -82,7 +82,7 @@ TForm1::TForm1(std::shared_ptr<OperatorPrompts> prompts, QWidget* parent)
     connect(m_context, &DeviceContext::documentModifiedChanged, this, &TForm1::UpdateTitle);
     m_logFile->OpenLogFile();
 
-    m_aboutBox = new TAboutBox(m_programVersion, this);
+    m_aboutBox = new TAboutBox(m_programVersion, ProjectLinks::fromBuild(), this);
     m_aboutBox->setUrlOpener([this](const QUrl& url) { m_openUrl(url); });
 }
 
@@ -580,7 +580,8 @@ void TForm1::N3Click()
 
 void TForm1::Image1Click()
 {
-    m_openUrl(QUrl(ProjectLinks::homePage()));
+    if (const QString home = ProjectLinks::fromBuild().homePage; !home.isEmpty())
+        m_openUrl(QUrl(home));
 }
 
 } // namespace zr

@@ -16,14 +16,13 @@ UrlOpener DesktopUrlOpener()
     return [](const QUrl& url) { QDesktopServices::openUrl(url); };
 }
 
-TAboutBox::TAboutBox(const QString& programVersion, QWidget* parent)
-    : QDialog(parent), m_ui(std::make_unique<Ui::TAboutBox>()), m_openUrl(DesktopUrlOpener())
+TAboutBox::TAboutBox(const QString& programVersion, const ProjectLinks& links, QWidget* parent)
+    : QDialog(parent), m_ui(std::make_unique<Ui::TAboutBox>()), m_links(links), m_openUrl(DesktopUrlOpener())
 {
     m_ui->setupUi(this);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
 
     m_ui->ProgramIcon->setPixmap(ProductLogo(56));
-    m_ui->ProgramIcon->setCursor(Qt::PointingHandCursor);
     QFont productFont = m_ui->ProductName->font();
     productFont.setBold(true);
     productFont.setPixelSize(19);
@@ -36,15 +35,23 @@ TAboutBox::TAboutBox(const QString& programVersion, QWidget* parent)
     QPalette memoPalette = m_ui->Memo->palette();
     memoPalette.setColor(QPalette::Base, palette().color(QPalette::Button));
     m_ui->Memo->setPalette(memoPalette);
-    m_ui->Memo->setHtml(tr("<p align=\"center\">ZRxxx Configurator — свободный инструмент настройки GPS-трекеров."
-                           "<br>Вопросы, пожелания и сообщения об ошибках принимаются на странице проекта:"
-                           "<br>%1</p>")
-                            .arg(ProjectLinks::issueTracker().toHtmlEscaped()));
+    const QString about = tr("ZRxxx Configurator — свободный инструмент настройки GPS-трекеров.");
+    m_ui->Memo->setHtml(
+        m_links.issueTracker.isEmpty()
+            ? QStringLiteral("<p align=\"center\">%1</p>").arg(about.toHtmlEscaped())
+            : tr("<p align=\"center\">%1<br>Вопросы, пожелания и сообщения об ошибках принимаются на странице проекта:"
+                 "<br>%2</p>")
+                  .arg(about.toHtmlEscaped(), m_links.issueTracker.toHtmlEscaped()));
 
-    m_ui->Label5->setText(ProjectLinks::issueTracker());
-    m_ui->Label7->setText(ProjectLinks::homePage());
+    m_ui->Label5->setText(m_links.issueTracker);
+    m_ui->Label7->setText(m_links.homePage);
     for (QLabel* link : {m_ui->Label3, m_ui->Label4, m_ui->Label5, m_ui->Label7})
         makeLink(link);
+    for (QWidget* home : {static_cast<QWidget*>(m_ui->Label3), static_cast<QWidget*>(m_ui->Label6),
+                          static_cast<QWidget*>(m_ui->Label7)})
+        home->setVisible(!m_links.homePage.isEmpty());
+    m_ui->Label4->setVisible(!m_links.issueTracker.isEmpty());
+    m_ui->Label5->setVisible(!m_links.issueTracker.isEmpty());
 
     // The designed size is the least the box takes; larger fonts or scales widen it to its texts.
     setMinimumSize(layout()->minimumSize().expandedTo(QSize(298, 332)));
@@ -95,22 +102,28 @@ bool TAboutBox::eventFilter(QObject* watched, QEvent* event)
 
 void TAboutBox::Label3Click()
 {
-    m_openUrl(QUrl(ProjectLinks::homePage()));
+    open(m_links.homePage);
 }
 
 void TAboutBox::Label4Click()
 {
-    m_openUrl(QUrl(ProjectLinks::issueTracker()));
+    open(m_links.issueTracker);
 }
 
 void TAboutBox::Label5Click()
 {
-    m_openUrl(QUrl(ProjectLinks::issueTracker()));
+    open(m_links.issueTracker);
 }
 
 void TAboutBox::Label7Click()
 {
-    m_openUrl(QUrl(ProjectLinks::homePage()));
+    open(m_links.homePage);
+}
+
+void TAboutBox::open(const QString& address)
+{
+    if (!address.isEmpty())
+        m_openUrl(QUrl(address));
 }
 
 } // namespace zr

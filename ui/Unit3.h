@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/ProjectLinks.h"
+
 #include <QDialog>
 #include <QUrl>
 #include <functional>
@@ -23,7 +25,8 @@ class TAboutBox final : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TAboutBox(const QString& programVersion, QWidget* parent = nullptr);
+    // A link whose address is empty is not shown.
+    TAboutBox(const QString& programVersion, const ProjectLinks& links, QWidget* parent = nullptr);
     ~TAboutBox() override;
 
     void setUrlOpener(UrlOpener opener) { m_openUrl = std::move(opener); }
@@ -41,8 +44,10 @@ protected:
 
 private:
     void makeLink(QLabel* label);
+    void open(const QString& address);
 
     std::unique_ptr<Ui::TAboutBox> m_ui;
+    ProjectLinks m_links;
     UrlOpener m_openUrl;
 };
 

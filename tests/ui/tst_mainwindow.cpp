@@ -29,6 +29,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 #include <QTreeView>
 #include <memory>
@@ -103,6 +104,8 @@ private Q_SLOTS:
     void unsavedEditPromptLooksAsDefined();
     void aboutBoxOpensCentredOnTheScreen();
     void keyboardShortcutsAndAccessibleNames();
+    void aboutBoxHidesUnsetLinks_data();
+    void aboutBoxHidesUnsetLinks();
 
 private:
     // The naming checks only look: one untouched window serves all their rows.
@@ -749,6 +752,32 @@ void TestMainWindow::keyboardShortcutsAndAccessibleNames()
     QCOMPARE(form.findChild<QWidget*>("SBPortRefresh")->accessibleName(),
              QStringLiteral("Обновить список портов в системе"));
     QCOMPARE(form.findChild<QWidget*>("SBSettings")->accessibleName(), QStringLiteral("Настройки программы"));
+}
+
+void TestMainWindow::aboutBoxHidesUnsetLinks_data()
+{
+    QTest::addColumn<QString>("home");
+    QTest::addColumn<QString>("tracker");
+    QTest::newRow("none") << ""
+                          << "";
+    QTest::newRow("home page only") << "https://example.net/home"
+                                    << "";
+    QTest::newRow("tracker only") << ""
+                                  << "https://example.net/bugs";
+}
+
+void TestMainWindow::aboutBoxHidesUnsetLinks()
+{
+    QFETCH(QString, home);
+    QFETCH(QString, tracker);
+    TAboutBox about(QStringLiteral("1.2.3.4"), ProjectLinks{home, tracker});
+    for (const char* name : {"Label3", "Label6", "Label7"})
+        QCOMPARE(about.findChild<QWidget*>(name)->isHidden(), home.isEmpty());
+    for (const char* name : {"Label4", "Label5"})
+        QCOMPARE(about.findChild<QWidget*>(name)->isHidden(), tracker.isEmpty());
+    QCOMPARE(about.findChild<QTextEdit*>("Memo")->toPlainText().contains(QLatin1String("https:")), !tracker.isEmpty());
+    // The icon opens nothing, so it shows no link cursor.
+    QCOMPARE(about.findChild<QWidget*>("ProgramIcon")->cursor().shape(), Qt::ArrowCursor);
 }
 
 QTEST_MAIN(TestMainWindow)
