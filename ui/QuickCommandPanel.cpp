@@ -1,5 +1,6 @@
 #include "ui/QuickCommandPanel.h"
 
+#include "document/CommandTable.h"
 #include "ui/ActionBinding.h"
 #include "ui/ProductLogo.h"
 #include "ui/ProjectLinks.h"
@@ -13,50 +14,6 @@
 
 namespace zr {
 
-namespace {
-
-struct QuickCommandRow
-{
-    const char* action;
-    const char* button;
-    const char* caption;
-    const char* buttonCaption; // nullptr: the action's caption
-    const char* hint;
-    DeviceActions::QuickCommand command;
-};
-
-using Q = DeviceActions::QuickCommand;
-
-const QuickCommandRow kQuickCommands[] = {
-    {"AGetStatus", "BStatus", "Get Status", nullptr,
-     QT_TRANSLATE_NOOP("zr::QuickCommandPanel", "Информация о состоянии модуля"), Q::GetStatus},
-    {"AGetGPS", "BGetGPS", "Get GPS", nullptr,
-     QT_TRANSLATE_NOOP("zr::QuickCommandPanel", "Текущее GPS координаты и время"), Q::GetGPS},
-    {"AGetIO", "BGetIO", "Get IO", nullptr,
-     QT_TRANSLATE_NOOP("zr::QuickCommandPanel", "Считать цифровые и аналоговые входы и выходы"), Q::GetIO},
-    {"ASend10s", "BSend10sec", "Send 10s", nullptr,
-     QT_TRANSLATE_NOOP("zr::QuickCommandPanel", "Период съёма по времени при выключенном зажигании 10 сек"),
-     Q::Send10s},
-    {"ASend600s", "BSend600sec", "Send 600s", nullptr,
-     QT_TRANSLATE_NOOP("zr::QuickCommandPanel", "Период съёма по времени при выключенном зажигании 600 сек"),
-     Q::Send600s},
-    {"ADeleterecords", "BDeleteRecords", "Delete records", nullptr,
-     QT_TRANSLATE_NOOP("zr::QuickCommandPanel", "Удалить все записи сохраненные в FLASH"), Q::Deleterecords},
-    {"ACPUReset1", "BCPUreset", "CPU Reset", nullptr,
-     QT_TRANSLATE_NOOP("zr::QuickCommandPanel", "Перезагрузить процессор"), Q::CPUReset1},
-    {"AGetFuel", "Button2", "GetFuel", "Send now",
-     QT_TRANSLATE_NOOP("zr::QuickCommandPanel",
-                       "Инициирует создание и отправку пакета с текущими координатами\r\n(только для оборудования "
-                       "Калдер)"),
-     Q::GetFuel},
-    {"ASetDebug", "Button4", "SetDebug", nullptr,
-     QT_TRANSLATE_NOOP("zr::QuickCommandPanel",
-                       "Включить-выключить вывод отладочной информации\r\n(только для оборудования Калдер)"),
-     Q::SetDebug},
-};
-
-} // namespace
-
 QuickCommandPanel::QuickCommandPanel(WindowActions& actions, Runner run, QWidget* parent)
     : QGroupBox(tr("Команды"), parent)
 {
@@ -65,14 +22,14 @@ QuickCommandPanel::QuickCommandPanel(WindowActions& actions, Runner run, QWidget
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->setSpacing(3);
-    for (const QuickCommandRow& row : kQuickCommands) {
-        QAction* action =
-            actions.add(row.action, QLatin1String(row.caption), QStringLiteral("DevCMD"), false, tr(row.hint));
-        const DeviceActions::QuickCommand command = row.command;
-        connect(action, &QAction::triggered, this, [run, command]() { run(command); });
+    for (const QuickCommand& row : CommandTable::rows()) {
+        QAction* action = actions.add(row.action.toLatin1().constData(), row.caption, QStringLiteral("DevCMD"), false,
+                                      CommandTable::hint(row));
+        const QString name = row.action;
+        connect(action, &QAction::triggered, this, [run, name]() { run(name); });
         auto* button = new QPushButton(this);
-        button->setObjectName(QLatin1String(row.button));
-        BindButtonToAction(button, action, row.buttonCaption ? QLatin1String(row.buttonCaption) : QString());
+        button->setObjectName(row.button);
+        BindButtonToAction(button, action, row.buttonCaption);
         layout->addWidget(button);
     }
     layout->addStretch(1);

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "device/DeviceActions.h"
-
 #include <QGroupBox>
 #include <functional>
 
@@ -9,13 +7,14 @@ namespace zr {
 
 class WindowActions;
 
-// The quick-command column ("Команды"): one action and one button per quick command, and the
-// product logo that opens the project's home page.
+// The quick-command column ("Команды"): one action and one button per row of the command
+// table, and the product logo that opens the project's home page.
 class QuickCommandPanel final : public QGroupBox
 {
     Q_OBJECT
 public:
-    using Runner = std::function<void(DeviceActions::QuickCommand)>;
+    // Runs the quick command of the named action ("AGetStatus").
+    using Runner = std::function<void(const QString& action)>;
 
     // Adds the quick commands' actions (category "DevCMD", disabled until the port opens);
     // triggering one hands its command to `run`.

@@ -106,7 +106,7 @@ void TForm1::createPanels()
     m_pages->addConfigurationPage(m_configurationPage);
 
     m_quickCommands = new QuickCommandPanel(
-        *m_actions, [this](DeviceActions::QuickCommand command) { deviceActions().runQuickCommand(command); }, this);
+        *m_actions, [this](const QString& action) { deviceActions().runQuickCommand(action); }, this);
 
     auto* central = new QWidget(this);
     central->setObjectName(QStringLiteral("CentralWidget"));
@@ -472,51 +472,6 @@ void TForm1::AAutoConfigDefExecute()
 void TForm1::ASendPassExecute()
 {
     serialLink().ASendPassExecute();
-}
-
-void TForm1::AGetStatusExecute()
-{
-    deviceActions().AGetStatusExecute();
-}
-
-void TForm1::AGetGPSExecute()
-{
-    deviceActions().AGetGPSExecute();
-}
-
-void TForm1::AGetIOExecute()
-{
-    deviceActions().AGetIOExecute();
-}
-
-void TForm1::ASend10sExecute()
-{
-    deviceActions().ASend10sExecute();
-}
-
-void TForm1::ASend600sExecute()
-{
-    deviceActions().ASend600sExecute();
-}
-
-void TForm1::ADeleterecordsExecute()
-{
-    deviceActions().ADeleterecordsExecute();
-}
-
-void TForm1::ACPUReset1Execute()
-{
-    deviceActions().ACPUReset1Execute();
-}
-
-void TForm1::AGetFuelExecute()
-{
-    deviceActions().AGetFuelExecute();
-}
-
-void TForm1::ASetDebugExecute()
-{
-    deviceActions().ASetDebugExecute();
 }
 
 void TForm1::ASendCustomCommandExecute()
