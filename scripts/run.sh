@@ -55,7 +55,8 @@ fi
 echo "Virtual Lumo tracker on $port, offered as $link"
 
 if has_display; then
-    ZRCONFIG_EXTRA_PORTS="$link${ZRCONFIG_EXTRA_PORTS:+:$ZRCONFIG_EXTRA_PORTS}" "$window" "$@"
+    ZRCONFIG_DEMO_PORT="$link" ZRCONFIG_EXTRA_PORTS="$link${ZRCONFIG_EXTRA_PORTS:+:$ZRCONFIG_EXTRA_PORTS}" \
+        "$window" "$@"
 else
     echo "No display: running the command-line demo against the virtual tracker."
     out="$demo_dir/lumo.cflumo"

@@ -91,4 +91,9 @@ QStringList AppPaths::extraPorts()
     return qEnvironmentVariable(ExtraPortsVariable).split(QLatin1Char(':'), Qt::SkipEmptyParts);
 }
 
+QString AppPaths::demoPort()
+{
+    return qEnvironmentVariable(DemoPortVariable);
+}
+
 } // namespace zr

@@ -24,6 +24,7 @@ public:
     static constexpr const char* HomeVariable = "ZRCONFIG_HOME";
     static constexpr const char* BaseName = "zrconfig";
     static constexpr const char* ExtraPortsVariable = "ZRCONFIG_EXTRA_PORTS";
+    static constexpr const char* DemoPortVariable = "ZRCONFIG_DEMO_PORT";
     static constexpr const char* PortableMarker = "zrconfig.portable";
 
     static QString settingsFilePath();
@@ -35,6 +36,8 @@ public:
     // Ports the system does not list (a virtual tracker's pseudo-terminal in demo mode): the
     // colon-separated paths of ZRCONFIG_EXTRA_PORTS, empty entries skipped, in their order.
     static QStringList extraPorts();
+    // The port of the demo's virtual tracker (ZRCONFIG_DEMO_PORT, set by scripts/run.sh), or empty.
+    static QString demoPort();
 
     // The folders that packages install programs into.
     static QStringList systemPrefixes();

@@ -5,6 +5,7 @@
 #include "device/DeviceContext.h"
 #include "device/ResponseDispatcher.h"
 #include "device/SerialLink.h"
+#include "settings/AppPaths.h"
 #include "settings/AppSettings.h"
 #include "settings/LogFile.h"
 #include "ui/ConfigurationPage.h"
@@ -73,6 +74,7 @@ TForm1::TForm1(std::shared_ptr<OperatorPrompts> prompts, QWidget* parent)
     m_configurationPage->setTreeWidth(m_settings->value(Setting::TV1));
     m_commandBox->restore(*m_settings);
     m_portStrip->selectStartPort(m_settings->value(Setting::PortName));
+    showDemoHint();
 
     m_pages->setCurrentIndex(0);
     m_session->setDocumentName(QStringLiteral("NONE"));
@@ -186,6 +188,19 @@ void TForm1::createEngine()
     connect(&bulk, &BulkTransfer::progressChanged, m_portStrip, &PortStrip::setProgress);
 
     m_commandBox->connectEngine(m_engine->actions());
+}
+
+void TForm1::showDemoHint()
+{
+    const QString demo = AppPaths::demoPort();
+    if (demo.isEmpty() || m_portStrip->currentPort() != demo)
+        return;
+    // Once, in the status bar: the logs stay the device's and the program's own.
+    m_statusBar->showHint(
+        tr("Демо: виртуальный трекер на порту %1. Откройте порт, нажмите AutoDef, затем Прочитать.").arg(demo));
+    connect(
+        &serialLink(), &SerialLink::portOpened, m_statusBar, [this]() { m_statusBar->showHint(QString()); },
+        Qt::SingleShotConnection);
 }
 
 void TForm1::setCommunication(const CommunicationSettings& values)

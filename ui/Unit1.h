@@ -152,6 +152,7 @@ private:
     void createEngine();
     void bulkRunningChanged(bool running, BulkTransfer::Operation operation);
     void restoreCommunication();
+    void showDemoHint();
     void FormClose();
     void FormShow();
 

@@ -19,8 +19,19 @@ WindowStatusBar::WindowStatusBar(const QString& programVersion, QWidget* parent)
     version->setFixedWidth(50);
     version->setFrameShape(QFrame::Panel);
     version->setFrameShadow(QFrame::Sunken);
+    m_hint = new QLabel(this);
+    m_hint->setObjectName(QStringLiteral("StatusBar1Hint"));
+    m_hint->hide();
     addWidget(m_operation);
     addWidget(version);
+    addWidget(m_hint, 1);
+}
+
+void WindowStatusBar::showHint(const QString& text)
+{
+    m_hint->setText(text);
+    m_hint->setToolTip(text);
+    m_hint->setVisible(!text.isEmpty());
 }
 
 void WindowStatusBar::setOperationText(const QString& text)

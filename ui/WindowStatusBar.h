@@ -15,9 +15,12 @@ public:
 
     void setOperationText(const QString& text);
     QString operationText() const;
+    // A hint for a newcomer beside the panels, until dismissed (an empty text hides it).
+    void showHint(const QString& text);
 
 private:
     QLabel* m_operation = nullptr;
+    QLabel* m_hint = nullptr;
 };
 
 } // namespace zr

@@ -106,6 +106,7 @@ private Q_SLOTS:
     void keyboardShortcutsAndAccessibleNames();
     void aboutBoxHidesUnsetLinks_data();
     void aboutBoxHidesUnsetLinks();
+    void demoHintInTheStatusBar();
 
 private:
     // The naming checks only look: one untouched window serves all their rows.
@@ -778,6 +779,23 @@ void TestMainWindow::aboutBoxHidesUnsetLinks()
     QCOMPARE(about.findChild<QTextEdit*>("Memo")->toPlainText().contains(QLatin1String("https:")), !tracker.isEmpty());
     // The icon opens nothing, so it shows no link cursor.
     QCOMPARE(about.findChild<QWidget*>("ProgramIcon")->cursor().shape(), Qt::ArrowCursor);
+}
+
+void TestMainWindow::demoHintInTheStatusBar()
+{
+    qputenv(AppPaths::ExtraPortsVariable, "/tmp/zr-demo-port");
+    qputenv(AppPaths::DemoPortVariable, "/tmp/zr-demo-port");
+    auto form = makeForm();
+    qunsetenv(AppPaths::DemoPortVariable);
+    auto* hint = form->findChild<QLabel*>("StatusBar1Hint");
+    QVERIFY(!hint->isHidden());
+    QVERIFY2(hint->text().contains(QLatin1String("/tmp/zr-demo-port")), qPrintable(hint->text()));
+    QVERIFY(hint->text().contains(QLatin1String("AutoDef")));
+    QVERIFY(form->memoFull()->toPlainText().isEmpty());
+    QVERIFY(form->setLog()->toPlainText().isEmpty());
+    // Without the demo's tracker there is no hint.
+    auto plain = makeForm();
+    QVERIFY(plain->findChild<QLabel*>("StatusBar1Hint")->isHidden());
 }
 
 QTEST_MAIN(TestMainWindow)
