@@ -1,6 +1,7 @@
 #include "device/ReplyGrammar.h"
 
 #include <QMutexLocker>
+#include <utility>
 
 namespace zr {
 
@@ -39,6 +40,33 @@ const PatternDef kPatterns[] = {
 constexpr int indexOf(ReplyPattern pattern)
 {
     return static_cast<int>(pattern) - 1;
+}
+
+bool isHex(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= '0' && u <= '9') || (u >= 'A' && u <= 'F') || (u >= 'a' && u <= 'f');
+}
+
+// A reply to getparam or setparam as the device sends it: the whole line is the one match.
+// A line that starts with "Param ID: ", four hexadecimal digits and `tag`, and ends with CR LF
+// is matched by the expression from its first character, and the greedy value runs to the
+// last CR LF, which is the line's end; so the expression finds exactly this one match there.
+// Any other line goes to the expression. This skips the expression on nearly every reply.
+bool wholeLineReply(const QString& line, QLatin1String tag, ReplyMatch* match)
+{
+    static const QLatin1String prefix("Param ID: ");
+    const qsizetype valueAt = prefix.size() + 4 + tag.size();
+    if (line.size() < valueAt + 2 || !line.startsWith(prefix) || !line.endsWith(QLatin1String("\r\n")))
+        return false;
+    for (qsizetype i = prefix.size(); i < prefix.size() + 4; ++i) {
+        if (!isHex(line.at(i)))
+            return false;
+    }
+    if (QStringView(line).mid(prefix.size() + 4, tag.size()) != tag)
+        return false;
+    *match = ReplyMatch{line, line.mid(prefix.size(), 4), line.mid(valueAt, line.size() - valueAt - 2)};
+    return true;
 }
 
 QRegularExpression compile(const QString& text)
@@ -107,6 +135,10 @@ QString ReplyGrammar::patternText(ReplyPattern pattern)
 
 bool ReplyGrammar::mayMatch(const ReplyRule& rule, QStringView line)
 {
+    // "(?i)error" has no literal of one case; no letter outside ASCII folds to e, r or o, so
+    // the word in any case is what every match holds.
+    if (rule.kind == ReplyPattern::Error)
+        return line.contains(QLatin1String("error"), Qt::CaseInsensitive);
     if (rule.literal.isEmpty())
         return true;
     return rule.anchored ? line.startsWith(rule.literal) : line.contains(rule.literal);
@@ -117,6 +149,12 @@ QList<ReplyMatch> ReplyGrammar::findAll(const ReplyRule& rule, const QString& li
     QList<ReplyMatch> found;
     if (!mayMatch(rule, line))
         return found;
+    ReplyMatch whole;
+    if ((rule.kind == ReplyPattern::ParamValue && wholeLineReply(line, QLatin1String(" Val: "), &whole)) ||
+        (rule.kind == ReplyPattern::ParamSet && wholeLineReply(line, QLatin1String(" New Val: "), &whole))) {
+        found.append(std::move(whole));
+        return found;
+    }
     QRegularExpressionMatchIterator it = rule.regex.globalMatch(line);
     while (it.hasNext()) {
         const QRegularExpressionMatch m = it.next();

@@ -192,7 +192,9 @@ void ResponseDispatcher::handleLine(const QString& line)
     for (const ReplyRule& rule : *rules) {
         if (rule.kind == ReplyPattern::Error)
             continue;
-        for (const ReplyMatch& match : ReplyGrammar::findAll(rule, line)) {
+        // Const, so an empty list is never detached (which would allocate) to be iterated.
+        const QList<ReplyMatch> matches = ReplyGrammar::findAll(rule, line);
+        for (const ReplyMatch& match : matches) {
             recognised = true;
             applyMatch(rule, match);
         }

@@ -53,6 +53,8 @@ private Q_SLOTS:
     void replies_data();
     void replies();
     void patternOptions();
+    void shortcutsAgreeWithTheExpressions_data();
+    void shortcutsAgreeWithTheExpressions();
     void quickRepliesAreRecognisedAsTheTableSays();
 };
 
@@ -283,6 +285,45 @@ void TestProtocol::quickRepliesAreRecognisedAsTheTableSays()
         for (int p = int(ReplyPattern::ParamValue); p <= int(ReplyPattern::InvalidValue); ++p)
             recognised = recognised || ReplyGrammar::instance().contains(static_cast<ReplyPattern>(p), line);
         QVERIFY2(recognised == q.replyRecognised, qPrintable(q.action));
+    }
+}
+
+void TestProtocol::shortcutsAgreeWithTheExpressions_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::newRow("value") << QStringLiteral("Param ID: 0245 Val: 12\r\n");
+    QTest::newRow("empty value") << QStringLiteral("Param ID: 0245 Val: \r\n");
+    QTest::newRow("set") << QStringLiteral("Param ID: 0a4F New Val: x y\r\n");
+    QTest::newRow("two line ends") << QStringLiteral("Param ID: 0245 Val: 1\r\nParam ID: 0246 Val: 2\r\n");
+    QTest::newRow("not hexadecimal") << QStringLiteral("Param ID: 02G5 Val: 1\r\nParam ID: 0246 Val: 2\r\n");
+    QTest::newRow("no line end") << QStringLiteral("Param ID: 0245 Val: 1");
+    QTest::newRow("bare CR") << QStringLiteral("Param ID: 0245 Val: 1\r");
+    QTest::newRow("too short") << QStringLiteral("Param ID: 0245 Val:\r\n");
+    QTest::newRow("value then set") << QStringLiteral("Param ID: 0245 Val: 1 Param ID: 0245 New Val: 2\r\n");
+    QTest::newRow("set then value") << QStringLiteral("Param ID: 0245 New Val: 2 Param ID: 0245 Val: 1\r\n");
+    QTest::newRow("error, any case") << QStringLiteral("eRRoR: wrong password\r\n");
+    QTest::newRow("almost an error") << QStringLiteral("erro r\r\n");
+    QTest::newRow("Cyrillic") << QStringLiteral("Ошибка: ERRОR\r\n"); // the last O is Cyrillic
+}
+
+// Literal checks and the whole-line reading of value and set replies stand in for the regular
+// expressions on most lines; what they find must be what the expressions find.
+void TestProtocol::shortcutsAgreeWithTheExpressions()
+{
+    QFETCH(QString, line);
+    const std::shared_ptr<const ReplyRules> rules = ReplyGrammar::instance().rules();
+    for (const ReplyRule& rule : *rules) {
+        QStringList expected;
+        QRegularExpressionMatchIterator it = rule.regex.globalMatch(line);
+        while (it.hasNext()) {
+            const QRegularExpressionMatch m = it.next();
+            expected << m.captured(0) + '|' + m.captured(1) + '|' + m.captured(2);
+        }
+        QStringList found;
+        for (const ReplyMatch& m : ReplyGrammar::findAll(rule, line))
+            found << m.m0 + '|' + m.m1 + '|' + m.m2;
+        QCOMPARE(found, expected);
+        QCOMPARE(ReplyGrammar::contains(rule, line), !expected.isEmpty());
     }
 }
 
