@@ -322,6 +322,13 @@ void TestConfigFile::refusedInput_data()
     QTest::newRow("malformed code page name behind a UTF-8 byte-order mark")
         << QByteArray("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"koi`8-r\"?><a/>")
         << QStringLiteral("zr::EncodingError");
+    QTest::newRow("unknown code page behind a UTF-8 byte-order mark")
+        << QByteArray("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"win\"?><a/>")
+        << QStringLiteral("zr::EncodingError");
+    QString utf16Text = QStringLiteral("<?xml version=\"1.0\" encoding=\"win\"?><a/>");
+    QByteArray utf16("\xFF\xFE");
+    utf16.append(reinterpret_cast<const char*>(utf16Text.utf16()), utf16Text.size() * 2);
+    QTest::newRow("unknown code page behind a UTF-16 byte-order mark") << utf16 << QStringLiteral("zr::EncodingError");
     QTest::newRow("not UTF-8 though nothing else is named")
         << QByteArray("<a d=\"\xcd\xe0\"/>") << QStringLiteral("zr::EncodingError");
     QTest::newRow("missing file") << QByteArray() << QStringLiteral("zr::FileReadError");
