@@ -1,6 +1,7 @@
 #include "document/ConfigFileReader.h"
 
 #include "document/ConfigDocument.h"
+#include "document/ConfigFileWriter.h"
 #include "document/Cp1251.h"
 
 #include <QCoreApplication>
@@ -157,17 +158,7 @@ bool toUtf8(QByteArrayView bytes, QByteArray& out, QString& message)
     if (bom == Bom::Utf8)
         bytes = bytes.sliced(3);
 
-    // Only a name of XML's own form is looked up: the decoder cuts a name at a NUL and matches
-    // loosely (it skips punctuation), so other text could select a code page that the writer,
-    // given the name as the document keeps it, cannot find. A UTF-8 byte-order mark decides how
-    // the bytes are read, but the declared name is still kept and the file saved by it.
-    static const QRegularExpression encodingName(QStringLiteral("^[A-Za-z][A-Za-z0-9._-]*$"));
-    const QString declared = declaredEncoding(bytes);
-    if (!declared.isEmpty() && !encodingName.match(declared).hasMatch()) {
-        message = tr("Неизвестная кодировка файла: %1").arg(declared);
-        return false;
-    }
-    const QString encoding = bom == Bom::Utf8 ? QString() : declared;
+    const QString encoding = bom == Bom::Utf8 ? QString() : declaredEncoding(bytes);
     if (isCp1251Name(encoding)) {
         out = cp1251ToUtf8(bytes);
         return true;
@@ -180,8 +171,11 @@ bool toUtf8(QByteArrayView bytes, QByteArray& out, QString& message)
         out = bytes.toByteArray();
         return true;
     }
+    // Only a name the writer can save by is looked up: the decoder cuts a name at a NUL and
+    // matches loosely (it skips punctuation), so other text could select a code page that the
+    // writer, given the name as the document keeps it, cannot find.
     QStringDecoder decoder(encoding.toLatin1().constData());
-    if (!decoder.isValid()) {
+    if (!ConfigFileWriter::canWriteIn(encoding) || !decoder.isValid()) {
         message = tr("Неизвестная кодировка файла: %1").arg(encoding);
         return false;
     }
@@ -387,8 +381,16 @@ LoadResult ConfigFileReader::readBytes(QByteArrayView bytes, ConfigDocument& doc
                                           .arg(tr("объявление XML не в начале файла")));
         }
         std::vector<XmlAttribute> declaration;
-        for (const pugi::xml_attribute& a : node.attributes())
+        for (const pugi::xml_attribute& a : node.attributes()) {
             declaration.push_back({fromUtf8(a.name(), false), fromUtf8(a.value(), false)});
+            // The document is saved in the code page it names, also when a byte-order mark
+            // decided how it was read: a name the writer does not know is refused here, as it
+            // is without the mark, and not when the operator saves.
+            if (declaration.back().name == QLatin1String("encoding") &&
+                !ConfigFileWriter::canWriteIn(declaration.back().value)) {
+                return failure(kEncodingError, tr("Неизвестная кодировка файла: %1").arg(declaration.back().value));
+            }
+        }
         fresh.setDeclaration(std::move(declaration));
     }
 

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStorageInfo>
 #include <QStringDecoder>
@@ -283,7 +284,28 @@ template <typename Page> QByteArray writeWith(const Page& page, const ConfigDocu
     return page.finish(std::move(out));
 }
 
+bool isCp1251(const QString& name)
+{
+    return name == QLatin1String("windows-1251") || name == QLatin1String("cp1251") || name == QLatin1String("cp-1251");
+}
+
+bool isUtf8(const QString& name)
+{
+    return name.isEmpty() || name == QLatin1String("utf-8") || name == QLatin1String("utf8");
+}
+
 } // namespace
+
+bool ConfigFileWriter::canWriteIn(const QString& encoding)
+{
+    const QString name = encoding.toLower();
+    if (isCp1251(name) || isUtf8(name))
+        return true;
+    // Only a name of XML's own form: Qt's lookup skips punctuation, so "koi`8-r" would find a
+    // code page, and a file saved under that name would not read back.
+    static const QRegularExpression xmlName(QStringLiteral("^[A-Za-z][A-Za-z0-9._-]*$"));
+    return xmlName.match(encoding).hasMatch() && QtPage(encoding).valid();
+}
 
 QByteArray ConfigFileWriter::toBytes(const ConfigDocument& document, QString* errorText)
 {
@@ -291,17 +313,14 @@ QByteArray ConfigFileWriter::toBytes(const ConfigDocument& document, QString* er
     const QString name = encoding.toLower();
     QString error;
     QByteArray bytes;
-    if (name == QLatin1String("windows-1251") || name == QLatin1String("cp1251") || name == QLatin1String("cp-1251")) {
+    if (isCp1251(name))
         bytes = writeWith(Cp1251Page(), document, error);
-    } else if (name.isEmpty() || name == QLatin1String("utf-8") || name == QLatin1String("utf8")) {
+    else if (isUtf8(name))
         bytes = writeWith(Utf8Page(), document, error);
-    } else {
-        const QtPage page(encoding);
-        if (page.valid())
-            bytes = writeWith(page, document, error);
-        else
-            error = tr("Неизвестная кодировка %1: документ не записан").arg(encoding);
-    }
+    else if (canWriteIn(encoding))
+        bytes = writeWith(QtPage(encoding), document, error);
+    else
+        error = tr("Неизвестная кодировка %1: документ не записан").arg(encoding);
     if (errorText)
         *errorText = error;
     return error.isEmpty() ? bytes : QByteArray();

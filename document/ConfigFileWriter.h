@@ -32,6 +32,8 @@ public:
     static SaveResult writeBytes(const QByteArray& bytes, const QString& path);
     // True when `path` names something other than a regular file or a folder that exists.
     static bool isSpecialTarget(const QString& path);
+    // Whether a document whose declaration names this code page can be saved (empty: UTF-8).
+    static bool canWriteIn(const QString& encoding);
 };
 
 } // namespace zr
