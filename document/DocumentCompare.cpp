@@ -1,0 +1,126 @@
+#include "document/DocumentCompare.h"
+
+#include "document/ConfigDocument.h"
+#include "document/TemplateDefaults.h"
+
+#include <QHash>
+#include <QSet>
+
+namespace zr {
+
+namespace {
+
+const QString kParamNum = QStringLiteral("param_num");
+const QString kParamName = QStringLiteral("param_name");
+const QString kParamValue = QStringLiteral("param_value");
+const QString kParamType = QStringLiteral("param_type");
+
+// Parameters in document order, the first element of each id only.
+struct ParamTable
+{
+    QHash<QString, const ConfigElement*> byId;
+    std::vector<std::pair<QString, const ConfigElement*>> order;
+
+    explicit ParamTable(const ConfigElement* root)
+    {
+        std::vector<const ConfigElement*> stack;
+        if (root)
+            stack.push_back(root);
+        while (!stack.empty()) {
+            const ConfigElement* element = stack.back();
+            stack.pop_back();
+            if (const XmlAttribute* number = element->findAttribute(kParamNum)) {
+                const QString id = number->value.toUpper();
+                if (!byId.contains(id)) {
+                    byId.insert(id, element);
+                    order.emplace_back(id, element);
+                }
+            }
+            const auto& children = element->children();
+            for (auto it = children.rbegin(); it != children.rend(); ++it)
+                stack.push_back(it->get());
+        }
+    }
+};
+
+CompareRow makeRow(const QString& id, const ConfigElement* element, CompareRow::Kind kind)
+{
+    CompareRow row;
+    row.id = id;
+    row.name = element->attribute(kParamName);
+    row.groupPath = GroupPath(element);
+    row.kind = kind;
+    return row;
+}
+
+void copyElement(const ConfigElement& from, ConfigElement& to)
+{
+    std::vector<std::pair<const ConfigElement*, ConfigElement*>> stack{{&from, &to}};
+    while (!stack.empty()) {
+        const auto [source, target] = stack.back();
+        stack.pop_back();
+        for (const XmlAttribute& attribute : source->attributes())
+            target->setAttribute(attribute.name, attribute.value);
+        for (const auto& child : source->children())
+            stack.emplace_back(child.get(), target->appendChild(child->name()));
+    }
+}
+
+} // namespace
+
+QString GroupPath(const ConfigElement* element)
+{
+    QStringList names;
+    for (const ConfigElement* up = element ? element->parent() : nullptr; up; up = up->parent())
+        if (up->hasAttribute(kParamName))
+            names.prepend(up->attribute(kParamName));
+    return names.join(QStringLiteral(" / "));
+}
+
+CompareResult CompareDocuments(const ConfigElement* here, const ConfigElement* there, const QStringList& ignoredThere)
+{
+    const ParamTable left(here);
+    const ParamTable right(there);
+    const QSet<QString> ignored(ignoredThere.cbegin(), ignoredThere.cend());
+    CompareResult result;
+    for (const auto& [id, element] : left.order) {
+        const auto other = right.byId.constFind(id);
+        if (other == right.byId.cend() || ignored.contains(id)) {
+            CompareRow row = makeRow(id, element, CompareRow::Kind::OnlyHere);
+            row.here = element->attribute(kParamValue);
+            result.rows.push_back(std::move(row));
+            ++result.oneSide;
+            continue;
+        }
+        const QString value = element->attribute(kParamValue);
+        const QString otherValue = (*other)->attribute(kParamValue);
+        if (!ValuesDiffer(element->attribute(kParamType), value, otherValue))
+            continue;
+        CompareRow row = makeRow(id, element, CompareRow::Kind::Differs);
+        row.here = value;
+        row.there = otherValue;
+        result.rows.push_back(std::move(row));
+        ++result.differ;
+    }
+    for (const auto& [id, element] : right.order) {
+        if (left.byId.contains(id) || ignored.contains(id))
+            continue;
+        CompareRow row = makeRow(id, element, CompareRow::Kind::OnlyThere);
+        row.there = element->attribute(kParamValue);
+        result.rows.push_back(std::move(row));
+        ++result.oneSide;
+    }
+    return result;
+}
+
+void CopyDocument(const ConfigDocument& from, ConfigDocument& to)
+{
+    ConfigDocument copy;
+    if (from.hasDeclaration())
+        copy.setDeclaration(from.declaration());
+    if (const ConfigElement* root = from.RootElement())
+        copyElement(*root, *copy.createRoot(root->name()));
+    to.swap(copy);
+}
+
+} // namespace zr

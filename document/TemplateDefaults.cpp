@@ -1,0 +1,86 @@
+#include "document/TemplateDefaults.h"
+
+#include "document/ConfigDocument.h"
+#include "document/DeviceCatalogue.h"
+#include "document/ValueValidation.h"
+
+namespace zr {
+
+namespace {
+
+const QString kParamNum = QStringLiteral("param_num");
+const QString kParamValue = QStringLiteral("param_value");
+const QString kParamType = QStringLiteral("param_type");
+
+} // namespace
+
+bool ValuesDiffer(const QString& type, const QString& a, const QString& b)
+{
+    if (a == b)
+        return false;
+    if (type == QLatin1String("string"))
+        return true;
+    qint64 left = 0;
+    qint64 right = 0;
+    if (IsInt64Text(a, &left) && IsInt64Text(b, &right))
+        return left != right;
+    return true;
+}
+
+std::shared_ptr<const TemplateDefaults> TemplateDefaults::forRootName(const QString& rootName)
+{
+    // GUI-thread and command-line use only; the templates are small and never change in a run.
+    static QHash<QString, std::shared_ptr<const TemplateDefaults>> cache;
+    const auto cached = cache.constFind(rootName);
+    if (cached != cache.cend())
+        return *cached;
+    std::shared_ptr<TemplateDefaults> defaults;
+    for (int position = 1; position < DeviceCatalogue::count(); ++position) {
+        const DeviceModel* model = DeviceCatalogue::model(position);
+        if (!model || model->rootName.isEmpty() || model->rootName.compare(rootName, Qt::CaseInsensitive) != 0)
+            continue;
+        ConfigDocument document;
+        if (!DeviceCatalogue::loadTemplate(position, document).ok())
+            break;
+        defaults = std::make_shared<TemplateDefaults>();
+        std::vector<const ConfigElement*> stack{document.RootElement()};
+        while (!stack.empty()) {
+            const ConfigElement* element = stack.back();
+            stack.pop_back();
+            if (!element)
+                continue;
+            if (element->hasAttribute(kParamNum)) {
+                const QString id = element->attribute(kParamNum).toUpper();
+                if (!defaults->m_values.contains(id))
+                    defaults->m_values.insert(id, {element->attribute(kParamValue), element->attribute(kParamType)});
+            }
+            for (const auto& child : element->children())
+                stack.push_back(child.get());
+        }
+        break;
+    }
+    cache.insert(rootName, defaults);
+    return defaults;
+}
+
+std::shared_ptr<const TemplateDefaults> TemplateDefaults::forElement(const ConfigElement* element)
+{
+    if (!element)
+        return nullptr;
+    while (element->parent())
+        element = element->parent();
+    return forRootName(element->name());
+}
+
+bool TemplateDefaults::differs(const ConfigElement& param) const
+{
+    const XmlAttribute* number = param.findAttribute(kParamNum);
+    if (!number)
+        return false;
+    const auto entry = m_values.constFind(number->value.toUpper());
+    if (entry == m_values.cend())
+        return false;
+    return ValuesDiffer(entry->type, entry->value, param.attribute(kParamValue));
+}
+
+} // namespace zr
