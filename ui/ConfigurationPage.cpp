@@ -2,17 +2,18 @@
 
 #include "ui/ParameterEditor.h"
 #include "ui/ParameterTree.h"
+#include "ui/tree/TreePane.h"
 
 namespace zr {
 
 ConfigurationPage::ConfigurationPage(ParameterTree* tree, ParameterEditor* editor, QWidget* parent)
-    : QSplitter(Qt::Horizontal, parent), m_tree(tree)
+    : QSplitter(Qt::Horizontal, parent), m_treePane(new TreePane(*tree))
 {
     setObjectName(QStringLiteral("Splitter1"));
     setChildrenCollapsible(false);
     tree->setObjectName(QStringLiteral("TreeView1"));
     editor->setObjectName(QStringLiteral("PanelEdit"));
-    addWidget(tree);
+    addWidget(m_treePane);
     addWidget(editor);
     setStretchFactor(0, 0);
     setStretchFactor(1, 1);
@@ -20,7 +21,7 @@ ConfigurationPage::ConfigurationPage(ParameterTree* tree, ParameterEditor* edito
 
 int ConfigurationPage::treeWidth() const
 {
-    return m_treeWidthApplied ? m_tree->width() : m_treeWidth;
+    return m_treeWidthApplied ? m_treePane->width() : m_treeWidth;
 }
 
 void ConfigurationPage::showEvent(QShowEvent* event)

@@ -6,9 +6,10 @@ namespace zr {
 
 class ParameterEditor;
 class ParameterTree;
+class TreePane;
 
-// The configuration page: the parameter tree beside the editor panel. The tree keeps the width
-// the operator gave it across sessions.
+// The configuration page: the parameter tree, with its filter bar above it, beside the editor
+// panel. The tree's column keeps the width the operator gave it across sessions.
 class ConfigurationPage final : public QSplitter
 {
     Q_OBJECT
@@ -20,11 +21,13 @@ public:
     // The width to store: the one shown, or the one restored when the page never showed.
     int treeWidth() const;
 
+    TreePane* treePane() const { return m_treePane; }
+
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    ParameterTree* m_tree;
+    TreePane* m_treePane;
     int m_treeWidth = 0;
     bool m_treeWidthApplied = false;
 };

@@ -2,6 +2,7 @@
 
 #include "device/DeviceContext.h"
 #include "document/ConfigDocument.h"
+#include "document/TemplateDefaults.h"
 #include "document/ValueValidation.h"
 #include "ui/DocumentSession.h"
 #include "ui/IntegerText.h"
@@ -185,8 +186,12 @@ void ParameterEditor::buildControls()
     m_cancel = new QPushButton(tr("Отменить"), content);
     named(m_cancel, "BCancelChanges");
     m_cancel->setToolTip(tr("Отменить изменение параметра"));
+    m_resetDefault = new QPushButton(tr("Сбросить по умолчанию"), content);
+    named(m_resetDefault, "BResetDefault");
+    m_resetDefault->setToolTip(tr("Подставить значение из шаблона модели; сохраняется кнопкой «Применить»"));
     header->addWidget(m_readItem);
     header->addWidget(m_sendItem);
+    header->addWidget(m_resetDefault);
     header->addWidget(m_apply);
     header->addWidget(m_cancel);
     layout->addLayout(header);
@@ -265,6 +270,7 @@ void ParameterEditor::buildControls()
         connect(box, qOverload<int>(&QComboBox::activated), this, [this] { markPending(); });
     connect(m_apply, &QPushButton::clicked, this, [this] { BApplyChangesClick(); });
     connect(m_cancel, &QPushButton::clicked, this, [this] { BCancelChangesClick(); });
+    connect(m_resetDefault, &QPushButton::clicked, this, [this] { BResetDefaultClick(); });
 }
 
 void ParameterEditor::setItemActions(QAction* getConfigItem, QAction* putConfigItem)
@@ -308,6 +314,7 @@ void ParameterEditor::resetToEmpty()
         label->clear();
     m_apply->setEnabled(false);
     m_cancel->setEnabled(false);
+    m_resetDefault->setEnabled(false);
     m_filling = false;
     m_session.setEditPending(false);
     m_session.setEditedNode(nullptr);
@@ -367,7 +374,54 @@ void ParameterEditor::TreeView1Change(const NodeData* node)
     m_filling = false;
     m_apply->setEnabled(false);
     m_cancel->setEnabled(false);
+    m_resetDefault->setEnabled(hasDefaults(node->element));
     m_session.setEditPending(false);
+}
+
+bool ParameterEditor::hasDefaults(const ConfigElement* element) const
+{
+    const auto defaults = TemplateDefaults::forElement(element);
+    if (!defaults)
+        return false;
+    if (element->name() == QLatin1String("IO")) {
+        for (const auto& member : element->children())
+            if (defaults->hasDefault(member->attribute(kParamNum)))
+                return true;
+        return false;
+    }
+    qint64 offset = 0;
+    return element->hasAttribute(kParamNum) && TryReadInteger(element->attribute(kIoOff), offset) && offset >= 0 &&
+           defaults->hasDefault(element->attribute(kParamNum));
+}
+
+void ParameterEditor::BResetDefaultClick()
+{
+    const NodeData* node = m_session.EditedNode();
+    if (!node || !hasDefaults(node->element))
+        return;
+    const ConfigElement* element = node->element;
+    const auto defaults = TemplateDefaults::forElement(element);
+    if (element->name() != QLatin1String("IO")) {
+        m_parValue->setText(defaults->defaultValue(element->attribute(kParamNum)));
+        markPending();
+        return;
+    }
+    for (const auto& member : element->children()) {
+        const QString id = member->attribute(kParamNum);
+        qint64 offset = 0;
+        if (!defaults->hasDefault(id) || !TryReadInteger(member->attribute(kIoOff), offset))
+            continue;
+        const QString value = defaults->defaultValue(id);
+        QComboBox* list = offset == 1 ? m_ioEnabled : offset == 2 ? m_ioPriority : offset == 5 ? m_ioEvent : nullptr;
+        QLineEdit* edit = offset == 3 ? m_ioHigh : offset == 4 ? m_ioLow : offset == 6 ? m_ioAverage : nullptr;
+        qint64 choice = -1;
+        if (list)
+            list->setCurrentIndex(
+                TryReadInteger(value, choice) && choice >= 0 && choice < list->count() ? static_cast<int>(choice) : -1);
+        else if (edit)
+            edit->setText(value);
+    }
+    markPending();
 }
 
 void ParameterEditor::fillIoBlock(ConfigElement* element)

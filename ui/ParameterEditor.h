@@ -37,6 +37,8 @@ public:
     void TreeView1Change(const NodeData* node);
     void BApplyChangesClick();
     void BCancelChangesClick();
+    // Puts the model template's default values into the fields: an ordinary edit, stored by Apply.
+    void BResetDefaultClick();
     // The state without a document: fields disabled and emptied, IO box hidden, buttons off.
     void resetToEmpty();
 
@@ -54,6 +56,7 @@ private:
     bool applyIoPart(ConfigElement* element);
     void fillIoBlock(ConfigElement* element);
     void showError(const QString& text);
+    bool hasDefaults(const ConfigElement* element) const;
 
     DeviceContext& m_context;
     DocumentSession& m_session;
@@ -63,6 +66,7 @@ private:
     QLabel* m_profileName = nullptr;
     QPushButton* m_apply = nullptr;
     QPushButton* m_cancel = nullptr;
+    QPushButton* m_resetDefault = nullptr;
     QToolButton* m_readItem = nullptr;
     QToolButton* m_sendItem = nullptr;
     QLineEdit* m_parNum = nullptr;

@@ -82,10 +82,15 @@ public:
         const ParameterTreeModel::Label label = m_model.label(index);
         QFont font = opt.font;
         font.setBold(label.bold);
+        // Changed from the default: italics, so the profile colours keep their meaning.
+        const bool changed = m_model.changedFromDefault(index);
+        font.setItalic(changed);
         const QString& text = label.text;
         const QFontMetrics& metrics = fontMetrics(opt.font, label.bold);
         QRect textRect = opt.rect;
-        textRect.setWidth(qMin(opt.rect.width(), metrics.horizontalAdvance(text) + 4));
+        // Italic glyphs lean a little past the upright advance.
+        const int slant = changed ? metrics.height() / 4 : 0;
+        textRect.setWidth(qMin(opt.rect.width(), metrics.horizontalAdvance(text) + 4 + slant));
 
         painter->save();
         QColor textColour;
@@ -221,6 +226,7 @@ void ParameterTree::BuildParameterTree(ConfigElement* root)
     m_selection->bypass = false;
     if (!first.isValid())
         Q_EMIT selectedNodeChanged(nullptr);
+    Q_EMIT treeBuilt();
 }
 
 void ParameterTree::ApplyExpansionRules()

@@ -46,6 +46,8 @@ Q_SIGNALS:
     void selectedNodeChanged(const zr::NodeData* node);
     // Just before the nodes are released: holders of NodeData pointers forget them here.
     void nodesAboutToBeReleased();
+    // After BuildParameterTree has filled the tree, applied the expansion rules and selected.
+    void treeBuilt();
 
 private:
     void onCurrentChanged(const QModelIndex& current);

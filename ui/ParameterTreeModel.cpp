@@ -1,8 +1,10 @@
 #include "ui/ParameterTreeModel.h"
 
 #include "document/ConfigDocument.h"
+#include "document/TemplateDefaults.h"
 #include "ui/IntegerText.h"
 
+#include <QCoreApplication>
 #include <QFont>
 
 namespace zr {
@@ -27,6 +29,7 @@ const QString kIoOff = QStringLiteral("io_off");
 const QString kParamName = QStringLiteral("param_name");
 const QString kParamValue = QStringLiteral("param_value");
 const QString kParamDesc = QStringLiteral("param_desc");
+const QString kParamNum = QStringLiteral("param_num");
 const QString kNoExpand = QStringLiteral("noexpand");
 const QString kIoElement = QStringLiteral("IO");
 
@@ -126,6 +129,7 @@ void ParameterTreeModel::build(ConfigElement* root)
     }
     m_roots = std::move(roots);
     m_nodeCount = count;
+    m_defaults = TemplateDefaults::forElement(root);
     endResetModel();
 }
 
@@ -134,6 +138,7 @@ void ParameterTreeModel::clear()
     beginResetModel();
     m_roots.clear();
     m_nodeCount = 0;
+    m_defaults.reset();
     endResetModel();
 }
 
@@ -196,6 +201,40 @@ ParameterTreeModel::Label ParameterTreeModel::label(const QModelIndex& index) co
     return {name, topLevel};
 }
 
+bool ParameterTreeModel::changedFromDefault(const QModelIndex& index) const
+{
+    return changedFromDefault(nodeAt(index));
+}
+
+bool ParameterTreeModel::changedFromDefault(const NodeData* node) const
+{
+    if (!node || !m_defaults)
+        return false;
+    const ConfigElement& element = *node->element;
+    if (element.name() != kIoElement)
+        return m_defaults->differs(element);
+    for (const auto& member : element.children())
+        if (m_defaults->differs(*member))
+            return true;
+    return false;
+}
+
+QString ParameterTreeModel::defaultText(const NodeData* node) const
+{
+    if (!changedFromDefault(node))
+        return {};
+    const ConfigElement& element = *node->element;
+    const QString prefix = QCoreApplication::translate("zr::ParameterTreeModel", "По умолчанию: %1");
+    if (element.name() != kIoElement)
+        return prefix.arg(m_defaults->defaultValue(element.attribute(kParamNum)));
+    QStringList members;
+    for (const auto& member : element.children())
+        if (m_defaults->differs(*member))
+            members << member->attribute(kParamName) + QStringLiteral(" = ") +
+                           m_defaults->defaultValue(member->attribute(kParamNum));
+    return prefix.arg(members.join(QStringLiteral(", ")));
+}
+
 QString ParameterTreeModel::widestLabel(const QModelIndex& index) const
 {
     const Node* node = nodeAt(index);
@@ -256,17 +295,27 @@ QVariant ParameterTreeModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         return labelText(index);
-    case Qt::ToolTipRole:
-        return node->element->attribute(kParamDesc);
+    case Qt::ToolTipRole: {
+        const QString description = node->element->attribute(kParamDesc);
+        const QString defaults = defaultText(node);
+        if (defaults.isEmpty())
+            return description;
+        return description.isEmpty() ? defaults : description + QLatin1Char('\n') + defaults;
+    }
+    case ChangedRole:
+        return changedFromDefault(node);
     case Qt::ForegroundRole:
         return node->depth == 0 ? QColor(0x00, 0x00, 0xFF) : node->profile->textColour;
-    case Qt::FontRole:
-        if (label(index).bold) {
-            QFont font;
-            font.setBold(true);
-            return font;
-        }
-        return {};
+    case Qt::FontRole: {
+        const bool bold = label(index).bold;
+        const bool changed = changedFromDefault(node);
+        if (!bold && !changed)
+            return {};
+        QFont font;
+        font.setBold(bold);
+        font.setItalic(changed);
+        return font;
+    }
     default:
         return {};
     }

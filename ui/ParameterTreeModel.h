@@ -9,6 +9,7 @@
 namespace zr {
 
 class ConfigElement;
+class TemplateDefaults;
 
 // The tree's nodes over a ConfigDocument: one node per element whose io_off is an integer of
 // 0 or less. Built in one go into a detached node tree and swapped in with a single reset,
@@ -17,6 +18,12 @@ class ParameterTreeModel final : public QAbstractItemModel
 {
     Q_OBJECT
 public:
+    enum Role
+    {
+        // bool: the parameter (or a member of the IO block) differs from its template's default.
+        ChangedRole = Qt::UserRole + 1,
+    };
+
     explicit ParameterTreeModel(QObject* parent = nullptr);
     ~ParameterTreeModel() override;
 
@@ -41,6 +48,15 @@ public:
     Label label(const QModelIndex& index) const;
     QString labelText(const QModelIndex& index) const;
     bool labelBold(const QModelIndex& index) const;
+    // Whether the node's value differs from its model template's default (an IO block: any
+    // member's); ids the template lacks never count. Read from the document at each call, so the
+    // marks follow reads and edits without a rebuild.
+    bool changedFromDefault(const QModelIndex& index) const;
+    bool changedFromDefault(const NodeData* node) const;
+    // "По умолчанию: …" for a changed node; empty otherwise.
+    QString defaultText(const NodeData* node) const;
+    const TemplateDefaults* defaults() const { return m_defaults.get(); }
+
     // The longest label the node can show (an IO block switched on), measured for the column width
     // without walking the block's members.
     QString widestLabel(const QModelIndex& index) const;
@@ -59,6 +75,7 @@ private:
 
     std::vector<std::unique_ptr<Node>> m_roots;
     int m_nodeCount = 0;
+    std::shared_ptr<const TemplateDefaults> m_defaults;
 };
 
 } // namespace zr

@@ -25,12 +25,16 @@
 #include "ui/Unit2.h"
 #include "ui/WindowActions.h"
 #include "ui/WindowStatusBar.h"
+#include "ui/compare/CompareActions.h"
+#include "ui/tree/TreeFilterBar.h"
+#include "ui/tree/TreePane.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QMenuBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace zr {
@@ -68,6 +72,7 @@ TForm1::TForm1(std::shared_ptr<OperatorPrompts> prompts, QWidget* parent)
     // bounds, the communication values, the tree's width, the custom command box and the ports,
     // the receiver, the first page, the title, the log file.
     createEngine();
+    createCompare();
     m_settings = std::make_unique<AppSettings>();
     m_windowState.restore(*this, *m_settings);
     restoreCommunication();
@@ -190,6 +195,37 @@ void TForm1::createEngine()
     m_commandBox->connectEngine(m_engine->actions());
 }
 
+void TForm1::createCompare()
+{
+    BulkTransfer& bulk = m_engine->bulk();
+    m_compare = new CompareActions(*m_context, *m_session, bulk, m_engine->link(), *m_prompts, this, this);
+    TreePane* pane = treePane();
+    auto* compareButton = new QToolButton(pane);
+    compareButton->setObjectName(QStringLiteral("BCompare"));
+    compareButton->setText(tr("Сравнить"));
+    compareButton->setPopupMode(QToolButton::InstantPopup);
+    compareButton->addAction(m_compare->compareFileAction());
+    compareButton->addAction(m_compare->compareDeviceAction());
+    pane->filterBar()->addTool(compareButton);
+    // Reads, writes, Apply and takes change values in place: the marks, the filter and an open
+    // comparison follow; a rebuilt tree means another document.
+    auto valuesChanged = [this, pane] {
+        pane->documentValuesChanged();
+        m_compare->documentChanged();
+    };
+    connect(&bulk, &BulkTransfer::runningChanged, this, [valuesChanged](bool running) {
+        if (!running)
+            valuesChanged();
+    });
+    connect(m_panelEdit, &ParameterEditor::elementApplied, this, valuesChanged);
+    connect(m_treeView, &ParameterTree::treeBuilt, m_compare, &CompareActions::documentChanged);
+    connect(m_compare, &CompareActions::documentValuesTaken, this, [this, pane] {
+        pane->documentValuesChanged();
+        if (!m_session->EditPending())
+            m_panelEdit->TreeView1Change(m_treeView->selectedNode());
+    });
+}
+
 void TForm1::showDemoHint()
 {
     const QString demo = AppPaths::demoPort();
@@ -268,6 +304,11 @@ RichLogView* TForm1::setLog() const
 QComboBox* TForm1::deviceTypeBox() const
 {
     return m_deviceStrip->deviceTypeBox();
+}
+
+TreePane* TForm1::treePane() const
+{
+    return m_configurationPage->treePane();
 }
 
 QTabWidget* TForm1::pageControl() const

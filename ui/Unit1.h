@@ -18,6 +18,7 @@ class QTabWidget;
 namespace zr {
 
 class CommandHistory;
+class CompareActions;
 class ConfigurationPage;
 class CustomCommandBox;
 class DeviceActions;
@@ -38,6 +39,7 @@ class ResponseDispatcher;
 class RichLogView;
 class SerialLink;
 class TForm2;
+class TreePane;
 class WindowActions;
 class WindowStatusBar;
 
@@ -59,6 +61,8 @@ public:
     RichLogView* memoFull() const;
     RichLogView* setLog() const;
     ParameterTree* treeView() const { return m_treeView; }
+    TreePane* treePane() const;
+    CompareActions* compareActions() const { return m_compare; }
     ParameterEditor* editorPanel() const { return m_panelEdit; }
     DocumentActions& documentActions() { return *m_documentActions; }
     QComboBox* deviceTypeBox() const;
@@ -150,6 +154,7 @@ private:
     void createPanels();
     void bindHandlers();
     void createEngine();
+    void createCompare();
     void bulkRunningChanged(bool running, BulkTransfer::Operation operation);
     void restoreCommunication();
     void showDemoHint();
@@ -179,6 +184,7 @@ private:
     ConfigurationPage* m_configurationPage = nullptr;
     WindowStatusBar* m_statusBar = nullptr;
     ParameterTree* m_treeView = nullptr;
+    CompareActions* m_compare = nullptr;
     ParameterEditor* m_panelEdit = nullptr;
     DocumentActions* m_documentActions = nullptr;
     TForm2* m_form2 = nullptr;

@@ -1,0 +1,309 @@
+#include "device/BulkTransfer.h"
+#include "device/DeviceContext.h"
+#include "device/SerialLink.h"
+#include "document/ConfigDocument.h"
+#include "document/ConfigFileWriter.h"
+#include "document/DocumentCompare.h"
+#include "settings/AppPaths.h"
+#include "sim/VirtualTracker.h"
+#include "support/ScriptedPrompts.h"
+#include "ui/ParameterTree.h"
+#include "ui/ParameterTreeModel.h"
+#include "ui/Unit1.h"
+#include "ui/compare/CompareActions.h"
+#include "ui/compare/CompareDialog.h"
+#include "ui/compare/CompareTableModel.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSet>
+#include <QSortFilterProxyModel>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+using namespace zr;
+
+namespace {
+
+constexpr char kPassword[] = "58203";
+const QString kValue = QStringLiteral("param_value");
+
+// Lumo ids and values the tracker holds other than the template: Ring Num, Server address, an
+// IO block's Average, and an APN.
+const QList<QPair<QString, QString>> kTrackerDiffers = {
+    {"0912", "5"}, {"0245", "example.org"}, {"0345", "25"}, {"0061", "internet"}};
+
+QSet<QString> ids(const QList<QPair<QString, QString>>& pairs)
+{
+    QSet<QString> result;
+    for (const auto& pair : pairs)
+        result << pair.first;
+    return result;
+}
+
+} // namespace
+
+class TestCompare : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void readMarksChangedValuesAndResetClearsThem();
+    void compareWithDeviceListsWhatDiffers();
+    void takeIntoDocumentChangesOnlyCheckedIds();
+    void writeToDeviceWritesOnlyCheckedIds();
+    void compareWithFile();
+
+private:
+    void startWindow();
+    void click(const char* name);
+    QString documentValue(const QString& id) const;
+    CompareDialog* compareWithDevice();
+    QSet<QString> rowIds(CompareDialog* dialog) const;
+    void check(CompareDialog* dialog, const QStringList& checked);
+    QSet<QString> changedIds() const;
+
+    std::shared_ptr<test::ScriptedPrompts> m_prompts;
+    std::unique_ptr<VirtualTracker> m_tracker;
+    std::unique_ptr<TForm1> m_form;
+};
+
+void TestCompare::init()
+{
+    QFile::remove(AppPaths::settingsFilePath());
+    QFile::remove(AppPaths::passwordFilePath());
+    m_prompts = std::make_shared<test::ScriptedPrompts>();
+    m_tracker = std::make_unique<VirtualTracker>();
+    startWindow();
+}
+
+void TestCompare::cleanup()
+{
+    if (m_form)
+        m_form->close();
+    m_form.reset();
+    m_tracker.reset();
+    qunsetenv(AppPaths::ExtraPortsVariable);
+}
+
+void TestCompare::startWindow()
+{
+    QVERIFY(m_tracker->setModel(QStringLiteral("Lumo")));
+    QString error;
+    QVERIFY2(m_tracker->loadTemplate(&error), qPrintable(error));
+    for (const auto& [id, value] : kTrackerDiffers)
+        m_tracker->setValue(id, value);
+    m_tracker->setPassword(QString::fromLatin1(kPassword));
+    QVERIFY2(m_tracker->start(&error), qPrintable(error));
+    qputenv(AppPaths::ExtraPortsVariable, m_tracker->portPath().toUtf8());
+    m_form = std::make_unique<TForm1>(m_prompts);
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    auto* ports = m_form->findChild<QComboBox*>("CBPorts");
+    ports->setCurrentIndex(ports->findText(m_tracker->portPath()));
+    auto* box = m_form->findChild<QComboBox*>("CBTrassType");
+    box->setCurrentIndex(3);
+    Q_EMIT box->activated(3);
+    click("BPortOpen");
+    QVERIFY(m_form->serialLink().Connected());
+}
+
+void TestCompare::click(const char* name)
+{
+    auto* button = m_form->findChild<QAbstractButton*>(QLatin1String(name));
+    QVERIFY2(button, name);
+    QVERIFY2(button->isEnabled(), name);
+    button->click();
+}
+
+QString TestCompare::documentValue(const QString& id) const
+{
+    const ConfigElement* e = ConfigDocument::FindParamElement(m_form->context().document().RootElement(), id);
+    return e ? e->attribute(kValue) : QStringLiteral("<none>");
+}
+
+CompareDialog* TestCompare::compareWithDevice()
+{
+    m_form->findChild<QAction*>("ACompareDevice")->trigger();
+    return m_form->findChild<CompareDialog*>("FormCompare");
+}
+
+QSet<QString> TestCompare::rowIds(CompareDialog* dialog) const
+{
+    QSet<QString> result;
+    for (const CompareRow& row : dialog->tableModel()->result().rows)
+        result << row.id;
+    return result;
+}
+
+// Checks rows by clicking their check boxes in the table, as the operator does.
+void TestCompare::check(CompareDialog* dialog, const QStringList& checked)
+{
+    QTableView* table = dialog->table();
+    for (int row = 0; row < table->model()->rowCount(); ++row) {
+        const QModelIndex id = table->model()->index(row, CompareTableModel::IdColumn);
+        if (!checked.contains(id.data().toString()))
+            continue;
+        table->model()->setData(table->model()->index(row, CompareTableModel::CheckColumn), Qt::Checked,
+                                Qt::CheckStateRole);
+    }
+    const QStringList now = dialog->tableModel()->checkedIds();
+    QCOMPARE(QSet<QString>(now.cbegin(), now.cend()), QSet<QString>(checked.cbegin(), checked.cend()));
+}
+
+QSet<QString> TestCompare::changedIds() const
+{
+    const ParameterTreeModel& model = *m_form->treeView()->treeModel();
+    QSet<QString> result;
+    QList<QModelIndex> stack{QModelIndex()};
+    while (!stack.isEmpty()) {
+        const QModelIndex parent = stack.takeLast();
+        for (int row = 0; row < model.rowCount(parent); ++row) {
+            const QModelIndex index = model.index(row, 0, parent);
+            stack << index;
+            if (!model.data(index, ParameterTreeModel::ChangedRole).toBool())
+                continue;
+            const ConfigElement& e = *model.nodeData(index)->element;
+            if (e.name() == QLatin1String("IO"))
+                for (const auto& member : e.children())
+                    result << member->attribute(QStringLiteral("param_num"));
+            else
+                result << e.attribute(QStringLiteral("param_num"));
+        }
+    }
+    return result;
+}
+
+void TestCompare::readMarksChangedValuesAndResetClearsThem()
+{
+    QVERIFY(changedIds().isEmpty());
+    click("BReadConfig");
+    QCOMPARE(documentValue("0912"), QStringLiteral("5"));
+    // An IO block is marked as a whole: its six member ids count here.
+    QSet<QString> expected = ids(kTrackerDiffers);
+    expected.remove("0345");
+    expected.unite({"0340", "0341", "0342", "0343", "0344", "0345"});
+    QCOMPARE(changedIds(), expected);
+
+    m_form->findChild<QCheckBox*>("CBOnlyChanged")->click();
+    QCOMPARE(m_form->findChild<QLabel*>("LFilterCount")->text(), QStringLiteral("Найдено: 4"));
+
+    m_form->findChild<QLineEdit*>("EFilter")->setText("0912");
+    ParameterTree* tree = m_form->treeView();
+    const ParameterTreeModel& model = *tree->treeModel();
+    QModelIndex target;
+    QList<QModelIndex> stack{QModelIndex()};
+    while (!stack.isEmpty() && !target.isValid()) {
+        const QModelIndex parent = stack.takeLast();
+        for (int row = 0; row < model.rowCount(parent); ++row) {
+            const QModelIndex index = model.index(row, 0, parent);
+            if (model.nodeData(index)->element->attribute("param_num") == QLatin1String("0912"))
+                target = index;
+            stack << index;
+        }
+    }
+    QVERIFY(target.isValid());
+    tree->setCurrentIndex(target);
+    click("BResetDefault");
+    click("BApplyChanges");
+    QCOMPARE(documentValue("0912"), QStringLiteral("3"));
+    QVERIFY(!changedIds().contains("0912"));
+    m_form->findChild<QLineEdit*>("EFilter")->clear();
+    QCOMPARE(m_form->findChild<QLabel*>("LFilterCount")->text(), QStringLiteral("Найдено: 3"));
+}
+
+void TestCompare::compareWithDeviceListsWhatDiffers()
+{
+    CompareDialog* dialog = compareWithDevice();
+    QVERIFY(dialog);
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(rowIds(dialog), ids(kTrackerDiffers));
+    QCOMPARE(dialog->findChild<QLabel*>("LCompareSummary")->text(),
+             QStringLiteral("Различаются: 4, только с одной стороны: 0"));
+    // The device was read into a copy: the document is as the template left it.
+    QCOMPARE(documentValue("0912"), QStringLiteral("3"));
+    QVERIFY(!m_form->context().DocumentModified());
+    QVERIFY(changedIds().isEmpty());
+    QVERIFY(m_form->treeView()->isEnabled());
+
+    // The table filters on any column.
+    dialog->findChild<QLineEdit*>("ECompareFilter")->setText("example");
+    QCOMPARE(dialog->table()->model()->rowCount(), 1);
+    QVERIFY(dialog->findChild<QLabel*>("LCompareSummary")->text().endsWith(QStringLiteral("; показано: 1")));
+}
+
+void TestCompare::takeIntoDocumentChangesOnlyCheckedIds()
+{
+    CompareDialog* dialog = compareWithDevice();
+    QVERIFY(dialog);
+    check(dialog, {"0912", "0245"});
+    QTest::mouseClick(dialog->findChild<QPushButton*>("BTakeIntoDocument"), Qt::LeftButton);
+    QCOMPARE(documentValue("0912"), QStringLiteral("5"));
+    QCOMPARE(documentValue("0245"), QStringLiteral("example.org"));
+    QCOMPARE(documentValue("0345"), QStringLiteral("10"));
+    QCOMPARE(documentValue("0061"), QString());
+    QVERIFY(m_form->context().DocumentModified());
+    QVERIFY(m_form->windowTitle().contains(QLatin1Char('*')));
+    // The table and the marks follow the document.
+    QCOMPARE(rowIds(dialog), QSet<QString>({"0345", "0061"}));
+    QCOMPARE(changedIds().contains("0912"), true);
+}
+
+void TestCompare::writeToDeviceWritesOnlyCheckedIds()
+{
+    CompareDialog* dialog = compareWithDevice();
+    QVERIFY(dialog);
+    check(dialog, {"0912", "0345"});
+    QTest::mouseClick(dialog->findChild<QPushButton*>("BWriteToDevice"), Qt::LeftButton);
+    QCOMPARE(m_tracker->value("0912"), QStringLiteral("3"));
+    QCOMPARE(m_tracker->value("0345"), QStringLiteral("10"));
+    QCOMPARE(m_tracker->value("0245"), QStringLiteral("example.org"));
+    QCOMPARE(m_tracker->value("0061"), QStringLiteral("internet"));
+    QVERIFY(!m_form->context().DocumentModified());
+    QCOMPARE(rowIds(dialog), QSet<QString>({"0245", "0061"}));
+}
+
+void TestCompare::compareWithFile()
+{
+    QTemporaryDir dir;
+    ConfigDocument other;
+    CopyDocument(m_form->context().document(), other);
+    ConfigDocument::FindParamElement(other.RootElement(), "0913")->setAttribute(kValue, "1");
+    ConfigElement* extra = other.RootElement()->appendChild("param");
+    extra->setAttribute("param_name", "Extra");
+    extra->setAttribute("param_num", "0FF1");
+    extra->setAttribute(kValue, "9");
+    const QString path = dir.filePath("other.cflumo");
+    QVERIFY(ConfigFileWriter::writeFile(other, path).ok);
+    m_prompts->openPaths.enqueue(path);
+    m_form->findChild<QAction*>("ACompareFile")->trigger();
+    auto* dialog = m_form->findChild<CompareDialog*>("FormCompare");
+    QVERIFY(dialog && dialog->isVisible());
+    QCOMPARE(rowIds(dialog), QSet<QString>({"0913", "0FF1"}));
+    QCOMPARE(dialog->findChild<QLabel*>("LCompareSummary")->text(),
+             QStringLiteral("Различаются: 1, только с одной стороны: 1"));
+
+    // A broken file is named in a message; nothing else changes.
+    const QString broken = dir.filePath("broken.cflumo");
+    QFile file(broken);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("<Lumo><params");
+    file.close();
+    m_prompts->openPaths.enqueue(broken);
+    m_form->findChild<QAction*>("ACompareFile")->trigger();
+    QCOMPARE(m_prompts->warnings.size(), 1);
+    QVERIFY(m_prompts->warnings.first().contains("broken.cflumo"));
+    QCOMPARE(rowIds(dialog), QSet<QString>({"0913", "0FF1"}));
+}
+
+QTEST_MAIN(TestCompare)
+#include "tst_compare.moc"

@@ -1,0 +1,210 @@
+#include "ui/compare/CompareActions.h"
+
+#include "device/BulkTransfer.h"
+#include "device/DeviceContext.h"
+#include "device/SerialLink.h"
+#include "document/ConfigFileReader.h"
+#include "document/DeviceCatalogue.h"
+#include "document/DocumentCompare.h"
+#include "ui/DocumentSession.h"
+#include "ui/OperatorPrompts.h"
+#include "ui/compare/CompareDialog.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QSet>
+
+namespace zr {
+
+namespace {
+
+const QString kParamNum = QStringLiteral("param_num");
+const QString kParamValue = QStringLiteral("param_value");
+
+} // namespace
+
+CompareActions::CompareActions(DeviceContext& context, DocumentSession& session, BulkTransfer& bulk, SerialLink& link,
+                               OperatorPrompts& prompts, QWidget* dialogParent, QObject* parent)
+    : QObject(parent), m_context(context), m_session(session), m_bulk(bulk), m_link(link), m_prompts(prompts),
+      m_dialogParent(dialogParent), m_compareFile(new QAction(tr("Сравнить с файлом…"), this)),
+      m_compareDevice(new QAction(tr("Сравнить с устройством"), this))
+{
+    m_compareFile->setObjectName(QStringLiteral("ACompareFile"));
+    m_compareFile->setToolTip(tr("Сравнить документ с файлом конфигурации"));
+    m_compareDevice->setObjectName(QStringLiteral("ACompareDevice"));
+    m_compareDevice->setToolTip(tr("Прочитать параметры документа из устройства в копию и сравнить"));
+    connect(m_compareFile, &QAction::triggered, this, &CompareActions::ACompareFileExecute);
+    connect(m_compareDevice, &QAction::triggered, this, &CompareActions::ACompareDeviceExecute);
+    connect(&m_link, &SerialLink::portOpened, this, [this] {
+        if (m_dialog)
+            m_dialog->setWriteAvailable(true);
+    });
+    connect(&m_link, &SerialLink::portClosed, this, [this] {
+        if (m_dialog)
+            m_dialog->setWriteAvailable(false);
+    });
+}
+
+CompareActions::~CompareActions() = default;
+
+CompareDialog* CompareActions::dialog() const
+{
+    return m_dialog;
+}
+
+bool CompareActions::documentReady()
+{
+    if (m_context.document().IsDocumentEmpty()) {
+        m_prompts.information(m_dialogParent, tr("Загрузите шаблон или конфигурацию !!!!"));
+        return false;
+    }
+    return true;
+}
+
+void CompareActions::ACompareFileExecute()
+{
+    if (m_busy || !documentReady())
+        return;
+    OperatorPrompts::FileRequest request;
+    request.title = tr("Сравнить с файлом…");
+    request.filters = DeviceCatalogue::fileDialogFilters();
+    request.filterIndex = DeviceCatalogue::fileTypeIndex(m_context.DeviceType()) - 1;
+    if (QFileInfo(m_session.DocumentName()).isFile())
+        request.directory = QFileInfo(m_session.DocumentName()).absolutePath();
+    const QString path = m_prompts.openFileName(m_dialogParent, request);
+    if (path.isEmpty())
+        return;
+    ConfigDocument other;
+    const LoadResult result = ConfigFileReader::readFile(path, other);
+    if (!result.ok() || other.IsDocumentEmpty()) {
+        m_prompts.warning(m_dialogParent,
+                          tr("Файл не прочитан: %1\n%2")
+                              .arg(QFileInfo(path).fileName(),
+                                   result.error.message.isEmpty() ? tr("нет параметров") : result.error.message));
+        return;
+    }
+    m_other.swap(other);
+    m_otherName = QFileInfo(path).fileName();
+    m_unknownThere.clear();
+    m_source = Source::File;
+    showComparison(true);
+}
+
+void CompareActions::ACompareDeviceExecute()
+{
+    if (m_busy || m_bulk.isRunning() || !documentReady())
+        return;
+    m_busy = true;
+    auto done = qScopeGuard([this] { m_busy = false; });
+    // The receiver stores into the context's document: for the read it holds a copy, and the
+    // tree's elements wait untouched in `original` until they are swapped back.
+    ConfigDocument original;
+    CopyDocument(m_context.document(), original);
+    const bool modified = m_context.DocumentModified();
+    QPointer<DeviceContext> context(&m_context);
+    m_context.document().swap(original);
+    const BulkTransfer::Outcome outcome = m_bulk.BulkRead(m_context.document().RootElement());
+    if (!context)
+        return;
+    m_context.document().swap(original);
+    m_context.setDocumentModified(modified);
+    if (!outcome.started || outcome.stopped)
+        return;
+    m_other.swap(original);
+    m_otherName.clear();
+    m_unknownThere = outcome.failedIds;
+    m_source = Source::Device;
+    showComparison(true);
+}
+
+void CompareActions::showComparison(bool fresh)
+{
+    if (!m_dialog) {
+        m_dialog = new CompareDialog(m_dialogParent);
+        connect(m_dialog, &CompareDialog::takeRequested, this, &CompareActions::takeIntoDocument);
+        connect(m_dialog, &CompareDialog::writeRequested, this, &CompareActions::writeToDevice);
+    }
+    const CompareResult result =
+        CompareDocuments(m_context.document().RootElement(), m_other.RootElement(), m_unknownThere);
+    m_dialog->setWriteAvailable(m_link.Connected());
+    if (fresh) {
+        const bool device = m_source == Source::Device;
+        m_dialog->showResult(result,
+                             device ? tr("Сравнение с устройством") : tr("Сравнение с файлом %1").arg(m_otherName),
+                             device ? tr("В устройстве") : tr("В файле"));
+        m_dialog->show();
+        m_dialog->raise();
+    } else
+        m_dialog->updateResult(result);
+}
+
+void CompareActions::documentChanged()
+{
+    if (m_busy || !m_dialog || !m_dialog->isVisible() || m_source == Source::None)
+        return;
+    showComparison(false);
+}
+
+void CompareActions::takeIntoDocument(const QStringList& ids)
+{
+    ConfigElement* root = m_context.document().RootElement();
+    int taken = 0;
+    for (const QString& id : ids) {
+        const ConfigElement* source = ConfigDocument::FindParamElement(m_other.RootElement(), id);
+        ConfigElement* target = ConfigDocument::FindParamElement(root, id);
+        if (!source || !target || m_unknownThere.contains(id))
+            continue;
+        target->setAttribute(kParamValue, source->attribute(kParamValue));
+        ++taken;
+    }
+    if (taken > 0) {
+        m_context.setDocumentModified(true);
+        m_session.requestTitleUpdate();
+        Q_EMIT documentValuesTaken();
+    }
+    showComparison(false);
+}
+
+void CompareActions::writeToDevice(const QStringList& ids)
+{
+    if (m_busy || m_bulk.isRunning() || ids.isEmpty())
+        return;
+    // Just these parameters, with the document's values, as a small subtree of their own.
+    ConfigDocument subset;
+    ConfigElement* subsetRoot = subset.createRoot(QStringLiteral("params"));
+    QStringList written;
+    ConfigElement* root = m_context.document().RootElement();
+    for (const QString& id : ids) {
+        const ConfigElement* element = ConfigDocument::FindParamElement(root, id);
+        if (!element)
+            continue;
+        ConfigElement* copy = subsetRoot->appendChild(QStringLiteral("param"));
+        copy->setAttribute(kParamNum, id);
+        copy->setAttribute(kParamValue, element->attribute(kParamValue));
+        written << id;
+    }
+    if (written.isEmpty())
+        return;
+    m_busy = true;
+    QPointer<DeviceContext> context(&m_context);
+    const BulkTransfer::Outcome outcome = m_bulk.BulkWrite(subsetRoot);
+    if (!context)
+        return;
+    m_busy = false;
+    if (!outcome.started)
+        return;
+    if (m_source == Source::Device) {
+        // What the device confirmed it now holds; the rest stays as read.
+        const QSet<QString> failed(outcome.failedIds.cbegin(), outcome.failedIds.cend());
+        for (const QString& id : written) {
+            if (failed.contains(id) || outcome.stopped)
+                continue;
+            if (ConfigElement* held = ConfigDocument::FindParamElement(m_other.RootElement(), id))
+                held->setAttribute(kParamValue, ConfigDocument::FindParamElement(root, id)->attribute(kParamValue));
+        }
+    }
+    showComparison(false);
+}
+
+} // namespace zr

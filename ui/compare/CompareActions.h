@@ -1,0 +1,78 @@
+#pragma once
+
+#include "document/ConfigDocument.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+class QAction;
+class QWidget;
+
+namespace zr {
+
+class BulkTransfer;
+class CompareDialog;
+class DeviceContext;
+class DocumentSession;
+class OperatorPrompts;
+class SerialLink;
+
+// "Сравнить с файлом…" and "Сравнить с устройством", and what the compare table does with its
+// checked rows: take the other side's values into the document, or write the document's values
+// of just those parameters to the device. The device is read into a copy of the document; the
+// document itself never receives a value from a comparison except by "Взять в документ".
+class CompareActions final : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Source
+    {
+        None,
+        File,
+        Device,
+    };
+
+    CompareActions(DeviceContext& context, DocumentSession& session, BulkTransfer& bulk, SerialLink& link,
+                   OperatorPrompts& prompts, QWidget* dialogParent, QObject* parent = nullptr);
+    ~CompareActions() override;
+
+    QAction* compareFileAction() const { return m_compareFile; }
+    QAction* compareDeviceAction() const { return m_compareDevice; }
+
+    void ACompareFileExecute();
+    void ACompareDeviceExecute();
+    void takeIntoDocument(const QStringList& ids);
+    void writeToDevice(const QStringList& ids);
+
+    // The document changed (a read, an Apply, another template): an open table follows it.
+    void documentChanged();
+
+    CompareDialog* dialog() const;
+    Source source() const { return m_source; }
+
+Q_SIGNALS:
+    // Values were taken into the document: the tree's marks and the editor follow.
+    void documentValuesTaken();
+
+private:
+    void showComparison(bool fresh);
+    bool documentReady();
+
+    DeviceContext& m_context;
+    DocumentSession& m_session;
+    BulkTransfer& m_bulk;
+    SerialLink& m_link;
+    OperatorPrompts& m_prompts;
+    QPointer<QWidget> m_dialogParent;
+    QAction* m_compareFile;
+    QAction* m_compareDevice;
+    QPointer<CompareDialog> m_dialog;
+    ConfigDocument m_other;
+    QString m_otherName;
+    QStringList m_unknownThere; // ids the device did not answer
+    Source m_source = Source::None;
+    bool m_busy = false;
+};
+
+} // namespace zr

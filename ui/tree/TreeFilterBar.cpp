@@ -1,0 +1,74 @@
+#include "ui/tree/TreeFilterBar.h"
+
+#include "ui/tree/ParameterFilter.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+namespace zr {
+
+TreeFilterBar::TreeFilterBar(ParameterFilter& filter, QWidget* parent) : QWidget(parent), m_filter(filter)
+{
+    setObjectName(QStringLiteral("TreeFilterBar"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 2);
+    layout->setSpacing(2);
+    m_field = new QLineEdit(this);
+    m_field->setObjectName(QStringLiteral("EFilter"));
+    m_field->setPlaceholderText(tr("Поиск: имя, номер, описание, значение"));
+    m_field->setToolTip(tr("Поиск параметра (Ctrl+F), Esc очищает"));
+    m_field->setClearButtonEnabled(true);
+    m_field->installEventFilter(this);
+    layout->addWidget(m_field);
+
+    m_tools = new QHBoxLayout;
+    m_tools->setSpacing(4);
+    m_onlyChanged = new QCheckBox(tr("Только изменённые"), this);
+    m_onlyChanged->setObjectName(QStringLiteral("CBOnlyChanged"));
+    m_onlyChanged->setToolTip(tr("Показать только параметры, отличающиеся от шаблона"));
+    m_count = new QLabel(this);
+    m_count->setObjectName(QStringLiteral("LFilterCount"));
+    m_tools->addWidget(m_onlyChanged);
+    m_tools->addWidget(m_count, 1);
+    layout->addLayout(m_tools);
+
+    connect(m_field, &QLineEdit::textChanged, &m_filter, &ParameterFilter::setText);
+    connect(m_onlyChanged, &QCheckBox::toggled, &m_filter, &ParameterFilter::setOnlyChanged);
+    connect(&m_filter, &ParameterFilter::matchCountChanged, this, &TreeFilterBar::showCount);
+
+    auto* find = new QShortcut(QKeySequence::Find, this);
+    find->setObjectName(QStringLiteral("FindShortcut"));
+    find->setContext(Qt::WindowShortcut);
+    connect(find, &QShortcut::activated, this, [this] {
+        m_field->setFocus(Qt::ShortcutFocusReason);
+        m_field->selectAll();
+    });
+}
+
+void TreeFilterBar::addTool(QWidget* tool)
+{
+    tool->setParent(this);
+    m_tools->addWidget(tool);
+}
+
+bool TreeFilterBar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_field && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && !m_field->text().isEmpty()) {
+        m_field->clear();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TreeFilterBar::showCount(int count, bool active)
+{
+    m_count->setText(active ? tr("Найдено: %1").arg(count) : QString());
+}
+
+} // namespace zr

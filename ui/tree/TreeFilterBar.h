@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QWidget>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QHBoxLayout;
+
+namespace zr {
+
+class ParameterFilter;
+
+// The search field above the tree (EFilter; Ctrl+F focuses it, Esc clears it), the "only
+// changed" switch (CBOnlyChanged) and the count of matches (LFilterCount).
+class TreeFilterBar final : public QWidget
+{
+    Q_OBJECT
+public:
+    TreeFilterBar(ParameterFilter& filter, QWidget* parent = nullptr);
+
+    QLineEdit* field() const { return m_field; }
+    // Room at the end of the bar for further tool buttons.
+    void addTool(QWidget* tool);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void showCount(int count, bool active);
+
+    ParameterFilter& m_filter;
+    QHBoxLayout* m_tools = nullptr;
+    QLineEdit* m_field = nullptr;
+    QCheckBox* m_onlyChanged = nullptr;
+    QLabel* m_count = nullptr;
+};
+
+} // namespace zr

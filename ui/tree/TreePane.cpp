@@ -1,0 +1,30 @@
+#include "ui/tree/TreePane.h"
+
+#include "ui/ParameterTree.h"
+#include "ui/tree/ParameterFilter.h"
+#include "ui/tree/TreeFilterBar.h"
+
+#include <QVBoxLayout>
+
+namespace zr {
+
+TreePane::TreePane(ParameterTree& tree, QWidget* parent)
+    : QWidget(parent), m_tree(tree), m_filter(new ParameterFilter(tree, this)),
+      m_bar(new TreeFilterBar(*m_filter, this))
+{
+    setObjectName(QStringLiteral("TreePane"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_bar);
+    layout->addWidget(&m_tree, 1);
+    setMinimumWidth(m_tree.minimumWidth());
+}
+
+void TreePane::documentValuesChanged()
+{
+    m_filter->refresh();
+    m_tree.viewport()->update();
+}
+
+} // namespace zr

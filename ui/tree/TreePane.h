@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QWidget>
+
+namespace zr {
+
+class ParameterFilter;
+class ParameterTree;
+class TreeFilterBar;
+
+// The tree with its filter bar above it, as one column of the configuration page.
+class TreePane final : public QWidget
+{
+    Q_OBJECT
+public:
+    // Takes the tree into the pane.
+    explicit TreePane(ParameterTree& tree, QWidget* parent = nullptr);
+
+    ParameterFilter& filter() const { return *m_filter; }
+    TreeFilterBar* filterBar() const { return m_bar; }
+    ParameterTree& tree() const { return m_tree; }
+
+    // The document's values changed (a read, an Apply, a take from a compare): the filter and
+    // the changed marks follow them without a rebuild.
+    void documentValuesChanged();
+
+private:
+    ParameterTree& m_tree;
+    ParameterFilter* m_filter;
+    TreeFilterBar* m_bar;
+};
+
+} // namespace zr
