@@ -69,8 +69,10 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         ConfigDocument document;
         QVERIFY(DeviceCatalogue::loadTemplate(DeviceCatalogue::kLumo, document).ok());
-        ParameterTree tree;
-        TreePane pane(tree);
+        // The pane takes the tree as its child.
+        auto* treeWidget = new ParameterTree;
+        TreePane pane(*treeWidget);
+        ParameterTree& tree = *treeWidget;
         pane.resize(240, 700);
         pane.show();
         QVERIFY(QTest::qWaitForWindowExposed(&pane));

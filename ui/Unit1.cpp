@@ -199,6 +199,8 @@ void TForm1::createCompare()
 {
     BulkTransfer& bulk = m_engine->bulk();
     m_compare = new CompareActions(*m_context, *m_session, bulk, m_engine->link(), *m_prompts, this, this);
+    m_compare->setHeldDuringRead(
+        {m_deviceStrip->deviceTypeBox(), action("ALoadConfig"), action("AAutoConfig"), action("AAutoConfigDef")});
     TreePane* pane = treePane();
     auto* compareButton = new QToolButton(pane);
     compareButton->setObjectName(QStringLiteral("BCompare"));

@@ -27,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+#include <utility>
 
 using namespace zr;
 
@@ -223,7 +224,19 @@ void TestCompare::readMarksChangedValuesAndResetClearsThem()
 
 void TestCompare::compareWithDeviceListsWhatDiffers()
 {
+    // The read shows its progress and can be stopped; nothing can replace the document meanwhile.
+    bool checked = false;
+    connect(&m_form->bulkTransfer(), &BulkTransfer::lineSent, this, [&] {
+        if (std::exchange(checked, true))
+            return;
+        QVERIFY(m_form->findChild<QWidget*>("PBRead")->isVisible());
+        QVERIFY(m_form->findChild<QAction*>("AStopOperation")->isEnabled());
+        QVERIFY(!m_form->findChild<QComboBox*>("CBTrassType")->isEnabled());
+        QVERIFY(!m_form->findChild<QAction*>("ALoadConfig")->isEnabled());
+    });
     CompareDialog* dialog = compareWithDevice();
+    QVERIFY(checked);
+    QVERIFY(m_form->findChild<QComboBox*>("CBTrassType")->isEnabled());
     QVERIFY(dialog);
     QVERIFY(dialog->isVisible());
     QCOMPARE(rowIds(dialog), ids(kTrackerDiffers));

@@ -1,15 +1,22 @@
 // Draws the main window after a read of the Lumo template from the virtual tracker and saves it
-// as a PNG: the picture in the README. Usage: window_screenshot OUT.png
+// as a PNG: the pictures in the README. Usage: window_screenshot OUT.png [filter|compare]
+// "filter" types "apn" into the tree's search field; "compare" changes a few of the tracker's
+// values after the read and draws the comparison with the device.
 #include "device/SerialLink.h"
 #include "settings/AppPaths.h"
 #include "sim/VirtualTracker.h"
 #include "support/ScriptedPrompts.h"
 #include "ui/ParameterTree.h"
 #include "ui/Unit1.h"
+#include "ui/compare/CompareActions.h"
+#include "ui/compare/CompareDialog.h"
+#include "ui/compare/CompareTableModel.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -19,9 +26,10 @@
 int main(int argc, char* argv[])
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: window_screenshot OUT.png\n");
+        std::fprintf(stderr, "usage: window_screenshot OUT.png [filter|compare]\n");
         return 1;
     }
+    const QString mode = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     QTemporaryDir home;
     qputenv(zr::AppPaths::HomeVariable, home.path().toUtf8());
     qputenv("ZRCONFIG_NO_KEYRING", "1");
@@ -68,8 +76,23 @@ int main(int argc, char* argv[])
             }
             if (node.isValid())
                 tree->setCurrentIndex(node);
-            QTimer::singleShot(100, &form, [&]() {
-                result = form.grab().save(QString::fromLocal8Bit(argv[1])) ? 0 : 4;
+            QWidget* shown = &form;
+            if (mode == QLatin1String("filter")) {
+                form.findChild<QLineEdit*>(QStringLiteral("EFilter"))->setText(QStringLiteral("apn"));
+            } else if (mode == QLatin1String("compare")) {
+                const QStringList ids = tracker.ids();
+                for (int i = 0; i < ids.size(); i += 37)
+                    tracker.setValue(ids[i], QString::number(i % 2));
+                form.findChild<QAction*>(QStringLiteral("ACompareDevice"))->trigger();
+                if (zr::CompareDialog* dialog = form.compareActions()->dialog()) {
+                    const auto& rows = dialog->tableModel()->result().rows;
+                    for (size_t i = 0; i < rows.size() && i < 3; ++i)
+                        dialog->tableModel()->setChecked(rows[i].id, true);
+                    shown = dialog;
+                }
+            }
+            QTimer::singleShot(100, &form, [&, shown]() {
+                result = shown->grab().save(QString::fromLocal8Bit(argv[1])) ? 0 : 4;
                 form.close();
                 QApplication::exit(result);
             });

@@ -48,6 +48,13 @@ CompareActions::CompareActions(DeviceContext& context, DocumentSession& session,
 
 CompareActions::~CompareActions() = default;
 
+void CompareActions::setHeldDuringRead(const QList<QObject*>& controls)
+{
+    m_held.clear();
+    for (QObject* control : controls)
+        m_held.append(control);
+}
+
 CompareDialog* CompareActions::dialog() const
 {
     return m_dialog;
@@ -96,7 +103,18 @@ void CompareActions::ACompareDeviceExecute()
     if (m_busy || m_bulk.isRunning() || !documentReady())
         return;
     m_busy = true;
-    auto done = qScopeGuard([this] { m_busy = false; });
+    QList<std::pair<QPointer<QObject>, bool>> held;
+    for (const QPointer<QObject>& control : m_held)
+        if (control) {
+            held.append({control, control->property("enabled").toBool()});
+            control->setProperty("enabled", false);
+        }
+    auto done = qScopeGuard([this, held] {
+        m_busy = false;
+        for (const auto& [control, enabled] : held)
+            if (control)
+                control->setProperty("enabled", enabled);
+    });
     // The receiver stores into the context's document: for the read it holds a copy, and the
     // tree's elements wait untouched in `original` until they are swapped back.
     ConfigDocument original;
@@ -104,9 +122,16 @@ void CompareActions::ACompareDeviceExecute()
     const bool modified = m_context.DocumentModified();
     QPointer<DeviceContext> context(&m_context);
     m_context.document().swap(original);
-    const BulkTransfer::Outcome outcome = m_bulk.BulkRead(m_context.document().RootElement());
+    ConfigElement* readRoot = m_context.document().RootElement();
+    const BulkTransfer::Outcome outcome = m_bulk.BulkRead(readRoot);
     if (!context)
         return;
+    if (m_context.document().RootElement() != readRoot) {
+        // Another model or file was chosen while the read waited: that document is the
+        // operator's now, and the tree shows it; the comparison is void.
+        m_prompts.information(m_dialogParent, tr("Документ заменён во время чтения; сравнение отменено"));
+        return;
+    }
     m_context.document().swap(original);
     m_context.setDocumentModified(modified);
     if (!outcome.started || outcome.stopped)
@@ -148,6 +173,9 @@ void CompareActions::documentChanged()
 
 void CompareActions::takeIntoDocument(const QStringList& ids)
 {
+    // While the device is read for a comparison the context holds a copy, not the document.
+    if (m_busy)
+        return;
     ConfigElement* root = m_context.document().RootElement();
     int taken = 0;
     for (const QString& id : ids) {

@@ -2,6 +2,7 @@
 
 #include "document/ConfigDocument.h"
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -37,6 +38,10 @@ public:
                    OperatorPrompts& prompts, QWidget* dialogParent, QObject* parent = nullptr);
     ~CompareActions() override;
 
+    // Controls that could replace the document (the model list, file loading, identification):
+    // held disabled while the device is read for a comparison, so the copy stays the only target.
+    void setHeldDuringRead(const QList<QObject*>& controls);
+
     QAction* compareFileAction() const { return m_compareFile; }
     QAction* compareDeviceAction() const { return m_compareDevice; }
 
@@ -68,6 +73,7 @@ private:
     QAction* m_compareFile;
     QAction* m_compareDevice;
     QPointer<CompareDialog> m_dialog;
+    QList<QPointer<QObject>> m_held;
     ConfigDocument m_other;
     QString m_otherName;
     QStringList m_unknownThere; // ids the device did not answer

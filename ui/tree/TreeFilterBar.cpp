@@ -24,18 +24,20 @@ TreeFilterBar::TreeFilterBar(ParameterFilter& filter, QWidget* parent) : QWidget
     m_field->setToolTip(tr("Поиск параметра (Ctrl+F), Esc очищает"));
     m_field->setClearButtonEnabled(true);
     m_field->installEventFilter(this);
-    layout->addWidget(m_field);
-
     m_tools = new QHBoxLayout;
-    m_tools->setSpacing(4);
+    m_tools->setSpacing(2);
+    m_tools->addWidget(m_field, 1);
+    layout->addLayout(m_tools);
+
     m_onlyChanged = new QCheckBox(tr("Только изменённые"), this);
     m_onlyChanged->setObjectName(QStringLiteral("CBOnlyChanged"));
     m_onlyChanged->setToolTip(tr("Показать только параметры, отличающиеся от шаблона"));
+    layout->addWidget(m_onlyChanged);
+    // A line of its own, shown only while filtering: the tree column is narrow.
     m_count = new QLabel(this);
     m_count->setObjectName(QStringLiteral("LFilterCount"));
-    m_tools->addWidget(m_onlyChanged);
-    m_tools->addWidget(m_count, 1);
-    layout->addLayout(m_tools);
+    m_count->setVisible(false);
+    layout->addWidget(m_count);
 
     connect(m_field, &QLineEdit::textChanged, &m_filter, &ParameterFilter::setText);
     connect(m_onlyChanged, &QCheckBox::toggled, &m_filter, &ParameterFilter::setOnlyChanged);
@@ -69,6 +71,7 @@ bool TreeFilterBar::eventFilter(QObject* watched, QEvent* event)
 void TreeFilterBar::showCount(int count, bool active)
 {
     m_count->setText(active ? tr("Найдено: %1").arg(count) : QString());
+    m_count->setVisible(active);
 }
 
 } // namespace zr

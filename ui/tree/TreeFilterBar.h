@@ -20,7 +20,7 @@ public:
     TreeFilterBar(ParameterFilter& filter, QWidget* parent = nullptr);
 
     QLineEdit* field() const { return m_field; }
-    // Room at the end of the bar for further tool buttons.
+    // Room beside the search field for further tool buttons.
     void addTool(QWidget* tool);
 
 protected:
