@@ -134,7 +134,7 @@ void CompareActions::ACompareDeviceExecute()
     }
     m_context.document().swap(original);
     m_context.setDocumentModified(modified);
-    if (!outcome.started || outcome.stopped)
+    if (!outcome.started || outcome.stopped || outcome.deviceSilent)
         return;
     m_other.swap(original);
     m_otherName.clear();
@@ -224,7 +224,13 @@ void CompareActions::writeToDevice(const QStringList& ids)
         return;
     if (m_source == Source::Device) {
         // What the device confirmed it now holds; the rest stays as read.
-        const QSet<QString> failed(outcome.failedIds.cbegin(), outcome.failedIds.cend());
+        QSet<QString> failed(outcome.failedIds.cbegin(), outcome.failedIds.cend());
+        // A device that confirmed another value holds that one, not ours.
+        for (const BulkTransfer::Mismatch& mismatch : outcome.mismatches)
+            if (ConfigElement* held = ConfigDocument::FindParamElement(m_other.RootElement(), mismatch.id)) {
+                held->setAttribute(kParamValue, mismatch.confirmed);
+                failed.insert(mismatch.id.toUpper());
+            }
         for (const QString& id : written) {
             if (failed.contains(id) || outcome.stopped)
                 continue;
