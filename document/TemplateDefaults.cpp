@@ -29,8 +29,14 @@ bool ValuesDiffer(const QString& type, const QString& a, const QString& b)
 
 std::shared_ptr<const TemplateDefaults> TemplateDefaults::forRootName(const QString& rootName)
 {
-    // GUI-thread and command-line use only; the templates are small and never change in a run.
+    // GUI-thread and command-line use only; the templates never change in a run, but a model
+    // added to the catalogue may claim a root name that had none.
     static QHash<QString, std::shared_ptr<const TemplateDefaults>> cache;
+    static int revision = DeviceCatalogue::revision();
+    if (revision != DeviceCatalogue::revision()) {
+        cache.clear();
+        revision = DeviceCatalogue::revision();
+    }
     const auto cached = cache.constFind(rootName);
     if (cached != cache.cend())
         return *cached;
