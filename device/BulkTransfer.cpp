@@ -269,15 +269,9 @@ BulkTransfer::Outcome BulkTransfer::run(Operation operation, ConfigElement* root
                 ++further;
                 ++position;
             }
-            sent.pending = sent.ids;
             sent.reached = position;
-            m_link.SendCommand(line);
-            const qint64 allowance = qint64(further) * qint64(m_settings.WaitTime) + (reading ? 500 : 1000);
-            sent.deadline = QDeadlineTimer(allowance, Qt::PreciseTimer);
-            lines.append(sent);
             idsSent += sent.ids.size();
-            m_sentLines.append(SentLine{line, allowance});
-            Q_EMIT lineSent(line, allowance);
+            sendLine(lines, std::move(sent), line, lineAllowance(further));
         }
         if (lines.isEmpty()) {
             showProgress(position);
@@ -301,14 +295,11 @@ BulkTransfer::Outcome BulkTransfer::run(Operation operation, ConfigElement* root
             showProgress(done.reached);
             lines.removeFirst();
         }
-        if (!silent && awaiting(lines) > 0) {
-            m_context.BatchPending.clear();
-            for (const InFlightLine& l : std::as_const(lines)) {
-                if (!l.retired)
-                    m_context.BatchPending.append(l.pending);
-            }
-        }
+        if (!silent && awaiting(lines) > 0)
+            keepPending(lines);
     }
+    if (m_finishingStep && !m_context.StopRequested && !silent)
+        m_finishingStep(operation);
     outcome.stopped = m_context.StopRequested;
     outcome.deviceSilent = silent;
     outcome.total = count;
@@ -347,6 +338,61 @@ BulkTransfer::Outcome BulkTransfer::run(Operation operation, ConfigElement* root
         report(operation, outcome.failedIds, refused, outcome.mismatches, substitutes);
     }
     return outcome;
+}
+
+void BulkTransfer::askAgain(const QStringList& ids)
+{
+    if (!isRunning())
+        return;
+    const bool reading = m_operation == Operation::Read;
+    QList<InFlightLine> lines;
+    qsizetype next = 0;
+    m_context.BatchPending.clear();
+    while (!m_context.StopRequested && (next < ids.size() || !lines.isEmpty())) {
+        while (!m_context.StopRequested && next < ids.size() && awaiting(lines) < requestsInFlight()) {
+            const QString& id = ids.at(next++);
+            if (!reading && !m_sentValues.contains(id))
+                continue;
+            const Entry entry{id, m_sentValues.value(id)};
+            if (breaksCommand(entry.id) || (!reading && breaksCommand(entry.value)))
+                continue;
+            InFlightLine line;
+            line.ids = QStringList{id};
+            m_context.BatchPending.append(id);
+            sendLine(lines, std::move(line), lineCommand(m_operation, entry, true), lineAllowance(0));
+        }
+        if (lines.isEmpty())
+            continue;
+        waitForAnswers(lines);
+        settleLines(lines);
+        lines.erase(std::remove_if(lines.begin(), lines.end(), [](const auto& l) { return l.retired; }), lines.end());
+        keepPending(lines);
+    }
+    m_context.BatchPending.clear();
+}
+
+qint64 BulkTransfer::lineAllowance(int furtherIds) const
+{
+    return qint64(furtherIds) * qint64(m_settings.WaitTime) + (m_operation == Operation::Read ? 500 : 1000);
+}
+
+void BulkTransfer::sendLine(QList<InFlightLine>& lines, InFlightLine line, const QString& text, qint64 allowanceMs)
+{
+    line.pending = line.ids;
+    m_link.SendCommand(text);
+    line.deadline = QDeadlineTimer(allowanceMs, Qt::PreciseTimer);
+    lines.append(std::move(line));
+    m_sentLines.append(SentLine{text, allowanceMs});
+    Q_EMIT lineSent(text, allowanceMs);
+}
+
+void BulkTransfer::keepPending(const QList<InFlightLine>& lines)
+{
+    m_context.BatchPending.clear();
+    for (const InFlightLine& l : lines) {
+        if (!l.retired)
+            m_context.BatchPending.append(l.pending);
+    }
 }
 
 int BulkTransfer::requestsInFlight() const

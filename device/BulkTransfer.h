@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class QEventLoop;
 
@@ -80,6 +81,17 @@ public:
                  QObject* parent = nullptr);
     ~BulkTransfer() override;
 
+    // Runs after the last line of an operation that was neither stopped nor met a silent device,
+    // while it still counts as running and before its unanswered ids are substituted and reported
+    // (a step that asks for them again).
+    using FinishingStep = std::function<void(Operation operation)>;
+    void setFinishingStep(FinishingStep step) { m_finishingStep = std::move(step); }
+
+    // Within the running operation, asks each id again on a line of its own, a write with the
+    // value it sent, as many lines at a time as requests may be in flight. An answered id leaves
+    // UnansweredIds as in the operation itself; an id the operation refused to send is skipped.
+    void askAgain(const QStringList& ids);
+
     void setSettings(const BulkSettings& settings) { m_settings = settings; }
     const BulkSettings& settings() const { return m_settings; }
 
@@ -131,6 +143,9 @@ private:
     bool checkStart(ConfigElement* root, Operation operation, QList<Entry>& entries);
     void enterRunning(Operation operation);
     void leaveRunning(Operation operation);
+    qint64 lineAllowance(int furtherIds) const;
+    void sendLine(QList<InFlightLine>& lines, InFlightLine line, const QString& text, qint64 allowanceMs);
+    void keepPending(const QList<InFlightLine>& lines);
     int requestsInFlight() const;
     static int awaiting(const QList<InFlightLine>& lines);
     void matchAnswers(QList<InFlightLine>& lines) const;
@@ -153,6 +168,7 @@ private:
     QList<SentLine> m_sentLines;
     QHash<QString, QString> m_sentValues; // of the running write, by id
     QList<Mismatch> m_mismatches;
+    FinishingStep m_finishingStep;
 };
 
 } // namespace zr

@@ -4,6 +4,7 @@
 #include "device/DeviceActions.h"
 #include "device/ResponseDispatcher.h"
 #include "device/SerialLink.h"
+#include "device/UnansweredRetry.h"
 
 #include <QObject>
 
@@ -29,6 +30,8 @@ public:
     ResponseDispatcher& dispatcher() { return m_dispatcher; }
     BulkTransfer& bulk() { return m_bulk; }
     DeviceActions& actions() { return m_actions; }
+    // Unanswered ids asked again at the end of every read and write (none by default).
+    UnansweredRetry& retry() { return m_retry; }
 
     // The device password, for the commands and for masking it in the logs.
     void setPassword(const QString& password);
@@ -40,6 +43,7 @@ private:
     SerialLink m_link;
     ResponseDispatcher m_dispatcher;
     BulkTransfer m_bulk;
+    UnansweredRetry m_retry;
     DeviceActions m_actions;
 };
 

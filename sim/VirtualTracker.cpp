@@ -285,6 +285,20 @@ void VirtualTracker::setStoredValues(const QHash<QString, QString>& idValues)
         m_storedValues.insert(upperAscii(it.key()), it.value());
 }
 
+void VirtualTracker::setStaleWriteIds(const QStringList& ids)
+{
+    m_staleWriteIds.clear();
+    for (const QString& id : ids)
+        m_staleWriteIds.append(upperAscii(id));
+}
+
+void VirtualTracker::setSilentOnceIds(const QStringList& ids)
+{
+    m_silentOnceIds.clear();
+    for (const QString& id : ids)
+        m_silentOnceIds.append(upperAscii(id));
+}
+
 qint64 VirtualTracker::nsPerByte() const
 {
     // Ten bits per byte: start bit, eight data bits, stop bit.
@@ -408,7 +422,7 @@ void VirtualTracker::handleCommand(const QString& command, qint64 readyNs)
     }
     if (keyword == QLatin1String("getparam")) {
         const QString id = upperAscii(rest.trimmed());
-        if (m_silentIds.contains(id))
+        if (m_silentIds.contains(id) || m_silentOnceIds.removeOne(id))
             return;
         if (m_invalidIds.contains(id) || !m_params.contains(id)) {
             reply(QStringLiteral("Invalid param ID: ") + replyId(rest.trimmed()), readyNs);
@@ -424,13 +438,14 @@ void VirtualTracker::handleCommand(const QString& command, qint64 readyNs)
         const QString value = m_storedValues.contains(id) ? m_storedValues.value(id)
                               : idEnd < 0                 ? QString()
                                                           : rest.mid(idEnd + 1);
-        if (m_silentIds.contains(id))
+        if (m_silentIds.contains(id) || m_silentOnceIds.removeOne(id))
             return;
         if (m_invalidIds.contains(id) || !m_params.contains(id)) {
             reply(QStringLiteral("Invalid param ID: ") + replyId(rawId), readyNs);
             return;
         }
-        m_params[id].value = value;
+        if (!m_staleWriteIds.contains(id))
+            m_params[id].value = value;
         reply(QStringLiteral("Param ID: %1 New Val: %2").arg(replyId(id), value), readyNs);
         return;
     }

@@ -93,6 +93,11 @@ public:
     // A device that keeps another value than the one sent (a firmware limit, a clamp): a
     // setparam of one of these ids stores and confirms the value given here.
     void setStoredValues(const QHash<QString, QString>& idValues);
+    // Ids whose write the tracker confirms with the value sent while keeping the value it held:
+    // the failure that only reading back can catch.
+    void setStaleWriteIds(const QStringList& ids);
+    // Ids left unanswered the first time they are asked for (read or write) and answered after.
+    void setSilentOnceIds(const QStringList& ids);
     void setImei(const QString& imei) { m_imei = imei; }
     void setFirmware(const QString& firmware) { m_firmware = firmware; }
 
@@ -140,6 +145,8 @@ private:
     QStringList m_silentIds;
     QStringList m_invalidIds;
     QHash<QString, QString> m_storedValues;
+    QStringList m_staleWriteIds;
+    QStringList m_silentOnceIds; // ids still to be ignored once
     QString m_imei = QStringLiteral("356938035643809");
     QString m_firmware;
 

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+
+namespace zr {
+
+class BulkTransfer;
+class ConfigDocument;
+class ConfigElement;
+class DeviceContext;
+class LogSink;
+
+// Keeps what a device held before a write: reads its current values for the parameters about
+// to be written into a copy of the document and saves that copy as an ordinary configuration
+// file, <folder>/<IMEI>/<yyyyMMdd-HHmmss>.<extension of the model>, which `write` can restore.
+class ConfigBackup final : public QObject
+{
+    Q_OBJECT
+public:
+    struct Result
+    {
+        bool ok = false;
+        QString path;  // the file written
+        QString error; // why there is no backup; the write must not go ahead
+    };
+
+    ConfigBackup(BulkTransfer& bulk, DeviceContext& context, LogSink& log, QObject* parent = nullptr);
+
+    // `imei` as identified; empty when the device gave none. `when` names the file (UTC).
+    Result save(ConfigElement* root, const QString& folder, const QString& imei,
+                const QDateTime& when = QDateTime::currentDateTimeUtc());
+
+    // "cf740" and so on, from the document's root element; "xml" for a root no model has.
+    static QString fileExtension(const ConfigDocument& document);
+    // The path of a new backup file; a name already taken gets "-2", "-3", ... added.
+    static QString backupPath(const QString& folder, const QString& imei, const QString& extension,
+                              const QDateTime& when);
+
+private:
+    BulkTransfer& m_bulk;
+    DeviceContext& m_context;
+    LogSink& m_log;
+};
+
+} // namespace zr

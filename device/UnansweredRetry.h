@@ -1,0 +1,39 @@
+#pragma once
+
+#include "device/BulkTransfer.h"
+
+#include <QObject>
+#include <QStringList>
+
+namespace zr {
+
+class DeviceContext;
+class LogSink;
+
+// Asks every id left unanswered at the end of a read or write once more, alone on its line, for
+// up to a number of rounds, before the operation substitutes and reports what is still missing.
+// A parameter lost to line noise then costs one short line instead of a wrong value. Zero
+// rounds, the default, leaves the operation exactly as it was.
+class UnansweredRetry final : public QObject
+{
+    Q_OBJECT
+public:
+    UnansweredRetry(BulkTransfer& bulk, DeviceContext& context, LogSink& log, QObject* parent = nullptr);
+
+    void setRetries(int rounds) { m_rounds = rounds < 0 ? 0 : rounds; }
+    int retries() const { return m_rounds; }
+
+    // The ids of the last operation that answered only when asked again.
+    const QStringList& recoveredIds() const { return m_recovered; }
+
+private:
+    void run();
+
+    BulkTransfer& m_bulk;
+    DeviceContext& m_context;
+    LogSink& m_log;
+    int m_rounds = 0;
+    QStringList m_recovered;
+};
+
+} // namespace zr

@@ -1,0 +1,93 @@
+#include "device/WriteVerifier.h"
+
+#include "device/CopyReader.h"
+#include "device/DeviceContext.h"
+#include "device/LogSink.h"
+#include "document/ConfigDocument.h"
+
+#include <QHash>
+
+namespace zr {
+
+QStringList WriteVerifier::Result::failedIds() const
+{
+    QStringList ids;
+    for (const Mismatch& m : mismatches)
+        ids.append(m.id);
+    ids += unreadIds;
+    return ids;
+}
+
+WriteVerifier::WriteVerifier(BulkTransfer& bulk, DeviceContext& context, LogSink& log, QObject* parent)
+    : QObject(parent), m_bulk(bulk), m_context(context), m_log(log)
+{
+}
+
+QString WriteVerifier::displayName(const ConfigElement* element)
+{
+    bool isInt = false;
+    const int ioOff = element->attribute(QStringLiteral("io_off")).toInt(&isInt);
+    const QString prefix = isInt && ioOff > 0 && element->parent()
+                               ? element->parent()->attribute(QStringLiteral("param_name")) + QLatin1Char(' ')
+                               : QString();
+    return prefix + element->attribute(QStringLiteral("param_name"));
+}
+
+WriteVerifier::Result WriteVerifier::verify(ConfigElement* writtenRoot)
+{
+    Result result;
+    // What the write sent: every id once, with the value of its first entry.
+    QStringList collected;
+    ConfigDocument::CollectParams(writtenRoot, collected);
+    QStringList order;
+    QHash<QString, QString> sent;
+    for (const QString& item : collected) {
+        const qsizetype eq = item.indexOf(QLatin1Char('='));
+        const QString id = item.left(eq);
+        if (sent.contains(id))
+            continue;
+        sent.insert(id, item.mid(eq + 1));
+        order.append(id);
+    }
+
+    m_log.LogWrite(LogChannel::Replies, tr("Проверка записи: чтение записанных параметров"), true, LogColours::clBlue);
+    const CopyReader::Result read = CopyReader::read(m_bulk, m_context, writtenRoot);
+    result.started = read.started;
+    result.stopped = read.stopped;
+    if (!read.started || read.stopped)
+        return result;
+
+    for (const QString& id : order) {
+        if (read.unansweredIds.contains(id)) {
+            result.unreadIds.append(id);
+            continue;
+        }
+        ++result.checked;
+        const ConfigElement* held = ConfigDocument::FindParamElement(read.copyRoot, id);
+        const QString value = held ? held->attribute(QStringLiteral("param_value")) : QString();
+        if (held && value == sent.value(id))
+            continue;
+        const ConfigElement* element = ConfigDocument::FindParamElement(writtenRoot, id);
+        Mismatch mismatch{id, element ? displayName(element) : QString(), sent.value(id), value};
+        m_log.LogWrite(
+            LogChannel::Replies,
+            tr("Параметр <color clBlack>%1 (%2)<color clRed> не совпадает: записано <color clBlack>\"%3\"<color "
+               "clRed>, в устройстве <color clBlack>\"%4\"")
+                .arg(mismatch.id, mismatch.name, mismatch.sent, mismatch.read),
+            true, LogColours::clRed);
+        result.mismatches.append(mismatch);
+    }
+    if (result.ok()) {
+        m_log.LogWrite(LogChannel::Replies, tr("Проверка записи: все %1 параметров совпадают").arg(result.checked),
+                       true, LogColours::clBlue);
+    } else {
+        m_log.LogWrite(LogChannel::Replies,
+                       tr("Проверка записи: несовпадений - %1, без ответа - %2")
+                           .arg(result.mismatches.size())
+                           .arg(result.unreadIds.size()),
+                       true, LogColours::clRed);
+    }
+    return result;
+}
+
+} // namespace zr

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+namespace zr {
+
+class BulkTransfer;
+class ConfigElement;
+class DeviceContext;
+class LogSink;
+
+// Reads back every id a write sent (with the packing and allowances of a read, into a copy of
+// the document) and compares what the device holds with what was sent, as texts, exactly. A
+// device that confirms a write and keeps its old value is caught here and nowhere else.
+class WriteVerifier final : public QObject
+{
+    Q_OBJECT
+public:
+    struct Mismatch
+    {
+        QString id;
+        QString name; // with the IO block's name first for a parameter inside a block
+        QString sent;
+        QString read;
+    };
+    struct Result
+    {
+        bool started = false;
+        bool stopped = false;
+        int checked = 0;
+        QList<Mismatch> mismatches;
+        QStringList unreadIds; // not answered when read back: neither confirmed nor refuted
+        bool ok() const { return started && !stopped && mismatches.isEmpty() && unreadIds.isEmpty(); }
+        QStringList failedIds() const;
+    };
+
+    WriteVerifier(BulkTransfer& bulk, DeviceContext& context, LogSink& log, QObject* parent = nullptr);
+
+    // `writtenRoot` is the element the write started from; its values are the ones sent.
+    Result verify(ConfigElement* writtenRoot);
+
+    static QString displayName(const ConfigElement* element);
+
+private:
+    BulkTransfer& m_bulk;
+    DeviceContext& m_context;
+    LogSink& m_log;
+};
+
+} // namespace zr

@@ -1,0 +1,270 @@
+#include "device/CheckedWrite.h"
+#include "device/ConfigBackup.h"
+#include "device/CopyReader.h"
+#include "device/DeviceIdentifier.h"
+#include "document/ConfigFileReader.h"
+#include "document/ConfigFileWriter.h"
+#include "support/EngineHarness.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+using namespace zr;
+using namespace zr::test;
+
+Q_DECLARE_METATYPE(zr::BulkTransfer::Operation)
+
+namespace {
+
+QList<QPair<QString, QString>> pairsOf(const QList<QStringList>& params)
+{
+    QList<QPair<QString, QString>> pairs;
+    for (const QStringList& p : params)
+        pairs.append({p.at(0), p.at(1)});
+    return pairs;
+}
+
+QStringList mismatchIds(const WriteVerifier::Result& result)
+{
+    QStringList ids;
+    for (const auto& m : result.mismatches)
+        ids.append(m.id);
+    return ids;
+}
+
+// Every parameter's value, in document order, as "id=value".
+QStringList valuesOf(const ConfigDocument& document)
+{
+    QStringList values;
+    ConfigDocument::CollectParams(document.RootElement(), values);
+    return values;
+}
+
+} // namespace
+
+class TestWriteSteps final : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<EngineHarness> h;
+
+private Q_SLOTS:
+    void init()
+    {
+        h = std::make_unique<EngineHarness>();
+        QVERIFY(h->open());
+    }
+    void cleanup() { h.reset(); }
+
+    void verification_data()
+    {
+        QTest::addColumn<QStringList>("staleIds");
+        QTest::newRow("honest device") << QStringList();
+        QTest::newRow("confirms and keeps the old value")
+            << QStringList{QStringLiteral("0002"), QStringLiteral("0005")};
+    }
+
+    void verification()
+    {
+        QFETCH(QStringList, staleIds);
+        h->setDocument(numberedParams(6));
+        QList<QPair<QString, QString>> old;
+        for (int i = 1; i <= 6; ++i)
+            old.append({QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0')), QString::number(100 + i)});
+        h->tracker.setParameters(old);
+        h->tracker.setStaleWriteIds(staleIds);
+
+        CheckedWrite write(h->engine);
+        const CheckedWrite::Result result = write.run(h->context.document().RootElement(), {{}, {}, true});
+        QVERIFY(result.started);
+        QVERIFY(result.unconfirmedIds.isEmpty()); // every write was confirmed
+        QVERIFY(result.verified);
+        QCOMPARE(mismatchIds(result.verification), staleIds);
+        QCOMPARE(result.verification.ok(), staleIds.isEmpty());
+        QCOMPARE(result.verification.checked, 6);
+        for (const auto& m : result.verification.mismatches) {
+            QCOMPARE(m.sent, QString::number(m.id.toInt()));
+            QCOMPARE(m.read, QString::number(100 + m.id.toInt()));
+            QCOMPARE(m.name, QStringLiteral("P") + m.id);
+        }
+        // The read-back went into a copy: the document still holds what was written.
+        for (int i = 1; i <= 6; ++i)
+            QCOMPARE(h->documentValue(QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0'))), QString::number(i));
+        QVERIFY(!h->context.DocumentModified());
+    }
+
+    void backupKeepsThePreviousValuesAndRestoresThem()
+    {
+        QVERIFY(DeviceCatalogue::loadTemplate(DeviceCatalogue::kZR740, h->context.document()).ok());
+        h->tracker.loadParameters(h->context.document().RootElement());
+        h->tracker.varyValues();
+        h->tracker.setImei(QStringLiteral("356938035640001"));
+        QStringList before;
+        for (const QString& id : h->tracker.ids())
+            before.append(id + QLatin1Char('=') + h->tracker.value(id));
+
+        DeviceIdentifier identifier(h->engine);
+        const DeviceIdentifier::Identity identity = identifier.identify(3000);
+        QCOMPARE(identity.imei, QStringLiteral("356938035640001"));
+        QCOMPARE(identity.deviceType, int(DeviceCatalogue::kZR740));
+
+        QTemporaryDir folder;
+        CheckedWrite write(h->engine);
+        const CheckedWrite::Result result =
+            write.run(h->context.document().RootElement(), {folder.path(), identity.imei, true});
+        QVERIFY2(result.backup.ok, qPrintable(result.backup.error));
+        QVERIFY(result.verification.ok());
+        QCOMPARE(QFileInfo(result.backup.path).dir().path(), folder.filePath(identity.imei));
+        QVERIFY(QFileInfo(result.backup.path).fileName().endsWith(QLatin1String(".cf740")));
+        QVERIFY(
+            QFileInfo(result.backup.path).fileName().contains(QRegularExpression(QStringLiteral("^\\d{8}-\\d{6}"))));
+        // The device now holds the document's values; the backup the ones from before.
+        for (const QString& item : valuesOf(h->context.document()))
+            QCOMPARE(item.section(QLatin1Char('='), 0, 0) + QLatin1Char('=') +
+                         h->tracker.value(item.section(QLatin1Char('='), 0, 0)),
+                     item);
+        ConfigDocument backup;
+        QVERIFY(ConfigFileReader::readFile(result.backup.path, backup).ok());
+        QStringList backedUp = valuesOf(backup);
+        backedUp.removeDuplicates();
+        QStringList expected;
+        for (const QString& item : backedUp)
+            expected.append(item.section(QLatin1Char('='), 0, 0) + QLatin1Char('=') +
+                            before
+                                .filter(QRegularExpression(QLatin1Char('^') + item.section(QLatin1Char('='), 0, 0) +
+                                                           QLatin1Char('=')))
+                                .value(0)
+                                .section(QLatin1Char('='), 1));
+        QCOMPARE(backedUp, expected);
+
+        // Restoring: the backup written back, then read back into a copy, gives the same bytes.
+        QFile file(result.backup.path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QVERIFY(ConfigFileReader::readFile(result.backup.path, h->context.document()).ok());
+        const BulkTransfer::Outcome restored = h->bulk.APutConfigExecute();
+        QVERIFY(restored.failedIds.isEmpty());
+        const CopyReader::Result readBack = CopyReader::read(h->bulk, h->context, h->context.document().RootElement());
+        QVERIFY(readBack.unansweredIds.isEmpty());
+        QCOMPARE(ConfigFileWriter::toBytes(*readBack.copy), bytes);
+    }
+
+    void failedBackupStopsTheWrite_data()
+    {
+        QTest::addColumn<bool>("folderIsFile");
+        QTest::addColumn<QStringList>("silentIds");
+        QTest::newRow("folder cannot be made") << true << QStringList();
+        QTest::newRow("device leaves a parameter unanswered") << false << QStringList{QStringLiteral("0003")};
+    }
+
+    void failedBackupStopsTheWrite()
+    {
+        QFETCH(bool, folderIsFile);
+        QFETCH(QStringList, silentIds);
+        h->setDocument(numberedParams(4));
+        h->tracker.setParameters(pairsOf(numberedParams(4)));
+        h->tracker.setSilentIds(silentIds);
+        QTemporaryDir dir;
+        QString folder = dir.filePath(QStringLiteral("backups"));
+        if (folderIsFile) {
+            QFile blocker(folder);
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        }
+        CheckedWrite write(h->engine);
+        const CheckedWrite::Result result = write.run(h->context.document().RootElement(), {folder, {}, false});
+        QVERIFY(!result.backup.ok);
+        QVERIFY(!result.backup.error.isEmpty());
+        QVERIFY(!result.started);
+        QVERIFY(h->tracker.receivedLines().filter(QStringLiteral("setparam")).isEmpty());
+        QVERIFY(h->replies().filter(QStringLiteral("Запись отменена")).size() == 1);
+    }
+
+    void backupPathWithoutImei()
+    {
+        const QDateTime when(QDate(2026, 12, 16), QTime(18, 5, 9), Qt::UTC);
+        QTemporaryDir dir;
+        const QString path = ConfigBackup::backupPath(dir.path(), QString(), QStringLiteral("cflumo"), when);
+        QCOMPARE(path, dir.filePath(QStringLiteral("unknown-imei/20261216-180509.cflumo")));
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        QFile taken(path);
+        QVERIFY(taken.open(QIODevice::WriteOnly));
+        taken.close();
+        QCOMPARE(ConfigBackup::backupPath(dir.path(), QString(), QStringLiteral("cflumo"), when),
+                 dir.filePath(QStringLiteral("unknown-imei/20261216-180509-2.cflumo")));
+        QCOMPARE(ConfigBackup::backupPath(dir.path(), QStringLiteral("../x"), QStringLiteral("cf740"), when),
+                 dir.filePath(QStringLiteral("x/20261216-180509.cf740")));
+    }
+
+    void retries_data()
+    {
+        QTest::addColumn<BulkTransfer::Operation>("operation");
+        QTest::addColumn<int>("retries");
+        QTest::newRow("read, no retries") << BulkTransfer::Operation::Read << 0;
+        QTest::newRow("read, one retry") << BulkTransfer::Operation::Read << 1;
+        QTest::newRow("write, no retries") << BulkTransfer::Operation::Write << 0;
+        QTest::newRow("write, two retries") << BulkTransfer::Operation::Write << 2;
+    }
+
+    void retries()
+    {
+        QFETCH(BulkTransfer::Operation, operation);
+        QFETCH(int, retries);
+        const bool reading = operation == BulkTransfer::Operation::Read;
+        h->setDocument(numberedParams(7));
+        QList<QPair<QString, QString>> held;
+        for (int i = 1; i <= 7; ++i)
+            held.append({QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("9%1").arg(i)});
+        h->tracker.setParameters(held);
+        const QStringList silent{QStringLiteral("0002"), QStringLiteral("0006")};
+        h->tracker.setSilentOnceIds(silent);
+        h->engine.retry().setRetries(retries);
+
+        const BulkTransfer::Outcome outcome = reading ? h->bulk.AGetConfigExecute() : h->bulk.APutConfigExecute();
+        QVERIFY(outcome.started);
+        QStringList lines;
+        for (const auto& sent : h->bulk.sentLines())
+            lines.append(sent.line);
+        if (retries == 0) {
+            // Exactly the ordinary operation: its three lines, its report and its substitutes.
+            QCOMPARE(lines.size(), 2);
+            QCOMPARE(outcome.failedIds, silent);
+            QVERIFY(h->replies().filter(QStringLiteral("Повторный запрос")).isEmpty());
+            if (reading)
+                QCOMPARE(h->documentValue(QStringLiteral("0002")), QStringLiteral("0"));
+            return;
+        }
+        QVERIFY(outcome.failedIds.isEmpty());
+        QCOMPARE(h->engine.retry().recoveredIds(), silent);
+        const QStringList retried =
+            reading ? QStringList{QStringLiteral("getparam 0002;"), QStringLiteral("getparam 0006;")}
+                    : QStringList{QStringLiteral("setparam 0002 2;"), QStringLiteral("setparam 0006 6;")};
+        QCOMPARE(lines.mid(2), retried);
+        if (reading) {
+            QCOMPARE(h->documentValue(QStringLiteral("0002")), QStringLiteral("92"));
+            QCOMPARE(h->documentValue(QStringLiteral("0006")), QStringLiteral("96"));
+        } else {
+            QCOMPARE(h->tracker.value(QStringLiteral("0002")), QStringLiteral("2"));
+            QCOMPARE(h->tracker.value(QStringLiteral("0006")), QStringLiteral("6"));
+        }
+        QVERIFY(h->replies().filter(QStringLiteral("Были ошибки")).isEmpty());
+    }
+
+    void stoppedOperationIsNotRetried()
+    {
+        h->setDocument(numberedParams(4));
+        h->tracker.setParameters(pairsOf(numberedParams(4)));
+        h->tracker.setSilentIds({QStringLiteral("0001")});
+        h->engine.retry().setRetries(3);
+        QObject::connect(&h->bulk, &BulkTransfer::lineSent, &h->bulk, [this] { h->bulk.AStopOperationExecute(); });
+        const BulkTransfer::Outcome outcome = h->bulk.AGetConfigExecute();
+        QVERIFY(outcome.stopped);
+        QCOMPARE(h->bulk.sentLines().size(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestWriteSteps)
+#include "tst_writesteps.moc"
