@@ -7,6 +7,7 @@ packages=(
     cmake g++ make pkg-config
     qt6-base-dev qt6-serialport-dev qt6-qpa-plugins libqt6svg6
     libpugixml-dev qtkeychain-qt6-dev
+    libqt6sql6-sqlite libqt6sql6-psql postgresql postgresql-common
     dpkg-dev
     clang libclang-rt-14-dev
     fonts-dejavu-core

@@ -78,6 +78,13 @@ QString AppPaths::logFilePath()
     return folder + QLatin1Char('/') + QLatin1String(BaseName) + QLatin1String(".log");
 }
 
+QString AppPaths::journalFilePath()
+{
+    const QString log = logFilePath();
+    return log.left(log.lastIndexOf(QLatin1Char('/')) + 1) + QLatin1String(BaseName) +
+           QLatin1String("-journal.sqlite");
+}
+
 QString AppPaths::passwordFilePath()
 {
     QString folder = homeOverride();

@@ -29,6 +29,8 @@ public:
 
     static QString settingsFilePath();
     static QString logFilePath();
+    // The provisioning journal's SQLite database, in the log file's folder.
+    static QString journalFilePath();
     // The fallback store of the device password: never beside the program, so a copied
     // portable folder does not carry the secret along.
     static QString passwordFilePath();

@@ -59,6 +59,9 @@ inline constexpr IntSetting RequestsInFlight{"RequestsInFlight", 1, 1, 4};
 inline constexpr IntSetting BaudRate{"BaudRate", 115200};
 // Missing, the custom command box keeps its current text: read with the fallback overload.
 inline constexpr TextSetting CustCMD{"CustCMD", ""};
+// Where the provisioning journal is kept when the command line names none: empty for the SQLite
+// file in the data folder, or "postgresql://user@host/database" for a journal shared by stations.
+inline constexpr TextSetting JournalDatabase{"JournalDatabase", ""};
 // History of the custom command box: "SendStr0" .. "SendStr9".
 inline constexpr const char* HistoryPrefix = "SendStr";
 inline constexpr int HistoryKeyCount = 10;

@@ -1,0 +1,215 @@
+#include "settings/Journal.h"
+
+#include "settings/AppPaths.h"
+
+#include <QAtomicInt>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUrl>
+#include <QVariant>
+
+namespace zr {
+
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("zr::Journal", text);
+}
+
+QAtomicInt connectionCounter;
+
+const QString kColumns = QStringLiteral("time_utc, station, port, imei, model, firmware, config_file, config_sha256, "
+                                        "result, failed_ids, backup, seconds");
+
+QString sqlError(const QSqlError& error)
+{
+    const QString text = error.text().trimmed();
+    return text.isEmpty() ? tr("unknown database error") : text;
+}
+
+} // namespace
+
+Journal::Journal() : m_connection(QStringLiteral("zr-journal-%1").arg(connectionCounter.fetchAndAddRelaxed(1))) {}
+
+Journal::~Journal()
+{
+    close();
+}
+
+void Journal::close()
+{
+    if (!QSqlDatabase::contains(m_connection))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_connection);
+}
+
+bool Journal::isOpen() const
+{
+    return QSqlDatabase::contains(m_connection) && QSqlDatabase::database(m_connection, false).isOpen();
+}
+
+QString Journal::timeText(const QDateTime& time)
+{
+    // Fixed width, so texts sort as the times do on every database.
+    return time.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ"));
+}
+
+bool Journal::open(const QString& location, QString* error)
+{
+    close();
+    const auto fail = [&](const QString& why) {
+        if (error)
+            *error = tr("journal %1: %2").arg(m_description, why);
+        close();
+        return false;
+    };
+    const bool server =
+        location.startsWith(QLatin1String("postgresql://")) || location.startsWith(QLatin1String("postgres://"));
+    m_postgres = server;
+    if (server) {
+        const QUrl url(location, QUrl::StrictMode);
+        QUrl shown = url;
+        shown.setPassword(QString());
+        m_description = shown.toString();
+        if (!url.isValid() || url.host().isEmpty() || url.path().size() < 2)
+            return fail(tr("write it as postgresql://user@host[:port]/database"));
+        if (!url.password().isEmpty())
+            return fail(tr("a password in the location would show on command lines; put it in PGPASSWORD or "
+                           "~/.pgpass"));
+        if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
+            return fail(tr("the Qt PostgreSQL driver is not installed (Debian: libqt6sql6-psql)"));
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_connection);
+        db.setHostName(url.host());
+        if (url.port() > 0)
+            db.setPort(url.port());
+        db.setDatabaseName(url.path().mid(1));
+        db.setUserName(url.userName());
+        // A server that is down must not hold a production line for minutes.
+        db.setConnectOptions(QStringLiteral("connect_timeout=5"));
+        if (!db.open())
+            return fail(sqlError(db.lastError()));
+    } else {
+        const QString path = location.isEmpty() ? AppPaths::journalFilePath() : location;
+        m_description = QDir::toNativeSeparators(path);
+        if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
+            return fail(tr("the Qt SQLite driver is not installed (Debian: libqt6sql6-sqlite)"));
+        if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+            return fail(tr("cannot create the folder %1").arg(QFileInfo(path).absolutePath()));
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+        db.setDatabaseName(path);
+        // Several stations' processes may append at once; wait for the lock instead of failing.
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        if (!db.open())
+            return fail(sqlError(db.lastError()));
+    }
+    QString why;
+    if (!createTable(&why))
+        return fail(why);
+    return true;
+}
+
+bool Journal::createTable(QString* error)
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    if (db.tables().contains(QLatin1String(TableName)))
+        return true;
+    const QString key = m_postgres ? QStringLiteral("id BIGSERIAL PRIMARY KEY")
+                                   : QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT");
+    QSqlQuery query(db);
+    const QString sql = QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2, time_utc TEXT NOT NULL, station TEXT, port "
+                                       "TEXT, imei TEXT, model TEXT, firmware TEXT, config_file TEXT, config_sha256 "
+                                       "TEXT, result TEXT NOT NULL, failed_ids TEXT, backup TEXT, seconds DOUBLE "
+                                       "PRECISION)")
+                            .arg(QLatin1String(TableName), key);
+    if (!query.exec(sql)) {
+        *error = sqlError(query.lastError());
+        return false;
+    }
+    return true;
+}
+
+bool Journal::append(const JournalEntry& entry, QString* error)
+{
+    if (!isOpen()) {
+        if (error)
+            *error = tr("the journal is not open");
+        return false;
+    }
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    query.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                      .arg(QLatin1String(TableName), kColumns));
+    query.addBindValue(timeText(entry.time.isValid() ? entry.time : QDateTime::currentDateTimeUtc()));
+    query.addBindValue(entry.station);
+    query.addBindValue(entry.port);
+    query.addBindValue(entry.imei);
+    query.addBindValue(entry.model);
+    query.addBindValue(entry.firmware);
+    query.addBindValue(entry.configFile);
+    query.addBindValue(entry.configSha256);
+    query.addBindValue(entry.result);
+    query.addBindValue(entry.failedIds.join(QLatin1Char(' ')));
+    query.addBindValue(entry.backup);
+    query.addBindValue(entry.seconds);
+    if (!query.exec()) {
+        if (error)
+            *error = tr("journal %1: %2").arg(m_description, sqlError(query.lastError()));
+        return false;
+    }
+    return true;
+}
+
+std::optional<QList<JournalEntry>> Journal::entries(const Filter& filter, QString* error) const
+{
+    if (!isOpen()) {
+        if (error)
+            *error = tr("the journal is not open");
+        return std::nullopt;
+    }
+    QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE 1 = 1").arg(kColumns, QLatin1String(TableName));
+    if (!filter.imei.isEmpty())
+        sql += QStringLiteral(" AND imei = ?");
+    if (filter.sinceUtc.isValid())
+        sql += QStringLiteral(" AND time_utc >= ?");
+    sql += QStringLiteral(" ORDER BY time_utc, id");
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    query.setForwardOnly(true);
+    query.prepare(sql);
+    if (!filter.imei.isEmpty())
+        query.addBindValue(filter.imei);
+    if (filter.sinceUtc.isValid())
+        query.addBindValue(timeText(filter.sinceUtc));
+    if (!query.exec()) {
+        if (error)
+            *error = tr("journal %1: %2").arg(m_description, sqlError(query.lastError()));
+        return std::nullopt;
+    }
+    QList<JournalEntry> rows;
+    while (query.next()) {
+        JournalEntry e;
+        e.time = QDateTime::fromString(query.value(0).toString(), Qt::ISODateWithMs);
+        e.station = query.value(1).toString();
+        e.port = query.value(2).toString();
+        e.imei = query.value(3).toString();
+        e.model = query.value(4).toString();
+        e.firmware = query.value(5).toString();
+        e.configFile = query.value(6).toString();
+        e.configSha256 = query.value(7).toString();
+        e.result = query.value(8).toString();
+        e.failedIds = query.value(9).toString().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        e.backup = query.value(10).toString();
+        e.seconds = query.value(11).toDouble();
+        rows.append(e);
+    }
+    return rows;
+}
+
+} // namespace zr

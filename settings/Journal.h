@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace zr {
+
+// One provisioning or write, as the journal keeps it.
+struct JournalEntry
+{
+    QDateTime time; // UTC
+    QString station;
+    QString port;
+    QString imei;
+    QString model;
+    QString firmware;
+    QString configFile;
+    QString configSha256;
+    QString result;
+    QStringList failedIds;
+    QString backup;
+    double seconds = 0;
+};
+
+// The record of which unit got which configuration, in a database through Qt SQL: SQLite in the
+// data folder by default (nothing to set up), or PostgreSQL so several stations share one. The
+// table is created when missing. A PostgreSQL password comes from where the server's own tools
+// find it (PGPASSWORD, ~/.pgpass), never from the location text, which shows on command lines.
+class Journal final
+{
+public:
+    static constexpr const char* TableName = "provisioning_journal";
+
+    Journal();
+    ~Journal();
+    Journal(const Journal&) = delete;
+    Journal& operator=(const Journal&) = delete;
+
+    // `location`: empty for the default SQLite file, "postgresql://user@host[:port]/database"
+    // for a server, anything else a path of an SQLite file. False with the reason when the
+    // database cannot be opened or its table made.
+    bool open(const QString& location, QString* error);
+    bool isOpen() const;
+    // Where the journal is, for messages (never with a password).
+    QString description() const { return m_description; }
+
+    bool append(const JournalEntry& entry, QString* error);
+
+    struct Filter
+    {
+        QString imei;       // empty: every device
+        QDateTime sinceUtc; // invalid: from the start
+    };
+    std::optional<QList<JournalEntry>> entries(const Filter& filter, QString* error) const;
+
+    static QString timeText(const QDateTime& time);
+
+private:
+    bool createTable(QString* error);
+    void close();
+
+    QString m_connection;
+    QString m_description;
+    bool m_postgres = false;
+};
+
+} // namespace zr

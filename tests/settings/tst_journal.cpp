@@ -1,0 +1,158 @@
+#include "settings/Journal.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace zr;
+
+namespace {
+
+// Set by the PostgreSQL run (a throw-away server around this program); otherwise SQLite.
+QString serverLocation()
+{
+    return qEnvironmentVariable("ZR_TEST_JOURNAL");
+}
+
+JournalEntry entry(const QString& imei, const QString& result, const QDateTime& time)
+{
+    JournalEntry e;
+    e.time = time;
+    e.station = QStringLiteral("bench-1");
+    e.port = QStringLiteral("/dev/ttyUSB0");
+    e.imei = imei;
+    e.model = QStringLiteral("ZR740");
+    e.firmware = QStringLiteral("7.40.12");
+    e.configFile = QStringLiteral("fleet.cf740");
+    e.configSha256 = QStringLiteral("ab").repeated(32);
+    e.result = result;
+    e.failedIds =
+        result == QLatin1String("ok") ? QStringList() : QStringList{QStringLiteral("0011"), QStringLiteral("0A20")};
+    e.backup = QStringLiteral("/backups/%1/20261216-180000.cf740").arg(imei);
+    e.seconds = 12.5;
+    return e;
+}
+
+} // namespace
+
+class TestJournal final : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    // Unique per run, so a shared server's earlier rows never match.
+    QString m_prefix = QString::number(QRandomGenerator::global()->bounded(100000000, 999999999));
+
+    QString location() const
+    {
+        const QString server = serverLocation();
+        return server.isEmpty() ? m_dir.filePath(QStringLiteral("journal.sqlite")) : server;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        if (!serverLocation().isEmpty())
+            qInfo("journal on %s", qPrintable(serverLocation()));
+    }
+
+    void appendAndList()
+    {
+        Journal journal;
+        QString error;
+        QVERIFY2(journal.open(location(), &error), qPrintable(error));
+        const QDateTime t0(QDate(2026, 12, 16), QTime(10, 0), Qt::UTC);
+        const QString a = m_prefix + QStringLiteral("001");
+        const QString b = m_prefix + QStringLiteral("002");
+        QVERIFY2(journal.append(entry(a, QStringLiteral("ok"), t0), &error), qPrintable(error));
+        QVERIFY2(journal.append(entry(b, QStringLiteral("mismatch"), t0.addSecs(60)), &error), qPrintable(error));
+        QVERIFY2(journal.append(entry(a, QStringLiteral("unconfirmed"), t0.addDays(1)), &error), qPrintable(error));
+
+        const auto ofA = journal.entries({a, {}}, &error);
+        QVERIFY2(ofA.has_value(), qPrintable(error));
+        QCOMPARE(ofA->size(), 2);
+        const JournalEntry& first = ofA->at(0);
+        const JournalEntry expected = entry(a, QStringLiteral("ok"), t0);
+        QCOMPARE(first.time, t0);
+        QCOMPARE(first.station, expected.station);
+        QCOMPARE(first.port, expected.port);
+        QCOMPARE(first.model, expected.model);
+        QCOMPARE(first.firmware, expected.firmware);
+        QCOMPARE(first.configFile, expected.configFile);
+        QCOMPARE(first.configSha256, expected.configSha256);
+        QCOMPARE(first.result, QStringLiteral("ok"));
+        QCOMPARE(first.backup, expected.backup);
+        QCOMPARE(first.seconds, 12.5);
+        QCOMPARE(ofA->at(1).failedIds, (QStringList{QStringLiteral("0011"), QStringLiteral("0A20")}));
+
+        const auto ofB = journal.entries({b, {}}, &error);
+        QVERIFY(ofB.has_value());
+        QCOMPARE(ofB->size(), 1);
+        QCOMPARE(ofB->at(0).result, QStringLiteral("mismatch"));
+
+        const auto since = journal.entries({a, t0.addSecs(30)}, &error);
+        QVERIFY(since.has_value());
+        QCOMPARE(since->size(), 1);
+        QCOMPARE(since->at(0).result, QStringLiteral("unconfirmed"));
+    }
+
+    // A second station (here a second connection) finds the table made and adds to it.
+    void reopenedJournalKeepsItsRows()
+    {
+        const QString imei = m_prefix + QStringLiteral("003");
+        QString error;
+        {
+            Journal first;
+            QVERIFY2(first.open(location(), &error), qPrintable(error));
+            QVERIFY(first.append(entry(imei, QStringLiteral("ok"), QDateTime::currentDateTimeUtc()), &error));
+        }
+        Journal second;
+        QVERIFY2(second.open(location(), &error), qPrintable(error));
+        QVERIFY(second.append(entry(imei, QStringLiteral("ok"), QDateTime::currentDateTimeUtc()), &error));
+        const auto rows = second.entries({imei, {}}, &error);
+        QVERIFY(rows.has_value());
+        QCOMPARE(rows->size(), 2);
+    }
+
+    void unusableLocations_data()
+    {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("password in the location")
+            << QStringLiteral("postgresql://alice:secret@localhost/fleet") << QStringLiteral("PGPASSWORD");
+        QTest::newRow("no database named")
+            << QStringLiteral("postgresql://alice@localhost") << QStringLiteral("postgresql://user@host");
+        QTest::newRow("server down") << QStringLiteral("postgresql://alice@127.0.0.1:1/fleet") << QString();
+        QTest::newRow("not a database") << QStringLiteral("garbage") << QString();
+        QTest::newRow("folder is a file") << QStringLiteral("file/journal.sqlite") << QString();
+    }
+
+    void unusableLocations()
+    {
+        QFETCH(QString, location);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        if (location == QLatin1String("garbage") || location.startsWith(QLatin1String("file/"))) {
+            QFile file(dir.filePath(location.section(QLatin1Char('/'), 0, 0)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(4096, 'x'));
+            location = dir.filePath(location);
+        }
+        Journal journal;
+        QString error;
+        QVERIFY(!journal.open(location, &error));
+        QVERIFY(!journal.isOpen());
+        QVERIFY(!error.isEmpty());
+        QVERIFY2(!error.contains(QLatin1String("secret")), qPrintable(error));
+        if (!reason.isEmpty())
+            QVERIFY2(error.contains(reason), qPrintable(error));
+        QVERIFY(
+            !journal.append(entry(QStringLiteral("1"), QStringLiteral("ok"), QDateTime::currentDateTimeUtc()), &error));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestJournal)
+#include "tst_journal.moc"
