@@ -5,8 +5,10 @@
 #include "cli/DocumentFiles.h"
 #include "cli/ExitCode.h"
 #include "cli/ProgressMeter.h"
+#include "device/DeviceIdentifier.h"
 #include "document/ConfigDocument.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
 
 namespace zr::cli {
@@ -35,12 +37,20 @@ int runBulk(DeviceSession& session, BulkTransfer::Operation operation, Console& 
     }
     if (result)
         *result = outcome;
+    return summarizeBulk(session, operation, outcome, console);
+}
+
+int summarizeBulk(DeviceSession& session, BulkTransfer::Operation operation, const BulkTransfer::Outcome& outcome,
+                  Console& console)
+{
+    const bool reading = operation == BulkTransfer::Operation::Read;
+    const int total = outcome.total;
     if (!outcome.started) {
         console.error(reading ? tr("the read did not start (see the message above).")
                               : tr("the write did not start (see the message above)."));
         return ExitUnusable;
     }
-    root = session.context.document().RootElement();
+    ConfigElement* root = session.context.document().RootElement();
     auto described = [root](const QString& id) {
         const ConfigElement* element = ConfigDocument::FindParamElement(root, id);
         return element ? DocumentFiles::describe(element) : QString();
@@ -86,6 +96,110 @@ int runBulk(DeviceSession& session, BulkTransfer::Operation operation, Console& 
     if (outcome.stopped || !outcome.failedIds.isEmpty() || !outcome.mismatches.isEmpty())
         return ExitIncomplete;
     return ExitOk;
+}
+
+QCommandLineOption retriesOption()
+{
+    return {QStringLiteral("retries"),
+            tr("Ask parameters left unanswered again, one line each, up to N more times (default 0)."),
+            QStringLiteral("N"), QStringLiteral("0")};
+}
+
+int applyRetries(const QCommandLineParser& parser, DeviceSession& session, Console& console)
+{
+    bool ok = false;
+    const int retries = parser.value(QStringLiteral("retries")).toInt(&ok);
+    if (!ok || retries < 0 || retries > 100) {
+        console.error(tr("--retries takes a whole number from 0 to 100, not \"%1\".")
+                          .arg(parser.value(QStringLiteral("retries"))));
+        return ExitUsage;
+    }
+    session.engine.retry().setRetries(retries);
+    return ExitOk;
+}
+
+QList<QCommandLineOption> writeSafetyOptions()
+{
+    return {
+        {QStringLiteral("verify"),
+         tr("Read every written parameter back and compare; differences are listed and give exit code 3.")},
+        {QStringLiteral("backup-dir"),
+         tr("Before writing, save the device's current values to DIR/<IMEI>/<yyyyMMdd-HHmmss>.<extension>; "
+            "when that fails nothing is written."),
+         QStringLiteral("DIR")},
+    };
+}
+
+CheckedWriteRun runCheckedWrite(DeviceSession& session, const QCommandLineParser& parser, Console& console)
+{
+    CheckedWriteRun run;
+    CheckedWrite::Options options;
+    options.verify = parser.isSet(QStringLiteral("verify"));
+    options.backupFolder = parser.value(QStringLiteral("backup-dir"));
+    if (!options.backupFolder.isEmpty()) {
+        DeviceIdentifier identifier(session.engine);
+        const DeviceIdentifier::Identity identity = identifier.identify(3000);
+        run.imei = identity.imei;
+        run.firmware = identity.firmware;
+        options.imei = identity.imei;
+        if (identity.imei.isEmpty())
+            console.warning(tr("the device did not tell its IMEI; the backup goes to the folder unknown-imei."));
+    }
+    ConfigElement* root = session.context.document().RootElement();
+    const int total = static_cast<int>(DocumentFiles::parameters(root).size());
+    {
+        ProgressMeter meter(console, tr("Writing"), total);
+        QObject::connect(&session.bulk, &BulkTransfer::progressChanged, &session.link,
+                         [&meter](int percent) { meter.update(percent); });
+        CheckedWrite write(session.engine);
+        run.result = write.run(root, options);
+        QObject::disconnect(&session.bulk, &BulkTransfer::progressChanged, &session.link, nullptr);
+    }
+    const CheckedWrite::Result& result = run.result;
+    run.resultName = QStringLiteral("port-error");
+    if (!options.backupFolder.isEmpty() && !result.backup.ok) {
+        console.error(tr("no backup, so nothing was written: %1").arg(result.backup.error));
+        run.exitCode = ExitUnusable;
+        return run;
+    }
+    if (result.backup.ok)
+        console.out(tr("Backup of the device's previous values: %1\n").arg(result.backup.path));
+    run.exitCode = summarizeBulk(session, BulkTransfer::Operation::Write, result.write, console);
+
+    const WriteVerifier::Result& verification = result.verification;
+    const auto name = [root](const QString& id) {
+        const ConfigElement* element = ConfigDocument::FindParamElement(root, id);
+        return element ? DocumentFiles::describe(element) : QString();
+    };
+    if (result.verified && !verification.mismatches.isEmpty()) {
+        QString summary = tr("%1 parameters differ when read back:\n").arg(verification.mismatches.size());
+        for (const WriteVerifier::Mismatch& m : verification.mismatches)
+            summary += tr("  %1 %2: written \"%3\", device holds \"%4\"\n")
+                           .arg(m.id, name(m.id), DocumentFiles::shown(m.sent), DocumentFiles::shown(m.read));
+        console.out(summary);
+    }
+    if (result.verified && !verification.unreadIds.isEmpty()) {
+        QString summary = tr("%1 parameters did not answer when read back:\n").arg(verification.unreadIds.size());
+        for (const QString& id : verification.unreadIds)
+            summary += QStringLiteral("  %1 %2\n").arg(id, name(id));
+        console.out(summary);
+    }
+    if (result.verified && verification.ok())
+        console.out(tr("Verified: the device holds all %1 written values.\n").arg(verification.checked));
+
+    const BulkTransfer::Outcome& written = result.write;
+    if (run.exitCode == ExitUnusable || !written.started || written.deviceSilent || session.portLost()) {
+        run.exitCode = ExitUnusable;
+    } else if (written.stopped || !written.failedIds.isEmpty() || result.stopped) {
+        run.exitCode = ExitIncomplete;
+        run.resultName = QStringLiteral("unconfirmed");
+    } else if (!written.mismatches.isEmpty() || (result.verified && !verification.ok())) {
+        run.exitCode = ExitIncomplete;
+        run.resultName = QStringLiteral("mismatch");
+    } else {
+        run.resultName = QStringLiteral("ok");
+    }
+    return run;
 }
 
 } // namespace zr::cli

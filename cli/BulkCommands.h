@@ -1,8 +1,12 @@
 #pragma once
 
 #include "device/BulkTransfer.h"
+#include "device/CheckedWrite.h"
 
+#include <QCommandLineOption>
 #include <QString>
+
+class QCommandLineParser;
 
 namespace zr::cli {
 
@@ -14,5 +18,31 @@ class DeviceSession;
 // answered, asked without an answer and never asked; returns the exit code.
 int runBulk(DeviceSession& session, BulkTransfer::Operation operation, Console& console,
             BulkTransfer::Outcome* result = nullptr);
+// The closing summary of an operation already run; returns the exit code.
+int summarizeBulk(DeviceSession& session, BulkTransfer::Operation operation, const BulkTransfer::Outcome& outcome,
+                  Console& console);
+
+// --retries N: ask ids left unanswered again, one line each, up to N more times (default 0).
+QCommandLineOption retriesOption();
+// Gives the session's engine the --retries of the command line; ExitUsage after saying why
+// when the value is not a whole number from 0 to 100, else ExitOk.
+int applyRetries(const QCommandLineParser& parser, DeviceSession& session, Console& console);
+
+// write's safety steps: --verify and --backup-dir.
+QList<QCommandLineOption> writeSafetyOptions();
+
+struct CheckedWriteRun
+{
+    int exitCode = 0;
+    CheckedWrite::Result result;
+    QString imei;       // when identified for the backup
+    QString firmware;   // likewise
+    QString resultName; // ok, mismatch, unconfirmed or port-error
+};
+
+// The write with the steps asked for on the command line (identification first when a backup is
+// to be named by the IMEI), then the summary: unconfirmed ids, ids that differ when read back
+// (exit code 3), or why nothing was written.
+CheckedWriteRun runCheckedWrite(DeviceSession& session, const QCommandLineParser& parser, Console& console);
 
 } // namespace zr::cli

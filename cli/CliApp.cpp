@@ -45,7 +45,8 @@ QString CliApp::overallHelp() const
                       "Commands:\n")
                        .arg(QCoreApplication::applicationName());
     for (const auto& command : allCommands())
-        text += QStringLiteral("  %1%2\n").arg(command->name(), -10).arg(command->summary());
+        if (!command->hidden())
+            text += QStringLiteral("  %1%2\n").arg(command->name(), -10).arg(command->summary());
     text += tr("\n\"%1 <command> --help\" describes a command.\n\n"
                "Exit codes: 0 success, 1 usage error, 2 a port or file cannot be used, 3 parameters left\n"
                "unanswered, unconfirmed, invalid or different (each named in the report).\n"
@@ -145,6 +146,9 @@ std::vector<std::unique_ptr<Command>> allCommands()
     commands.push_back(makeValidateCommand());
     commands.push_back(makeDiffCommand());
     commands.push_back(makeSimulateCommand());
+    commands.push_back(makeProvisionCommand());
+    commands.push_back(makeProvisionPortCommand());
+    commands.push_back(makeJournalCommand());
     return commands;
 }
 

@@ -16,6 +16,8 @@ public:
 
     virtual QString name() const = 0;
     virtual QString summary() const = 0;
+    // Left out of the overall help: a part of another command, not for the operator.
+    virtual bool hidden() const { return false; }
     // Declares positional arguments and options on a parser that already has --help.
     virtual void configure(QCommandLineParser& parser) = 0;
     // Called after parsing succeeded; returns the exit code.

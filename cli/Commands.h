@@ -19,5 +19,8 @@ std::unique_ptr<Command> makeTemplateCommand();
 std::unique_ptr<Command> makeValidateCommand();
 std::unique_ptr<Command> makeDiffCommand();
 std::unique_ptr<Command> makeSimulateCommand();
+std::unique_ptr<Command> makeProvisionCommand();
+std::unique_ptr<Command> makeProvisionPortCommand();
+std::unique_ptr<Command> makeJournalCommand();
 
 } // namespace zr::cli

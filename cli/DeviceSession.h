@@ -43,6 +43,9 @@ public:
     bool portLost() const { return !m_lostReason.isEmpty(); }
     QString portName() const { return m_portName; }
 
+    // Ctrl+C and SIGTERM, for commands that wait beyond a bulk operation.
+    SignalWatcher& signalWatcher() { return m_signals; }
+
     void showRepliesPage() override {}
     void message(const QString& text) override;
 

@@ -1,7 +1,12 @@
+#include "cli/BulkCommands.h"
 #include "cli/Commands.h"
 #include "cli/Console.h"
+#include "cli/DeviceSession.h"
 #include "cli/DocumentFiles.h"
 #include "cli/ExitCode.h"
+#include "cli/ProgressMeter.h"
+#include "cli/RunSettings.h"
+#include "device/CopyReader.h"
 #include "document/ConfigDocument.h"
 
 #include <QCoreApplication>
@@ -41,16 +46,27 @@ public:
     void configure(QCommandLineParser& parser) override
     {
         parser.addPositionalArgument(QStringLiteral("a"), tr("First configuration file."));
-        parser.addPositionalArgument(QStringLiteral("b"), tr("Second configuration file."));
+        parser.addPositionalArgument(QStringLiteral("b"), tr("Second configuration file (not with --port)."));
+        DeviceSession::addOptions(parser);
+        parser.addOption(retriesOption());
         parser.setApplicationDescription(tr("Compares parameters by id: values that differ, ids present in one "
                                             "file only and ids a file holds more than once. Control characters "
                                             "in values are shown escaped (\\r, \\n, \\t, \\xHH). Exit code 0 when "
-                                            "they match, 3 when they differ."));
+                                            "they match, 3 when they differ.\n"
+                                            "With --port P, compares one file with the device: the device's "
+                                            "values for the file's ids are read into a copy, never into the file."));
     }
 
     int run(const QCommandLineParser& parser, Console& console) override
     {
         const QStringList args = parser.positionalArguments();
+        if (parser.isSet(QStringLiteral("port"))) {
+            if (args.size() != 1) {
+                console.error(tr("diff --port P needs exactly one FILE; see \"diff --help\"."));
+                return ExitUsage;
+            }
+            return againstDevice(parser, args.first(), console);
+        }
         if (args.size() != 2) {
             console.error(tr("diff needs two files; see \"diff --help\"."));
             return ExitUsage;
@@ -61,8 +77,51 @@ public:
             return code;
         if (const int code = DocumentFiles::load(args[1], b, console))
             return code;
+        return compare(a, b, args[0], args[1], {}, false, console);
+    }
+
+private:
+    static int againstDevice(const QCommandLineParser& parser, const QString& file, Console& console)
+    {
+        RunSettings settings;
+        if (const int code = settings.load(parser, console))
+            return code;
+        DeviceSession session(console, parser.isSet(QStringLiteral("verbose")));
+        if (const int code = applyRetries(parser, session, console))
+            return code;
+        ConfigDocument& document = session.context.document();
+        if (const int code = DocumentFiles::load(file, document, console))
+            return code;
+        if (const int code = session.open(parser, settings))
+            return code;
+        CopyReader::Result read;
+        {
+            ProgressMeter meter(console, tr("Reading"),
+                                static_cast<int>(DocumentFiles::parameters(document.RootElement()).size()));
+            QObject::connect(&session.bulk, &BulkTransfer::progressChanged, &session.link,
+                             [&meter](int percent) { meter.update(percent); });
+            read = CopyReader::read(session.bulk, session.context, document.RootElement());
+        }
+        const bool lost = session.portLost();
+        session.close();
+        if (!read.started || lost) {
+            console.error(tr("the device could not be read (see the message above)."));
+            return ExitUnusable;
+        }
+        if (read.stopped) {
+            console.error(tr("the read was stopped; nothing is compared."));
+            return ExitIncomplete;
+        }
+        return compare(document, *read.copy, file, session.portName(), read.unansweredIds, true, console);
+    }
+
+    // `unanswered`: ids the second side could not give, reported instead of compared.
+    static int compare(const ConfigDocument& a, const ConfigDocument& b, const QString& aName, const QString& bName,
+                       const QStringList& unanswered, bool fromDevice, Console& console)
+    {
         const ValueTable left(a);
         const ValueTable right(b);
+        const QStringList args{aName, bName};
 
         QString report;
         int differences = 0;
@@ -79,10 +138,15 @@ public:
             }
         };
         duplicates(left, args[0]);
-        duplicates(right, args[1]);
+        // A copy read from the device holds the file's duplicates again: say so once.
+        if (!fromDevice)
+            duplicates(right, args[1]);
         for (const QString& id : left.order) {
             const auto other = right.values.constFind(id);
-            if (other == right.values.cend()) {
+            if (unanswered.contains(id)) {
+                report += tr("%1: no answer from %2\n").arg(DocumentFiles::shown(id), args[1]);
+                ++differences;
+            } else if (other == right.values.cend()) {
                 report += tr("%1: only in %2\n").arg(DocumentFiles::shown(id), args[0]);
                 ++differences;
             } else if (*other != left.values.value(id)) {

@@ -24,6 +24,7 @@ public:
     void configure(QCommandLineParser& parser) override
     {
         DeviceSession::addOptions(parser);
+        parser.addOption(retriesOption());
         parser.addOption(
             {QStringLiteral("model"),
              tr("Read the parameters of this model's built-in template (%1).").arg(DocumentFiles::modelNames()),
@@ -62,6 +63,8 @@ public:
         if (const int code = DocumentFiles::checkWritable(output, console))
             return code;
         DeviceSession session(console, parser.isSet(QStringLiteral("verbose")));
+        if (const int code = applyRetries(parser, session, console))
+            return code;
         ConfigDocument& document = session.context.document();
         if (const int code = byModel
                                  ? DocumentFiles::loadTemplate(parser.value(QStringLiteral("model")), document, console)

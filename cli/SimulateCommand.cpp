@@ -52,6 +52,12 @@ public:
                           QStringLiteral("IDS")});
         parser.addOption({QStringLiteral("invalid"), tr("Comma-separated parameter ids the tracker refuses."),
                           QStringLiteral("IDS")});
+        parser.addOption({QStringLiteral("silent-once"),
+                          tr("Comma-separated parameter ids the tracker leaves unanswered the first time only."),
+                          QStringLiteral("IDS")});
+        parser.addOption({QStringLiteral("stale-writes"),
+                          tr("Comma-separated parameter ids whose writes the tracker confirms but does not keep."),
+                          QStringLiteral("IDS")});
         parser.addOption(
             {QStringLiteral("firmware"), tr("Firmware text of the version reply."), QStringLiteral("TEXT")});
         parser.addOption({QStringLiteral("imei"), tr("IMEI of the tracker."), QStringLiteral("DIGITS")});
@@ -94,6 +100,10 @@ public:
             tracker.setSilentIds(idList(parser.value(QStringLiteral("silent"))));
         if (parser.isSet(QStringLiteral("invalid")))
             tracker.setInvalidIds(idList(parser.value(QStringLiteral("invalid"))));
+        if (parser.isSet(QStringLiteral("silent-once")))
+            tracker.setSilentOnceIds(idList(parser.value(QStringLiteral("silent-once"))));
+        if (parser.isSet(QStringLiteral("stale-writes")))
+            tracker.setStaleWriteIds(idList(parser.value(QStringLiteral("stale-writes"))));
         if (parser.isSet(QStringLiteral("firmware")))
             tracker.setFirmware(parser.value(QStringLiteral("firmware")));
         if (parser.isSet(QStringLiteral("imei")))

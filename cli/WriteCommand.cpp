@@ -4,11 +4,15 @@
 #include "cli/DeviceSession.h"
 #include "cli/DocumentFiles.h"
 #include "cli/ExitCode.h"
+#include "cli/JournalRecord.h"
+#include "cli/ProvisionRow.h"
 #include "cli/RunSettings.h"
 #include "document/DeviceCatalogue.h"
 #include "document/DocumentCheck.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <algorithm>
 
 namespace zr::cli {
@@ -29,6 +33,9 @@ public:
         parser.addOption({QStringLiteral("force"),
                           tr("Write a file with invalid values or duplicated ids, or one of another model than "
                              "the device's.")});
+        parser.addOption(retriesOption());
+        parser.addOptions(writeSafetyOptions());
+        parser.addOption(JournalRecord::option());
         parser.setApplicationDescription(
             tr("The file is checked first: invalid values, values holding \";\", CR or LF, malformed or "
                "duplicated ids are listed and nothing is written (exit code 3) unless --force; ids that are not "
@@ -49,6 +56,8 @@ public:
         if (const int code = settings.load(parser, console))
             return code;
         DeviceSession session(console, parser.isSet(QStringLiteral("verbose")));
+        if (const int code = applyRetries(parser, session, console))
+            return code;
         ConfigDocument& document = session.context.document();
         if (const int code = DocumentFiles::load(args.first(), document, console))
             return code;
@@ -60,12 +69,35 @@ public:
             session.close();
             return code;
         }
-        const int code = runBulk(session, BulkTransfer::Operation::Write, console);
+        QElapsedTimer clock;
+        clock.start();
+        const CheckedWriteRun run = runCheckedWrite(session, parser, console);
         session.close();
-        return code;
+        record(parser, args.first(), session, run, clock.elapsed() / 1000.0, console);
+        return run.exitCode;
     }
 
 private:
+    // Every write leaves a row in the journal; a journal failure is reported and changes nothing else.
+    static void record(const QCommandLineParser& parser, const QString& file, DeviceSession& session,
+                       const CheckedWriteRun& run, double seconds, Console& console)
+    {
+        JournalEntry entry;
+        entry.time = QDateTime::currentDateTimeUtc();
+        entry.station = JournalRecord::station();
+        entry.port = session.portName();
+        entry.imei = run.imei;
+        entry.model = modelNameOf(modelPositionOf(session.context.document()));
+        entry.firmware = run.firmware;
+        entry.configFile = QFileInfo(file).fileName();
+        entry.configSha256 = JournalRecord::sha256Of(file);
+        entry.result = run.resultName;
+        entry.failedIds = run.result.unconfirmedIds + run.result.verification.failedIds();
+        entry.backup = run.result.backup.path;
+        entry.seconds = seconds;
+        JournalRecord::add(JournalRecord::location(parser), entry, console);
+    }
+
     // The checks validate makes, before anything goes to the device.
     static int checkFile(const QString& path, const ConfigDocument& document, bool force, Console& console)
     {

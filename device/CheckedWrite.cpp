@@ -21,11 +21,12 @@ CheckedWrite::Result CheckedWrite::run(ConfigElement* root, const Options& optio
             return result;
         }
     }
-    const BulkTransfer::Outcome written = m_engine.bulk().BulkWrite(root);
+    result.write = m_engine.bulk().BulkWrite(root);
+    const BulkTransfer::Outcome& written = result.write;
     result.started = written.started;
     result.stopped = written.stopped;
     result.unconfirmedIds = written.failedIds;
-    if (!written.started || written.stopped || !options.verify || !m_engine.link().Connected())
+    if (!written.started || written.stopped || written.deviceSilent || !options.verify || !m_engine.link().Connected())
         return result;
     WriteVerifier verifier(m_engine.bulk(), m_engine.context(), m_engine.link().logSink());
     result.verification = verifier.verify(root);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/BulkTransfer.h"
 #include "device/ConfigBackup.h"
 #include "device/WriteVerifier.h"
 
@@ -29,6 +30,7 @@ public:
         bool started = false; // the write was sent (false: refused, or the backup failed)
         bool stopped = false;
         ConfigBackup::Result backup;
+        BulkTransfer::Outcome write; // the bulk write's own outcome
         QStringList unconfirmedIds;
         bool verified = false; // the read-back ran
         WriteVerifier::Result verification;

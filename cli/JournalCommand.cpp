@@ -1,0 +1,117 @@
+#include "cli/Commands.h"
+#include "cli/Console.h"
+#include "cli/ExitCode.h"
+#include "cli/JournalRecord.h"
+#include "cli/ProvisionRow.h"
+
+#include <QCoreApplication>
+
+namespace zr::cli {
+
+namespace {
+
+class JournalCommand final : public Command
+{
+    Q_DECLARE_TR_FUNCTIONS(zr::cli::JournalCommand)
+public:
+    QString name() const override { return QStringLiteral("journal"); }
+    QString summary() const override { return tr("List the journal of provisionings and writes."); }
+
+    void configure(QCommandLineParser& parser) override
+    {
+        parser.addOption(JournalRecord::option());
+        parser.addOption({QStringLiteral("imei"), tr("Only this device."), QStringLiteral("X")});
+        parser.addOption({QStringLiteral("since"),
+                          tr("Only rows from this UTC date or time on (2026-12-16 or "
+                             "2026-12-16T08:00)."),
+                          QStringLiteral("DATE")});
+        parser.addOption({QStringLiteral("csv"), tr("Print CSV instead of a table.")});
+    }
+
+    int run(const QCommandLineParser& parser, Console& console) override
+    {
+        if (!parser.positionalArguments().isEmpty()) {
+            console.error(tr("journal takes no arguments; see \"journal --help\"."));
+            return ExitUsage;
+        }
+        Journal::Filter filter;
+        filter.imei = parser.value(QStringLiteral("imei"));
+        if (parser.isSet(QStringLiteral("since"))) {
+            const QString text = parser.value(QStringLiteral("since"));
+            filter.sinceUtc = QDateTime::fromString(text, Qt::ISODateWithMs);
+            if (!filter.sinceUtc.isValid())
+                filter.sinceUtc = QDateTime(QDate::fromString(text, Qt::ISODate), QTime(0, 0));
+            if (!filter.sinceUtc.isValid()) {
+                console.error(
+                    tr("--since takes a date or time such as 2026-12-16 or 2026-12-16T08:00, not \"%1\".").arg(text));
+                return ExitUsage;
+            }
+            if (filter.sinceUtc.timeSpec() != Qt::OffsetFromUTC)
+                filter.sinceUtc.setTimeSpec(Qt::UTC);
+        }
+        Journal journal;
+        QString error;
+        if (!journal.open(JournalRecord::location(parser), &error)) {
+            console.error(error);
+            return ExitUnusable;
+        }
+        const auto rows = journal.entries(filter, &error);
+        if (!rows) {
+            console.error(error);
+            return ExitUnusable;
+        }
+        const bool csv = parser.isSet(QStringLiteral("csv"));
+        const QStringList header{
+            QStringLiteral("time_utc"),    QStringLiteral("station"),       QStringLiteral("port"),
+            QStringLiteral("imei"),        QStringLiteral("model"),         QStringLiteral("firmware"),
+            QStringLiteral("config_file"), QStringLiteral("config_sha256"), QStringLiteral("result"),
+            QStringLiteral("failed_ids"),  QStringLiteral("backup"),        QStringLiteral("seconds")};
+        QList<QStringList> table{header};
+        for (const JournalEntry& e : *rows)
+            table.append({Journal::timeText(e.time), e.station, e.port, e.imei, e.model, e.firmware, e.configFile,
+                          e.configSha256, e.result, e.failedIds.join(QLatin1Char(' ')), e.backup,
+                          QString::number(e.seconds, 'f', 1)});
+        QString text;
+        if (csv) {
+            for (const QStringList& cells : table) {
+                QStringList quoted;
+                for (const QString& cell : cells)
+                    quoted.append(csvCell(cell));
+                text += quoted.join(QLatin1Char(',')) + QLatin1Char('\n');
+            }
+        } else {
+            QList<int> widths(header.size(), 0);
+            for (const QStringList& cells : table)
+                for (int i = 0; i < cells.size(); ++i)
+                    widths[i] = std::max<int>(widths[i], int(cells[i].size()));
+            for (const QStringList& cells : table) {
+                QString line;
+                for (int i = 0; i < cells.size(); ++i)
+                    line += cells[i].leftJustified(widths[i]) + QStringLiteral("  ");
+                text += line.trimmed() + QLatin1Char('\n');
+            }
+            text += tr("%1 rows in %2\n").arg(rows->size()).arg(journal.description());
+        }
+        console.out(text);
+        return ExitOk;
+    }
+
+private:
+    static QString csvCell(const QString& text)
+    {
+        if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n')))
+            return text;
+        QString quoted = text;
+        quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+        return QLatin1Char('"') + quoted + QLatin1Char('"');
+    }
+};
+
+} // namespace
+
+std::unique_ptr<Command> makeJournalCommand()
+{
+    return std::make_unique<JournalCommand>();
+}
+
+} // namespace zr::cli

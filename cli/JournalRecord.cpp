@@ -1,0 +1,65 @@
+#include "cli/JournalRecord.h"
+
+#include "cli/Console.h"
+#include "settings/AppSettings.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QSysInfo>
+
+namespace zr::cli::JournalRecord {
+
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("zr::cli::JournalRecord", text);
+}
+
+} // namespace
+
+QCommandLineOption option()
+{
+    return {QStringLiteral("journal"),
+            tr("Journal database: a SQLite file, or postgresql://user@host[:port]/database (the password from "
+               "PGPASSWORD or ~/.pgpass). Default: the setting JournalDatabase, else zrconfig-journal.sqlite in "
+               "the data folder."),
+            QStringLiteral("DB")};
+}
+
+QString location(const QCommandLineParser& parser)
+{
+    if (parser.isSet(QStringLiteral("journal")))
+        return parser.value(QStringLiteral("journal"));
+    AppSettings settings;
+    return settings.value(Setting::JournalDatabase);
+}
+
+QString sha256Of(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(&file);
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+QString station()
+{
+    return QSysInfo::machineHostName();
+}
+
+QString add(const QString& location, const JournalEntry& entry, Console& console)
+{
+    Journal journal;
+    QString error;
+    if (journal.open(location, &error) && journal.append(entry, &error))
+        return {};
+    console.warning(tr("the journal row for %1 was not written: %2").arg(entry.port, error));
+    return error;
+}
+
+} // namespace zr::cli::JournalRecord

@@ -1,0 +1,306 @@
+#include "cli/BulkCommands.h"
+#include "cli/Commands.h"
+#include "cli/Console.h"
+#include "cli/DeviceSession.h"
+#include "cli/DocumentFiles.h"
+#include "cli/ExitCode.h"
+#include "cli/JournalRecord.h"
+#include "cli/ProvisionRow.h"
+#include "cli/RunSettings.h"
+#include "cli/SignalWatcher.h"
+#include "document/ConfigDocument.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSaveFile>
+#include <QTimer>
+#include <memory>
+#include <vector>
+
+namespace zr::cli {
+
+namespace {
+
+// Provisions many ports at once. Each port gets a child process of this program (the hidden
+// command provision-port) with an engine of its own: a port whose driver hangs in a system call,
+// or a worker that crashes, holds up or takes down only itself, and this process, which keeps
+// the report and the journal, can always finish them. The children only wait on serial lines,
+// so running them side by side costs next to nothing.
+class ProvisionCommand final : public Command
+{
+    Q_DECLARE_TR_FUNCTIONS(zr::cli::ProvisionCommand)
+public:
+    QString name() const override { return QStringLiteral("provision"); }
+    QString summary() const override
+    {
+        return tr("Identify, check the model, back up, write and verify on many ports at once; report each.");
+    }
+
+    void configure(QCommandLineParser& parser) override
+    {
+        parser.addOption({QStringLiteral("ports"), tr("Comma-separated serial ports."), QStringLiteral("P1,P2,...")});
+        parser.addOption({QStringLiteral("config"), tr("Configuration file to write."), QStringLiteral("FILE")});
+        parser.addOption({QStringLiteral("backup-dir"),
+                          tr("Save each device's previous values to DIR/<IMEI>/<yyyyMMdd-HHmmss>.<extension> first."),
+                          QStringLiteral("DIR")});
+        parser.addOption(
+            {QStringLiteral("report"), tr("Also write the report as CSV to this file."), QStringLiteral("OUT.csv")});
+        parser.addOption(JournalRecord::option());
+        parser.addOption(retriesOption());
+        parser.addOption({QStringLiteral("station"),
+                          tr("After the first round keep watching every port and provision each device with "
+                             "another IMEI that answers there, until Ctrl+C.")});
+        parser.addOption({QStringLiteral("poll"),
+                          tr("Station mode: milliseconds between looks at a port (default "
+                             "1000)."),
+                          QStringLiteral("MS"), QStringLiteral("1000")});
+        parser.addOptions(RunSettings::overrideOptions());
+        parser.addOption(RunSettings::passwordFileOption());
+        parser.addOption(
+            {QStringLiteral("verbose"), tr("Also show each port's device replies, prefixed by the port.")});
+        parser.setApplicationDescription(
+            tr("Results per port: ok, mismatch, unconfirmed, wrong-model (nothing written), port-error. Exit code 0 "
+               "when every port is ok, 2 when a port could not be used, 3 otherwise. Every provisioning adds a row "
+               "to the journal; a journal failure is reported and changes no result."));
+    }
+
+    int run(const QCommandLineParser& parser, Console& console) override
+    {
+        const QString config = parser.value(QStringLiteral("config"));
+        QStringList ports = parser.value(QStringLiteral("ports")).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        for (QString& port : ports)
+            port = port.trimmed();
+        if (!parser.positionalArguments().isEmpty() || ports.isEmpty() || config.isEmpty()) {
+            console.error(tr("provision needs --ports P1,P2,... and --config FILE; see \"provision --help\"."));
+            return ExitUsage;
+        }
+        for (const QString& port : ports) {
+            if (ports.count(port) > 1) {
+                console.error(tr("the port %1 is named twice; one port takes one provisioning at a time.").arg(port));
+                return ExitUsage;
+            }
+        }
+        int poll = 0;
+        if (!readMilliseconds(parser, QStringLiteral("poll"), console, poll))
+            return ExitUsage;
+        RunSettings settings;
+        if (const int code = settings.load(parser, console))
+            return code;
+        ConfigDocument document;
+        if (const int code = DocumentFiles::load(config, document, console))
+            return code;
+        m_model = modelNameOf(modelPositionOf(document));
+        if (m_model.isEmpty()) {
+            console.error(tr("%1 is for no known model (its root element is <%2>); use one of %3.")
+                              .arg(config, document.RootElement()->name(), DocumentFiles::modelNames()));
+            return ExitUnusable;
+        }
+        m_configName = QFileInfo(config).fileName();
+        m_configSha = JournalRecord::sha256Of(config);
+        m_journal = JournalRecord::location(parser);
+        m_reportPath = parser.value(QStringLiteral("report"));
+        m_verbose = parser.isSet(QStringLiteral("verbose"));
+        m_station = JournalRecord::station();
+        m_portWidth = 4;
+        for (const QString& port : ports)
+            m_portWidth = std::max<int>(m_portWidth, int(port.size()));
+
+        QStringList common{QStringLiteral("--config"),  QFileInfo(config).absoluteFilePath(),
+                           QStringLiteral("--retries"), parser.value(QStringLiteral("retries")),
+                           QStringLiteral("--poll"),    QString::number(poll)};
+        if (parser.isSet(QStringLiteral("backup-dir")))
+            common << QStringLiteral("--backup-dir")
+                   << QFileInfo(parser.value(QStringLiteral("backup-dir"))).absoluteFilePath();
+        if (parser.isSet(QStringLiteral("station")))
+            common << QStringLiteral("--station");
+        for (const QCommandLineOption& option : RunSettings::overrideOptions())
+            if (parser.isSet(option.names().first()))
+                common << QStringLiteral("--") + option.names().first() << parser.value(option.names().first());
+        // The children get the password through their environment, which only this user can read.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QLatin1String(RunSettings::PasswordVariable), settings.values().DevPass);
+
+        console.out(tableLine({tr("port"), tr("imei"), tr("model"), tr("firmware"), tr("result"), tr("seconds"),
+                               tr("backup / failed ids")}));
+        writeReport(console);
+
+        SignalWatcher watcher;
+        QEventLoop loop;
+        int running = 0;
+        std::vector<std::unique_ptr<QProcess>> workers;
+        for (const QString& port : ports) {
+            auto process = std::make_unique<QProcess>();
+            QProcess* worker = process.get();
+            worker->setProcessEnvironment(environment);
+            QStringList args{QStringLiteral("provision-port"), QStringLiteral("--port"), port};
+            args += common;
+            auto rowsSeen = std::make_shared<int>(0);
+            auto stdoutBuffer = std::make_shared<QByteArray>();
+            auto stderrBuffer = std::make_shared<QByteArray>();
+            QObject::connect(worker, &QProcess::readyReadStandardOutput, worker, [=, &console] {
+                stdoutBuffer->append(worker->readAllStandardOutput());
+                for (qsizetype end; (end = stdoutBuffer->indexOf('\n')) >= 0;) {
+                    const QByteArray line = stdoutBuffer->left(end + 1);
+                    stdoutBuffer->remove(0, end + 1);
+                    if (line.startsWith("@row ")) {
+                        if (const auto row = ProvisionRow::fromJsonLine(line.mid(5))) {
+                            ++*rowsSeen;
+                            addRow(*row, console);
+                        }
+                    } else if (m_verbose) {
+                        console.err(port + QLatin1String(": ") + QString::fromUtf8(line));
+                    }
+                }
+            });
+            QObject::connect(worker, &QProcess::readyReadStandardError, worker, [=, &console] {
+                stderrBuffer->append(worker->readAllStandardError());
+                for (qsizetype end; (end = stderrBuffer->indexOf('\n')) >= 0;) {
+                    console.err(port + QLatin1String(": ") + QString::fromUtf8(stderrBuffer->left(end + 1)));
+                    stderrBuffer->remove(0, end + 1);
+                }
+            });
+            QObject::connect(worker, &QProcess::finished, worker,
+                             [=, &console, &running, &loop](int exitCode, QProcess::ExitStatus status) {
+                                 if (*rowsSeen == 0) {
+                                     ProvisionRow row;
+                                     row.port = port;
+                                     row.result = QStringLiteral("port-error");
+                                     row.message = status == QProcess::CrashExit
+                                                       ? tr("the worker of this port crashed")
+                                                       : tr("the worker of this port ended (exit code %1) without "
+                                                            "a result")
+                                                             .arg(exitCode);
+                                     addRow(row, console);
+                                 }
+                                 if (--running == 0)
+                                     loop.quit();
+                             });
+            QObject::connect(worker, &QProcess::errorOccurred, worker, [=, &console](QProcess::ProcessError error) {
+                if (error == QProcess::FailedToStart)
+                    console.error(tr("cannot start the worker for %1: %2").arg(port, worker->errorString()));
+            });
+            worker->start(QCoreApplication::applicationFilePath(), args);
+            if (worker->waitForStarted(10000)) {
+                ++running;
+            } else {
+                ProvisionRow row;
+                row.port = port;
+                row.result = QStringLiteral("port-error");
+                row.message = tr("cannot start its worker");
+                addRow(row, console);
+            }
+            workers.push_back(std::move(process));
+        }
+        // Ctrl+C reaches the children from the terminal too; SIGTERM is passed on here.
+        QObject::connect(&watcher, &SignalWatcher::stopRequested, &loop, [&] {
+            for (const auto& worker : workers)
+                if (worker->state() != QProcess::NotRunning)
+                    worker->terminate();
+        });
+        QTimer::singleShot(0, &loop, [&] {
+            if (running == 0)
+                loop.quit();
+        });
+        loop.exec();
+        for (const auto& worker : workers)
+            worker->waitForFinished(5000);
+
+        if (!m_journalProblems.isEmpty())
+            console.out(tr("Journal rows missing: %1\n").arg(m_journalProblems.join(QLatin1String("; "))));
+        bool portError = false;
+        bool otherFailure = false;
+        for (const ProvisionRow& row : m_rows) {
+            portError = portError || row.result == QLatin1String("port-error");
+            otherFailure = otherFailure || row.result != QLatin1String("ok");
+        }
+        if (!writeReport(console))
+            return ExitUnusable;
+        if (portError)
+            return ExitUnusable;
+        return otherFailure || m_rows.isEmpty() ? ExitIncomplete : ExitOk;
+    }
+
+private:
+    QString tableLine(const QStringList& cells) const
+    {
+        static const int widths[] = {0, 15, 6, 10, 11, 7};
+        QString line;
+        for (int i = 0; i < cells.size(); ++i) {
+            const int width = i == 0 ? m_portWidth : (i < 6 ? widths[i] : 0);
+            line += cells[i].leftJustified(width) + (i + 1 < cells.size() ? QStringLiteral("  ") : QString());
+        }
+        return line.trimmed() + QLatin1Char('\n');
+    }
+
+    void addRow(const ProvisionRow& row, Console& console)
+    {
+        m_rows.append(row);
+        QString detail = row.backup;
+        if (!row.failedIds.isEmpty())
+            detail = (detail.isEmpty() ? QString() : detail + QLatin1Char(' ')) + row.failedIds.join(QLatin1Char(' '));
+        console.out(tableLine({row.port, row.imei.isEmpty() ? QStringLiteral("-") : row.imei,
+                               row.model.isEmpty() ? QStringLiteral("-") : row.model,
+                               row.firmware.isEmpty() ? QStringLiteral("-") : row.firmware, row.result,
+                               QString::number(row.seconds, 'f', 1), detail}));
+        if (!row.message.isEmpty() && row.result != QLatin1String("ok"))
+            console.err(tr("%1: %2: %3\n").arg(row.port, row.result, row.message));
+
+        JournalEntry entry;
+        entry.time = QDateTime::currentDateTimeUtc();
+        entry.station = m_station;
+        entry.port = row.port;
+        entry.imei = row.imei;
+        entry.model = row.model;
+        entry.firmware = row.firmware;
+        entry.configFile = m_configName;
+        entry.configSha256 = m_configSha;
+        entry.result = row.result;
+        entry.failedIds = row.failedIds;
+        entry.backup = row.backup;
+        entry.seconds = row.seconds;
+        const QString problem = JournalRecord::add(m_journal, entry, console);
+        if (!problem.isEmpty())
+            m_journalProblems.append(tr("%1 (%2)").arg(row.port, problem));
+        writeReport(console);
+    }
+
+    // Rewritten whole after every row, so a station left running always has a complete file.
+    bool writeReport(Console& console)
+    {
+        if (m_reportPath.isEmpty())
+            return true;
+        QString text = ProvisionRow::csvHeader() + QLatin1Char('\n');
+        for (const ProvisionRow& row : m_rows)
+            text += row.csvLine() + QLatin1Char('\n');
+        QSaveFile file(m_reportPath);
+        if (file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) >= 0 && file.commit())
+            return true;
+        if (!m_reportFailed)
+            console.error(tr("cannot write the report %1: %2").arg(m_reportPath, file.errorString()));
+        m_reportFailed = true;
+        return false;
+    }
+
+    QString m_model;
+    QString m_configName;
+    QString m_configSha;
+    QString m_journal;
+    QString m_reportPath;
+    QString m_station;
+    bool m_verbose = false;
+    bool m_reportFailed = false;
+    int m_portWidth = 4;
+    QList<ProvisionRow> m_rows;
+    QStringList m_journalProblems;
+};
+
+} // namespace
+
+std::unique_ptr<Command> makeProvisionCommand()
+{
+    return std::make_unique<ProvisionCommand>();
+}
+
+} // namespace zr::cli

@@ -1,0 +1,239 @@
+#include "cli/BulkCommands.h"
+#include "cli/Commands.h"
+#include "cli/Console.h"
+#include "cli/DeviceSession.h"
+#include "cli/DocumentFiles.h"
+#include "cli/ExitCode.h"
+#include "cli/ProvisionRow.h"
+#include "cli/RunSettings.h"
+#include "device/CheckedWrite.h"
+#include "device/DeviceIdentifier.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLockFile>
+#include <QTimer>
+
+namespace zr::cli {
+
+namespace {
+
+// The worker of one port for `provision`, run as a child process of it: identify, check the
+// model, back up, write, verify, and print one row per device as a line "@row {json}" on
+// stdout. With --station it goes on watching the port for the next device.
+class ProvisionPortCommand final : public Command
+{
+    Q_DECLARE_TR_FUNCTIONS(zr::cli::ProvisionPortCommand)
+public:
+    static constexpr const char* RowPrefix = "@row ";
+
+    QString name() const override { return QStringLiteral("provision-port"); }
+    QString summary() const override { return tr("One port of provision (started by provision itself)."); }
+    bool hidden() const override { return true; }
+
+    void configure(QCommandLineParser& parser) override
+    {
+        DeviceSession::addOptions(parser);
+        parser.addOption(retriesOption());
+        parser.addOption({QStringLiteral("config"), tr("Configuration file to write."), QStringLiteral("FILE")});
+        parser.addOption({QStringLiteral("backup-dir"), tr("Backup folder."), QStringLiteral("DIR")});
+        parser.addOption({QStringLiteral("station"), tr("Keep watching the port for the next device.")});
+        parser.addOption({QStringLiteral("poll"), tr("Milliseconds between looks at the port (default 1000)."),
+                          QStringLiteral("MS"), QStringLiteral("1000")});
+        parser.addOption({QStringLiteral("identify-wait"),
+                          tr("Milliseconds to wait for the model and IMEI (default 3000)."), QStringLiteral("MS"),
+                          QStringLiteral("3000")});
+    }
+
+    int run(const QCommandLineParser& parser, Console& console) override
+    {
+        int poll = 0;
+        int identifyWait = 0;
+        if (!readMilliseconds(parser, QStringLiteral("poll"), console, poll) ||
+            !readMilliseconds(parser, QStringLiteral("identify-wait"), console, identifyWait))
+            return ExitUsage;
+        m_port = parser.value(QStringLiteral("port"));
+        RunSettings settings;
+        if (const int code = settings.load(parser, console))
+            return code;
+        DeviceSession session(console, parser.isSet(QStringLiteral("verbose")));
+        if (const int code = applyRetries(parser, session, console))
+            return code;
+        if (const int code =
+                DocumentFiles::load(parser.value(QStringLiteral("config")), session.context.document(), console))
+            return code;
+        m_fileModel = modelPositionOf(session.context.document());
+        m_backupDir = parser.value(QStringLiteral("backup-dir"));
+
+        // Two provisionings of one port would interleave their commands on one line.
+        QLockFile lock(QDir::temp().filePath(
+            QStringLiteral("zrconfig-provision-%1.lock")
+                .arg(QString::fromLatin1(
+                    QCryptographicHash::hash(m_port.toUtf8(), QCryptographicHash::Sha1).toHex().left(16)))));
+        if (!lock.tryLock(0)) {
+            qint64 pid = 0;
+            QString host;
+            QString app;
+            lock.getLockInfo(&pid, &host, &app);
+            emitRow(failure(tr("another provisioning (process %1) is using this port").arg(pid)), console);
+            return ExitUnusable;
+        }
+
+        const bool station = parser.isSet(QStringLiteral("station"));
+        bool stopping = false;
+        QEventLoop* pause = nullptr;
+        QObject::connect(&session.signalWatcher(), &SignalWatcher::stopRequested, &session.link, [&] {
+            stopping = true;
+            if (pause)
+                pause->quit();
+        });
+        const auto wait = [&](int ms) {
+            QEventLoop loop;
+            pause = &loop;
+            QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+            loop.exec();
+            pause = nullptr;
+        };
+
+        DeviceIdentifier identifier(session.engine);
+        QString lastImei;
+        bool firstRound = true;
+        int code = ExitOk;
+        while (!stopping) {
+            const bool reportProblems = firstRound;
+            firstRound = false;
+            if (!session.link.Connected()) {
+                QString error;
+                const bool opened =
+                    reportProblems ? session.open(parser, settings) == ExitOk : session.link.APortOpenExecute(&error);
+                if (!opened) {
+                    if (reportProblems) {
+                        emitRow(failure(tr("the port cannot be opened")), console);
+                        code = ExitUnusable;
+                    }
+                    if (!station)
+                        break;
+                    wait(poll);
+                    continue;
+                }
+            }
+            const DeviceIdentifier::Identity identity = identifier.identify(identifyWait);
+            if (stopping)
+                break;
+            const bool silent = identity.imei.isEmpty() && identity.deviceType == 0;
+            if (identity.portLost || silent) {
+                if (reportProblems) {
+                    emitRow(
+                        failure(identity.portLost ? tr("the port failed") : tr("no device answers the identification")),
+                        console);
+                    code = ExitUnusable;
+                }
+                if (!station)
+                    break;
+                wait(poll);
+                continue;
+            }
+            if (station && !reportProblems && identity.imei == lastImei) {
+                wait(poll);
+                continue;
+            }
+            const ProvisionRow row = provision(session, identity);
+            emitRow(row, console);
+            lastImei = identity.imei;
+            if (row.result != QLatin1String("ok"))
+                code = row.result == QLatin1String("port-error") ? ExitUnusable : ExitIncomplete;
+            if (!station)
+                break;
+            wait(poll);
+        }
+        session.close();
+        return code;
+    }
+
+private:
+    ProvisionRow failure(const QString& message) const
+    {
+        ProvisionRow row;
+        row.port = m_port;
+        row.result = QStringLiteral("port-error");
+        row.message = message;
+        return row;
+    }
+
+    static void emitRow(const ProvisionRow& row, Console& console)
+    {
+        console.out(QLatin1String(RowPrefix) + QString::fromUtf8(row.toJsonLine()));
+    }
+
+    ProvisionRow provision(DeviceSession& session, const DeviceIdentifier::Identity& identity) const
+    {
+        QElapsedTimer clock;
+        clock.start();
+        ProvisionRow row;
+        row.port = m_port;
+        row.imei = identity.imei;
+        row.model = modelNameOf(identity.deviceType);
+        row.firmware = identity.firmware;
+        const auto finish = [&](const QString& result, const QString& message) {
+            row.result = result;
+            row.message = message;
+            row.seconds = clock.elapsed() / 1000.0;
+            return row;
+        };
+        if (identity.deviceType != m_fileModel) {
+            return finish(
+                QStringLiteral("wrong-model"),
+                tr("the device is a %1, the file is for a %2; nothing was written")
+                    .arg(row.model.isEmpty() ? tr("model not recognised") : row.model, modelNameOf(m_fileModel)));
+        }
+        // The session remembers a loss for good; in station mode an earlier device's loss is not this one's.
+        bool lost = false;
+        const QMetaObject::Connection watch =
+            QObject::connect(&session.link, &SerialLink::portLost, &session.link, [&lost] { lost = true; });
+        CheckedWrite write(session.engine);
+        const CheckedWrite::Result result =
+            write.run(session.context.document().RootElement(), {m_backupDir, identity.imei, true});
+        QObject::disconnect(watch);
+        row.backup = result.backup.path;
+        if (!m_backupDir.isEmpty() && !result.backup.ok)
+            return finish(QStringLiteral("port-error"), tr("no backup, nothing written: %1").arg(result.backup.error));
+        if (!result.started || lost || !session.link.Connected()) {
+            row.failedIds = result.unconfirmedIds;
+            return finish(QStringLiteral("port-error"), tr("the port failed during the write"));
+        }
+        if (result.write.deviceSilent) {
+            row.failedIds = result.unconfirmedIds;
+            return finish(QStringLiteral("port-error"), tr("the device stopped answering"));
+        }
+        if (result.stopped || !result.unconfirmedIds.isEmpty()) {
+            row.failedIds = result.unconfirmedIds;
+            return finish(QStringLiteral("unconfirmed"),
+                          result.stopped ? tr("stopped") : tr("parameters not confirmed by the device"));
+        }
+        if (!result.write.mismatches.isEmpty() || !result.verification.ok()) {
+            for (const BulkTransfer::Mismatch& m : result.write.mismatches)
+                row.failedIds.append(m.id);
+            for (const QString& id : result.verification.failedIds())
+                if (!row.failedIds.contains(id))
+                    row.failedIds.append(id);
+            return finish(QStringLiteral("mismatch"), tr("parameters differ when read back"));
+        }
+        return finish(QStringLiteral("ok"), QString());
+    }
+
+    QString m_port;
+    QString m_backupDir;
+    int m_fileModel = 0;
+};
+
+} // namespace
+
+std::unique_ptr<Command> makeProvisionPortCommand()
+{
+    return std::make_unique<ProvisionPortCommand>();
+}
+
+} // namespace zr::cli

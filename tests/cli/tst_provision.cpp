@@ -1,0 +1,369 @@
+#include "document/ConfigDocument.h"
+#include "document/ConfigFileReader.h"
+#include "document/ConfigFileWriter.h"
+#include "document/DeviceCatalogue.h"
+#include "settings/Journal.h"
+#include "sim/VirtualTracker.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+#include <vector>
+
+using namespace zr;
+
+namespace {
+
+struct CliRun
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// "id=value" of every parameter, in document order.
+QStringList valuesOf(const ConfigDocument& document)
+{
+    QStringList values;
+    ConfigDocument::CollectParams(document.RootElement(), values);
+    values.removeDuplicates();
+    return values;
+}
+
+QStringList valuesOf(const VirtualTracker& tracker, const QStringList& ids)
+{
+    QStringList values;
+    for (const QString& id : ids)
+        values.append(id + QLatin1Char('=') + tracker.value(id));
+    return values;
+}
+
+QStringList idsOf(const QStringList& values)
+{
+    QStringList ids;
+    for (const QString& v : values)
+        ids.append(v.section(QLatin1Char('='), 0, 0));
+    return ids;
+}
+
+} // namespace
+
+// provision and the commands beside it, run as real processes against virtual trackers that live
+// in this process (its event loop answers for them while the command line runs).
+class TestProvision final : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::vector<std::unique_ptr<VirtualTracker>> m_trackers;
+    QString m_config;
+    QStringList m_fileValues;
+
+    QString path(const QString& name) const { return m_dir->filePath(name); }
+
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ZRCONFIG_HOME"), m_dir->path());
+        env.insert(QStringLiteral("ZRCONFIG_NO_KEYRING"), QStringLiteral("1"));
+        env.remove(QStringLiteral("ZRCONFIG_PASSWORD"));
+        return env;
+    }
+
+    void start(QProcess& process, const QStringList& args)
+    {
+        process.setProcessEnvironment(environment());
+        process.start(QStringLiteral(ZR_CLI_PATH), args);
+        QVERIFY(process.waitForStarted(10000));
+    }
+
+    static bool waitFor(QProcess& process, int timeoutMs)
+    {
+        if (process.state() == QProcess::NotRunning)
+            return true;
+        QEventLoop loop;
+        QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+        loop.exec();
+        return process.state() == QProcess::NotRunning;
+    }
+
+    CliRun run(const QStringList& args, int timeoutMs = 60000)
+    {
+        QProcess process;
+        CliRun result;
+        start(process, args);
+        if (!waitFor(process, timeoutMs)) {
+            process.kill();
+            process.waitForFinished(5000);
+            result.err = QStringLiteral("<did not finish>");
+            return result;
+        }
+        result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        result.out = QString::fromUtf8(process.readAllStandardOutput());
+        result.err = QString::fromUtf8(process.readAllStandardError());
+        return result;
+    }
+
+    // A tracker of the model holding values other than the file's, with its own IMEI.
+    VirtualTracker* addTracker(VirtualTracker::Model model, const QString& imei)
+    {
+        auto tracker = std::make_unique<VirtualTracker>();
+        tracker->setModel(model);
+        if (!tracker->loadTemplate())
+            return nullptr;
+        tracker->varyValues();
+        tracker->setImei(imei);
+        if (!tracker->start())
+            return nullptr;
+        m_trackers.push_back(std::move(tracker));
+        return m_trackers.back().get();
+    }
+
+    QList<QStringList> reportRows(const QString& file)
+    {
+        QList<QStringList> rows;
+        QFile report(file);
+        if (!report.open(QIODevice::ReadOnly))
+            return rows;
+        const QStringList lines = QString::fromUtf8(report.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        for (const QString& line : lines)
+            rows.append(line.split(QLatin1Char(',')));
+        return rows;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        // The file: the built-in template, whose values every tracker here differs from.
+        ConfigDocument document;
+        QVERIFY(DeviceCatalogue::loadTemplate(DeviceCatalogue::kZR740, document).ok());
+        m_config = path(QStringLiteral("fleet.cf740"));
+        QVERIFY(ConfigFileWriter::writeFile(document, m_config).ok);
+        m_fileValues = valuesOf(document);
+    }
+
+    void cleanup() { m_trackers.clear(); }
+
+    void threeTrackersAtOnce()
+    {
+        QStringList ports;
+        for (int i = 0; i < 3; ++i) {
+            VirtualTracker* tracker =
+                addTracker(VirtualTracker::Model::ZR740, QStringLiteral("35693803564000%1").arg(i));
+            QVERIFY(tracker);
+            ports.append(tracker->privatePortPath());
+        }
+        const QStringList before0 = valuesOf(*m_trackers[0], idsOf(m_fileValues));
+        const QString journal = path(QStringLiteral("journal.sqlite"));
+        const CliRun result =
+            run({QStringLiteral("provision"), QStringLiteral("--ports"), ports.join(QLatin1Char(',')),
+                 QStringLiteral("--config"), m_config, QStringLiteral("--backup-dir"), path(QStringLiteral("backups")),
+                 QStringLiteral("--report"), path(QStringLiteral("report.csv")), QStringLiteral("--journal"), journal});
+        QVERIFY2(result.exitCode == 0, qPrintable(result.out + result.err));
+
+        const QList<QStringList> rows = reportRows(path(QStringLiteral("report.csv")));
+        QCOMPARE(rows.size(), 4);
+        QCOMPARE(rows[0].join(QLatin1Char(',')),
+                 QStringLiteral("port,imei,model,firmware,result,failed_ids,backup,seconds"));
+        QStringList imeis;
+        for (const QStringList& row : rows.mid(1)) {
+            QCOMPARE(row.value(4), QStringLiteral("ok"));
+            QCOMPARE(row.value(2), QStringLiteral("ZR740"));
+            QVERIFY(QFileInfo::exists(row.value(6)));
+            QCOMPARE(QFileInfo(row.value(6)).dir().dirName(), row.value(1));
+            imeis.append(row.value(1));
+        }
+        imeis.sort();
+        QCOMPARE(imeis, (QStringList{QStringLiteral("356938035640000"), QStringLiteral("356938035640001"),
+                                     QStringLiteral("356938035640002")}));
+        for (const auto& tracker : m_trackers)
+            QCOMPARE(valuesOf(*tracker, idsOf(m_fileValues)), m_fileValues);
+        QCOMPARE(result.out.count(QStringLiteral(" ok ")), 3);
+
+        // The first tracker's backup holds what it had before.
+        const QString backupFolder = path(QStringLiteral("backups/356938035640000"));
+        const QStringList backups = QDir(backupFolder).entryList(QDir::Files);
+        QCOMPARE(backups.size(), 1);
+        ConfigDocument backup;
+        QVERIFY(ConfigFileReader::readFile(QDir(backupFolder).filePath(backups.first()), backup).ok());
+        QCOMPARE(valuesOf(backup), before0);
+
+        Journal rowsOf;
+        QString error;
+        QVERIFY2(rowsOf.open(journal, &error), qPrintable(error));
+        const auto entries = rowsOf.entries({}, &error);
+        QVERIFY(entries.has_value());
+        QCOMPARE(entries->size(), 3);
+        for (const JournalEntry& e : *entries) {
+            QCOMPARE(e.result, QStringLiteral("ok"));
+            QCOMPARE(e.configFile, QStringLiteral("fleet.cf740"));
+            QCOMPARE(e.configSha256.size(), 64);
+        }
+        const CliRun listed =
+            run({QStringLiteral("journal"), QStringLiteral("--journal"), journal, QStringLiteral("--imei"),
+                 QStringLiteral("356938035640001"), QStringLiteral("--csv")});
+        QCOMPARE(listed.exitCode, 0);
+        QCOMPARE(listed.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size(), 2);
+    }
+
+    void wrongModelAndUnpluggedPort()
+    {
+        VirtualTracker* good = addTracker(VirtualTracker::Model::ZR740, QStringLiteral("356938035641111"));
+        VirtualTracker* other = addTracker(VirtualTracker::Model::ZR720, QStringLiteral("356938035642222"));
+        VirtualTracker* pulled = addTracker(VirtualTracker::Model::ZR740, QStringLiteral("356938035643333"));
+        QVERIFY(good && other && pulled);
+        const QStringList ports{good->privatePortPath(), other->privatePortPath(), pulled->privatePortPath()};
+        // The cable goes as soon as the first write line arrives.
+        connect(pulled, &VirtualTracker::lineReceived, pulled, [pulled](const QString& line) {
+            if (line.startsWith(QLatin1String("setparam")))
+                QTimer::singleShot(0, pulled, [pulled] { pulled->unplug(); });
+        });
+        const CliRun result =
+            run({QStringLiteral("provision"), QStringLiteral("--ports"), ports.join(QLatin1Char(',')),
+                 QStringLiteral("--config"), m_config, QStringLiteral("--report"), path(QStringLiteral("report.csv"))});
+        QVERIFY2(result.exitCode == 2, qPrintable(result.out + result.err));
+        QHash<QString, QString> resultOf;
+        for (const QStringList& row : reportRows(path(QStringLiteral("report.csv"))).mid(1))
+            resultOf.insert(row.value(0), row.value(4));
+        QCOMPARE(resultOf.value(ports[0]), QStringLiteral("ok"));
+        QCOMPARE(resultOf.value(ports[1]), QStringLiteral("wrong-model"));
+        QCOMPARE(resultOf.value(ports[2]), QStringLiteral("port-error"));
+        QCOMPARE(valuesOf(*good, idsOf(m_fileValues)), m_fileValues);
+        QVERIFY(other->receivedLines().filter(QStringLiteral("setparam")).isEmpty());
+        QVERIFY(result.err.contains(QStringLiteral("wrong-model")));
+    }
+
+    void writeVerifyNamesWhatTheDeviceDidNotKeep()
+    {
+        VirtualTracker* tracker = addTracker(VirtualTracker::Model::ZR740, QStringLiteral("356938035646661"));
+        QVERIFY(tracker);
+        const QStringList ids = idsOf(m_fileValues);
+        tracker->setStaleWriteIds(ids.mid(0, 2));
+        const CliRun result = run({QStringLiteral("write"), QStringLiteral("--port"), tracker->privatePortPath(),
+                                   QStringLiteral("--verify"), m_config});
+        QVERIFY2(result.exitCode == 3, qPrintable(result.out + result.err));
+        const QString listing = result.out.mid(result.out.indexOf(QStringLiteral("differ when read back")));
+        const QStringList lines = listing.split(QLatin1Char('\n'));
+        QVERIFY(lines.size() >= 3);
+        QVERIFY2(lines[1].startsWith(QStringLiteral("  ") + ids[0] + QLatin1Char(' ')), qPrintable(listing));
+        QVERIFY2(lines[2].startsWith(QStringLiteral("  ") + ids[1] + QLatin1Char(' ')), qPrintable(listing));
+        // The write is in the journal of the data folder, with its result.
+        const CliRun journal = run({QStringLiteral("journal"), QStringLiteral("--csv")});
+        QCOMPARE(journal.exitCode, 0);
+        QVERIFY2(journal.out.contains(QStringLiteral(",mismatch,") + ids[0] + QLatin1Char(' ') + ids[1]),
+                 qPrintable(journal.out));
+    }
+
+    void backupRestoresThroughWriteAndDiffAgainstTheDevice()
+    {
+        VirtualTracker* tracker = addTracker(VirtualTracker::Model::ZR740, QStringLiteral("356938035647771"));
+        QVERIFY(tracker);
+        const QStringList before = valuesOf(*tracker, idsOf(m_fileValues));
+        const QString port = tracker->privatePortPath();
+        QCOMPARE(run({QStringLiteral("diff"), QStringLiteral("--port"), port, m_config}).exitCode, 3);
+
+        const CliRun written = run({QStringLiteral("write"), QStringLiteral("--port"), port,
+                                    QStringLiteral("--backup-dir"), path(QStringLiteral("backups")), m_config});
+        QVERIFY2(written.exitCode == 0, qPrintable(written.out + written.err));
+        const QDir folder(path(QStringLiteral("backups/356938035647771")));
+        const QStringList files = folder.entryList(QDir::Files);
+        QCOMPARE(files.size(), 1);
+        const QString backup = folder.filePath(files.first());
+        QCOMPARE(valuesOf(*tracker, idsOf(m_fileValues)), m_fileValues);
+        QCOMPARE(run({QStringLiteral("diff"), QStringLiteral("--port"), port, m_config}).exitCode, 0);
+
+        const CliRun restored = run({QStringLiteral("write"), QStringLiteral("--port"), port, backup});
+        QVERIFY2(restored.exitCode == 0, qPrintable(restored.out + restored.err));
+        QCOMPARE(valuesOf(*tracker, idsOf(m_fileValues)), before);
+        const CliRun same = run({QStringLiteral("diff"), QStringLiteral("--port"), port, backup});
+        QVERIFY2(same.exitCode == 0, qPrintable(same.out + same.err));
+        const CliRun differs = run({QStringLiteral("diff"), QStringLiteral("--port"), port, m_config});
+        QCOMPARE(differs.exitCode, 3);
+        QVERIFY(differs.out.contains(QStringLiteral("%1: \"").arg(idsOf(m_fileValues).first())));
+    }
+
+    void readRetries_data()
+    {
+        QTest::addColumn<QString>("retries");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("none") << QStringLiteral("0") << 3;
+        QTest::newRow("one") << QStringLiteral("1") << 0;
+        QTest::newRow("not a number") << QStringLiteral("x") << 1;
+    }
+
+    void readRetries()
+    {
+        QFETCH(QString, retries);
+        QFETCH(int, exitCode);
+        VirtualTracker* tracker = addTracker(VirtualTracker::Model::ZR740, QStringLiteral("356938035648881"));
+        QVERIFY(tracker);
+        tracker->setSilentOnceIds(idsOf(m_fileValues).mid(3, 1));
+        const CliRun result = run({QStringLiteral("read"), QStringLiteral("--port"), tracker->privatePortPath(),
+                                   QStringLiteral("--model"), QStringLiteral("ZR740"), QStringLiteral("-o"),
+                                   path(QStringLiteral("read.cf740")), QStringLiteral("--retries"), retries});
+        QVERIFY2(result.exitCode == exitCode, qPrintable(result.out + result.err));
+        if (exitCode != 0)
+            return;
+        ConfigDocument read;
+        QVERIFY(ConfigFileReader::readFile(path(QStringLiteral("read.cf740")), read).ok());
+        QCOMPARE(valuesOf(read), valuesOf(*tracker, idsOf(m_fileValues)));
+    }
+
+    void duplicatePortRefused()
+    {
+        const CliRun result = run({QStringLiteral("provision"), QStringLiteral("--ports"),
+                                   QStringLiteral("/dev/ttyS7,/dev/ttyS7"), QStringLiteral("--config"), m_config});
+        QCOMPARE(result.exitCode, 1);
+        QVERIFY(result.err.contains(QStringLiteral("named twice")));
+    }
+
+    void stationProvisionsTheNextDevice()
+    {
+        VirtualTracker* first = addTracker(VirtualTracker::Model::ZR740, QStringLiteral("356938035645551"));
+        VirtualTracker* second = addTracker(VirtualTracker::Model::ZR740, QStringLiteral("356938035645552"));
+        QVERIFY(first && second);
+        // The station's port: one path that leads to whichever device is plugged in.
+        const QString port = path(QStringLiteral("bench-port"));
+        QVERIFY(QFile::link(first->portPath(), port));
+
+        QProcess process;
+        start(process, {QStringLiteral("provision"), QStringLiteral("--station"), QStringLiteral("--poll"),
+                        QStringLiteral("100"), QStringLiteral("--ports"), port, QStringLiteral("--config"), m_config,
+                        QStringLiteral("--report"), path(QStringLiteral("report.csv"))});
+        QString out;
+        QString err;
+        connect(&process, &QProcess::readyReadStandardOutput, &process,
+                [&] { out += QString::fromUtf8(process.readAllStandardOutput()); });
+        connect(&process, &QProcess::readyReadStandardError, &process,
+                [&] { err += QString::fromUtf8(process.readAllStandardError()); });
+        QTRY_VERIFY_WITH_TIMEOUT(out.count(QStringLiteral(" ok ")) == 1, 30000);
+        QCOMPARE(valuesOf(*first, idsOf(m_fileValues)), m_fileValues);
+
+        first->unplug();
+        QFile::remove(port);
+        QVERIFY(QFile::link(second->portPath(), port));
+        QTRY_VERIFY2_WITH_TIMEOUT(out.count(QStringLiteral(" ok ")) == 2, qPrintable(out + err), 30000);
+        QCOMPARE(valuesOf(*second, idsOf(m_fileValues)), m_fileValues);
+
+        process.terminate();
+        QVERIFY(waitFor(process, 10000));
+        QCOMPARE(process.exitCode(), 0);
+        const QList<QStringList> rows = reportRows(path(QStringLiteral("report.csv")));
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rows[1].value(1), QStringLiteral("356938035645551"));
+        QCOMPARE(rows[2].value(1), QStringLiteral("356938035645552"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestProvision)
+#include "tst_provision.moc"
