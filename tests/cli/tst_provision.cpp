@@ -319,6 +319,24 @@ private Q_SLOTS:
         QCOMPARE(valuesOf(read), valuesOf(*tracker, idsOf(m_fileValues)));
     }
 
+    // A journal that cannot be written is reported and changes no result.
+    void journalFailureLeavesTheResult()
+    {
+        VirtualTracker* tracker = addTracker(VirtualTracker::Model::ZR740, QStringLiteral("356938035649991"));
+        QVERIFY(tracker);
+        QFile blocker(path(QStringLiteral("not-a-folder")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        const CliRun result = run({QStringLiteral("provision"), QStringLiteral("--ports"), tracker->privatePortPath(),
+                                   QStringLiteral("--config"), m_config, QStringLiteral("--journal"),
+                                   path(QStringLiteral("not-a-folder/journal.sqlite"))});
+        QVERIFY2(result.exitCode == 0, qPrintable(result.out + result.err));
+        QCOMPARE(result.out.count(QStringLiteral(" ok ")), 1);
+        QVERIFY2(result.out.contains(QStringLiteral("Journal rows missing: ") + tracker->privatePortPath()),
+                 qPrintable(result.out));
+        QCOMPARE(valuesOf(*tracker, idsOf(m_fileValues)), m_fileValues);
+    }
+
     void duplicatePortRefused()
     {
         const CliRun result = run({QStringLiteral("provision"), QStringLiteral("--ports"),
