@@ -34,7 +34,7 @@ double provision(int count, const QString& config, const QTemporaryDir& dir)
     QStringList ports;
     for (int i = 0; i < count; ++i) {
         auto tracker = std::make_unique<VirtualTracker>();
-        tracker->setModel(VirtualTracker::Model::ZR740);
+        tracker->setModel(QStringLiteral("ZR740"));
         tracker->loadTemplate();
         tracker->varyValues();
         tracker->setBaudRate(kBaud);

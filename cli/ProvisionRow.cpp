@@ -77,7 +77,7 @@ int modelPositionOf(const ConfigDocument& document)
     const ConfigElement* root = document.RootElement();
     if (!root)
         return DeviceCatalogue::kUnknown;
-    for (int position = 1; position < DeviceCatalogue::kCount; ++position) {
+    for (int position = 1; position < DeviceCatalogue::count(); ++position) {
         const DeviceModel* model = DeviceCatalogue::model(position);
         if (model && model->rootName.compare(root->name(), Qt::CaseInsensitive) == 0)
             return position;

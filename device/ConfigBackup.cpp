@@ -37,13 +37,12 @@ QString ConfigBackup::fileExtension(const ConfigDocument& document)
     const ConfigElement* root = document.RootElement();
     if (!root)
         return QStringLiteral("xml");
-    const QStringList filters = DeviceCatalogue::fileDialogFilters();
-    for (int position = 1; position < DeviceCatalogue::kCount; ++position) {
+    for (int position = 1; position < DeviceCatalogue::count(); ++position) {
         const DeviceModel* model = DeviceCatalogue::model(position);
         if (!model || model->rootName.compare(root->name(), Qt::CaseInsensitive) != 0)
             continue;
         // "ZR740 Config File (*.cf740)": the model's own entry names its extension.
-        const QString filter = filters.value(model->fileTypeIndex - 1);
+        const QString& filter = model->fileFilter;
         const qsizetype open = filter.indexOf(QLatin1String("(*."));
         if (open >= 0 && filter.endsWith(QLatin1Char(')')))
             return filter.mid(open + 3, filter.size() - open - 4);

@@ -113,11 +113,10 @@ private:
     }
 
     // A tracker of the model holding values other than the file's, with its own IMEI.
-    VirtualTracker* addTracker(VirtualTracker::Model model, const QString& imei)
+    VirtualTracker* addTracker(const QString& model, const QString& imei)
     {
         auto tracker = std::make_unique<VirtualTracker>();
-        tracker->setModel(model);
-        if (!tracker->loadTemplate())
+        if (!tracker->setModel(model) || !tracker->loadTemplate())
             return nullptr;
         tracker->varyValues();
         tracker->setImei(imei);
@@ -158,8 +157,7 @@ private Q_SLOTS:
     {
         QStringList ports;
         for (int i = 0; i < 3; ++i) {
-            VirtualTracker* tracker =
-                addTracker(VirtualTracker::Model::ZR740, QStringLiteral("35693803564000%1").arg(i));
+            VirtualTracker* tracker = addTracker(QStringLiteral("ZR740"), QStringLiteral("35693803564000%1").arg(i));
             QVERIFY(tracker);
             ports.append(tracker->privatePortPath());
         }
@@ -218,9 +216,9 @@ private Q_SLOTS:
 
     void wrongModelAndUnpluggedPort()
     {
-        VirtualTracker* good = addTracker(VirtualTracker::Model::ZR740, QStringLiteral("356938035641111"));
-        VirtualTracker* other = addTracker(VirtualTracker::Model::ZR720, QStringLiteral("356938035642222"));
-        VirtualTracker* pulled = addTracker(VirtualTracker::Model::ZR740, QStringLiteral("356938035643333"));
+        VirtualTracker* good = addTracker(QStringLiteral("ZR740"), QStringLiteral("356938035641111"));
+        VirtualTracker* other = addTracker(QStringLiteral("ZR720"), QStringLiteral("356938035642222"));
+        VirtualTracker* pulled = addTracker(QStringLiteral("ZR740"), QStringLiteral("356938035643333"));
         QVERIFY(good && other && pulled);
         const QStringList ports{good->privatePortPath(), other->privatePortPath(), pulled->privatePortPath()};
         // The cable goes as soon as the first write line arrives.
@@ -245,7 +243,7 @@ private Q_SLOTS:
 
     void writeVerifyNamesWhatTheDeviceDidNotKeep()
     {
-        VirtualTracker* tracker = addTracker(VirtualTracker::Model::ZR740, QStringLiteral("356938035646661"));
+        VirtualTracker* tracker = addTracker(QStringLiteral("ZR740"), QStringLiteral("356938035646661"));
         QVERIFY(tracker);
         const QStringList ids = idsOf(m_fileValues);
         tracker->setStaleWriteIds(ids.mid(0, 2));
@@ -266,7 +264,7 @@ private Q_SLOTS:
 
     void backupRestoresThroughWriteAndDiffAgainstTheDevice()
     {
-        VirtualTracker* tracker = addTracker(VirtualTracker::Model::ZR740, QStringLiteral("356938035647771"));
+        VirtualTracker* tracker = addTracker(QStringLiteral("ZR740"), QStringLiteral("356938035647771"));
         QVERIFY(tracker);
         const QStringList before = valuesOf(*tracker, idsOf(m_fileValues));
         const QString port = tracker->privatePortPath();
@@ -305,7 +303,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, retries);
         QFETCH(int, exitCode);
-        VirtualTracker* tracker = addTracker(VirtualTracker::Model::ZR740, QStringLiteral("356938035648881"));
+        VirtualTracker* tracker = addTracker(QStringLiteral("ZR740"), QStringLiteral("356938035648881"));
         QVERIFY(tracker);
         tracker->setSilentOnceIds(idsOf(m_fileValues).mid(3, 1));
         const CliRun result = run({QStringLiteral("read"), QStringLiteral("--port"), tracker->privatePortPath(),
@@ -322,7 +320,7 @@ private Q_SLOTS:
     // A journal that cannot be written is reported and changes no result.
     void journalFailureLeavesTheResult()
     {
-        VirtualTracker* tracker = addTracker(VirtualTracker::Model::ZR740, QStringLiteral("356938035649991"));
+        VirtualTracker* tracker = addTracker(QStringLiteral("ZR740"), QStringLiteral("356938035649991"));
         QVERIFY(tracker);
         QFile blocker(path(QStringLiteral("not-a-folder")));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
@@ -347,8 +345,8 @@ private Q_SLOTS:
 
     void stationProvisionsTheNextDevice()
     {
-        VirtualTracker* first = addTracker(VirtualTracker::Model::ZR740, QStringLiteral("356938035645551"));
-        VirtualTracker* second = addTracker(VirtualTracker::Model::ZR740, QStringLiteral("356938035645552"));
+        VirtualTracker* first = addTracker(QStringLiteral("ZR740"), QStringLiteral("356938035645551"));
+        VirtualTracker* second = addTracker(QStringLiteral("ZR740"), QStringLiteral("356938035645552"));
         QVERIFY(first && second);
         // The station's port: one path that leads to whichever device is plugged in.
         const QString port = path(QStringLiteral("bench-port"));
