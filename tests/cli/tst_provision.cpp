@@ -2,6 +2,7 @@
 #include "document/ConfigFileReader.h"
 #include "document/ConfigFileWriter.h"
 #include "document/DeviceCatalogue.h"
+#include "document/ValueValidation.h"
 #include "settings/Journal.h"
 #include "sim/VirtualTracker.h"
 
@@ -146,6 +147,17 @@ private Q_SLOTS:
         // The file: the built-in template, whose values every tracker here differs from.
         ConfigDocument document;
         QVERIFY(DeviceCatalogue::loadTemplate(DeviceCatalogue::kZR740, document).ok());
+        // write refuses a file that fails its checks: the template's empty numbers get their minimum.
+        std::vector<ConfigElement*> stack{document.RootElement()};
+        while (!stack.empty()) {
+            ConfigElement* e = stack.back();
+            stack.pop_back();
+            if (e->hasAttribute(QStringLiteral("param_num")) &&
+                !ValidateParamValue(e, e->attribute(QStringLiteral("param_value"))))
+                e->setAttribute(QStringLiteral("param_value"), e->attribute(QStringLiteral("param_min")));
+            for (int i = 0; i < e->childCount(); ++i)
+                stack.push_back(e->child(i));
+        }
         m_config = path(QStringLiteral("fleet.cf740"));
         QVERIFY(ConfigFileWriter::writeFile(document, m_config).ok);
         m_fileValues = valuesOf(document);
@@ -245,8 +257,14 @@ private Q_SLOTS:
     {
         VirtualTracker* tracker = addTracker(QStringLiteral("ZR740"), QStringLiteral("356938035646661"));
         QVERIFY(tracker);
-        const QStringList ids = idsOf(m_fileValues);
-        tracker->setStaleWriteIds(ids.mid(0, 2));
+        // Two parameters whose value the write changes, so keeping the old one shows.
+        QStringList ids;
+        for (const QString& item : m_fileValues)
+            if (ids.size() < 2 &&
+                tracker->value(item.section(QLatin1Char('='), 0, 0)) != item.section(QLatin1Char('='), 1))
+                ids.append(item.section(QLatin1Char('='), 0, 0));
+        QCOMPARE(ids.size(), 2);
+        tracker->setStaleWriteIds(ids);
         const CliRun result = run({QStringLiteral("write"), QStringLiteral("--port"), tracker->privatePortPath(),
                                    QStringLiteral("--verify"), m_config});
         QVERIFY2(result.exitCode == 3, qPrintable(result.out + result.err));
