@@ -203,23 +203,30 @@ private Q_SLOTS:
     {
         QTest::addColumn<BulkTransfer::Operation>("operation");
         QTest::addColumn<int>("retries");
-        QTest::newRow("read, no retries") << BulkTransfer::Operation::Read << 0;
-        QTest::newRow("read, one retry") << BulkTransfer::Operation::Read << 1;
-        QTest::newRow("write, no retries") << BulkTransfer::Operation::Write << 0;
-        QTest::newRow("write, two retries") << BulkTransfer::Operation::Write << 2;
+        QTest::addColumn<int>("inFlight");
+        QTest::newRow("read, no retries") << BulkTransfer::Operation::Read << 0 << 1;
+        QTest::newRow("read, one retry") << BulkTransfer::Operation::Read << 1 << 1;
+        QTest::newRow("write, no retries") << BulkTransfer::Operation::Write << 0 << 1;
+        QTest::newRow("write, two retries") << BulkTransfer::Operation::Write << 2 << 1;
+        QTest::newRow("read, no retries, 3 in flight") << BulkTransfer::Operation::Read << 0 << 3;
+        QTest::newRow("read, one retry, 3 in flight") << BulkTransfer::Operation::Read << 1 << 3;
+        QTest::newRow("write, two retries, 2 in flight") << BulkTransfer::Operation::Write << 2 << 2;
     }
 
     void retries()
     {
         QFETCH(BulkTransfer::Operation, operation);
         QFETCH(int, retries);
+        QFETCH(int, inFlight);
         const bool reading = operation == BulkTransfer::Operation::Read;
+        h->bulk.setSettings(BulkSettings{3, 250, 10, inFlight});
         h->setDocument(numberedParams(7));
         QList<QPair<QString, QString>> held;
         for (int i = 1; i <= 7; ++i)
             held.append({QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("9%1").arg(i)});
         h->tracker.setParameters(held);
-        const QStringList silent{QStringLiteral("0002"), QStringLiteral("0006")};
+        // Both in one line, so the test waits out one allowance, not two.
+        const QStringList silent{QStringLiteral("0002"), QStringLiteral("0003")};
         h->tracker.setSilentOnceIds(silent);
         h->engine.retry().setRetries(retries);
 
@@ -229,7 +236,7 @@ private Q_SLOTS:
         for (const auto& sent : h->bulk.sentLines())
             lines.append(sent.line);
         if (retries == 0) {
-            // Exactly the ordinary operation: its three lines, its report and its substitutes.
+            // Exactly the ordinary operation: its two lines, its report and its substitutes.
             QCOMPARE(lines.size(), 2);
             QCOMPARE(outcome.failedIds, silent);
             QVERIFY(h->replies().filter(QStringLiteral("Повторный запрос")).isEmpty());
@@ -240,17 +247,40 @@ private Q_SLOTS:
         QVERIFY(outcome.failedIds.isEmpty());
         QCOMPARE(h->engine.retry().recoveredIds(), silent);
         const QStringList retried =
-            reading ? QStringList{QStringLiteral("getparam 0002;"), QStringLiteral("getparam 0006;")}
-                    : QStringList{QStringLiteral("setparam 0002 2;"), QStringLiteral("setparam 0006 6;")};
+            reading ? QStringList{QStringLiteral("getparam 0002;"), QStringLiteral("getparam 0003;")}
+                    : QStringList{QStringLiteral("setparam 0002 2;"), QStringLiteral("setparam 0003 3;")};
         QCOMPARE(lines.mid(2), retried);
         if (reading) {
             QCOMPARE(h->documentValue(QStringLiteral("0002")), QStringLiteral("92"));
-            QCOMPARE(h->documentValue(QStringLiteral("0006")), QStringLiteral("96"));
+            QCOMPARE(h->documentValue(QStringLiteral("0003")), QStringLiteral("93"));
         } else {
             QCOMPARE(h->tracker.value(QStringLiteral("0002")), QStringLiteral("2"));
-            QCOMPARE(h->tracker.value(QStringLiteral("0006")), QStringLiteral("6"));
+            QCOMPARE(h->tracker.value(QStringLiteral("0003")), QStringLiteral("3"));
         }
         QVERIFY(h->replies().filter(QStringLiteral("Были ошибки")).isEmpty());
+    }
+
+    // An id that never answers is asked once per round, then substituted and reported as without
+    // retries; the one that answered on its second asking is not. Two retry lines in flight.
+    void retriesEndWithTheOrdinaryReport()
+    {
+        h->bulk.setSettings(BulkSettings{3, 250, 10, 2});
+        h->setDocument(numberedParams(4));
+        h->tracker.setParameters(pairsOf(numberedParams(4)));
+        h->tracker.setSilentIds({QStringLiteral("0003")});
+        h->tracker.setSilentOnceIds({QStringLiteral("0004")});
+        h->engine.retry().setRetries(2);
+
+        const BulkTransfer::Outcome outcome = h->bulk.AGetConfigExecute();
+        QCOMPARE(outcome.failedIds, QStringList{QStringLiteral("0003")});
+        QCOMPARE(h->engine.retry().recoveredIds(), QStringList{QStringLiteral("0004")});
+        QStringList retried;
+        for (const auto& sent : h->bulk.sentLines().mid(1))
+            retried.append(sent.line);
+        QCOMPARE(retried, (QStringList{QStringLiteral("getparam 0003;"), QStringLiteral("getparam 0004;"),
+                                       QStringLiteral("getparam 0003;")}));
+        QCOMPARE(h->documentValue(QStringLiteral("0003")), QStringLiteral("0"));
+        QCOMPARE(h->replies().filter(QStringLiteral("Ошибка получения параметра")).size(), 1);
     }
 
     void stoppedOperationIsNotRetried()
