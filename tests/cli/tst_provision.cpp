@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -351,6 +352,61 @@ private Q_SLOTS:
         QVERIFY2(result.out.contains(QStringLiteral("Journal rows missing: ") + tracker->privatePortPath()),
                  qPrintable(result.out));
         QCOMPARE(valuesOf(*tracker, idsOf(m_fileValues)), m_fileValues);
+    }
+
+    void fileChecksBeforeAnyPort_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("problem");
+        for (const QString& command : {QStringLiteral("write"), QStringLiteral("provision")}) {
+            for (const QString& problem :
+                 {QStringLiteral("duplicated id"), QStringLiteral("malformed id"), QStringLiteral("invalid value")})
+                QTest::addRow("%s, %s", qPrintable(command), qPrintable(problem)) << command << problem;
+        }
+    }
+
+    // A file that fails write's checks is refused by provision as by write, before any port is opened.
+    void fileChecksBeforeAnyPort()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, problem);
+        VirtualTracker* tracker = addTracker(QStringLiteral("ZR740"), QStringLiteral("356938035644441"));
+        QVERIFY(tracker);
+        ConfigDocument document;
+        QVERIFY(ConfigFileReader::readFile(m_config, document).ok());
+        std::vector<ConfigElement*> params;
+        std::vector<ConfigElement*> stack{document.RootElement()};
+        while (!stack.empty()) {
+            ConfigElement* e = stack.back();
+            stack.pop_back();
+            if (e->hasAttribute(QStringLiteral("param_num")))
+                params.push_back(e);
+            for (int i = e->childCount() - 1; i >= 0; --i)
+                stack.push_back(e->child(i));
+        }
+        QVERIFY(params.size() > 2);
+        const QString paramNum = QStringLiteral("param_num");
+        if (problem == QLatin1String("duplicated id")) {
+            params[1]->setAttribute(paramNum, params[0]->attribute(paramNum));
+        } else if (problem == QLatin1String("malformed id")) {
+            params[1]->setAttribute(paramNum, QStringLiteral("02 4"));
+        } else {
+            const auto invalid = std::find_if(params.cbegin(), params.cend(), [](const ConfigElement* e) {
+                return !ValidateParamValue(e, QStringLiteral("not a number"));
+            });
+            QVERIFY(invalid != params.cend());
+            (*invalid)->setAttribute(QStringLiteral("param_value"), QStringLiteral("not a number"));
+        }
+        const QString file = path(QStringLiteral("bad.cf740"));
+        QVERIFY(ConfigFileWriter::writeFile(document, file).ok);
+
+        const QString port = tracker->privatePortPath();
+        const CliRun result = command == QLatin1String("write")
+                                  ? run({command, QStringLiteral("--port"), port, file})
+                                  : run({command, QStringLiteral("--ports"), port, QStringLiteral("--config"), file});
+        QVERIFY2(result.exitCode == 3, qPrintable(result.out + result.err));
+        QVERIFY2(result.err.contains(QStringLiteral("bad.cf740")), qPrintable(result.err));
+        QVERIFY2(tracker->receivedLines().isEmpty(), qPrintable(tracker->receivedLines().join(QLatin1Char('\n'))));
     }
 
     void duplicatePortRefused()
