@@ -7,9 +7,11 @@
 #include "cli/ProgressMeter.h"
 #include "device/DeviceIdentifier.h"
 #include "document/ConfigDocument.h"
+#include "document/DocumentCheck.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <algorithm>
 
 namespace zr::cli {
 
@@ -96,6 +98,41 @@ int summarizeBulk(DeviceSession& session, BulkTransfer::Operation operation, con
     if (outcome.stopped || !outcome.failedIds.isEmpty() || !outcome.mismatches.isEmpty())
         return ExitIncomplete;
     return ExitOk;
+}
+
+int checkFileForWrite(const QString& path, const ConfigDocument& document, WriteForce force, Console& console)
+{
+    QList<DocumentProblem> problems = DocumentCheck::idProblems(document.RootElement());
+    const bool malformed = std::any_of(problems.cbegin(), problems.cend(), [](const DocumentProblem& p) {
+        return p.kind == DocumentProblem::Kind::MalformedId;
+    });
+    problems += DocumentCheck::valueProblems(document.RootElement());
+    if (problems.isEmpty())
+        return ExitOk;
+    console.out(DocumentFiles::describeProblems(problems));
+    if (malformed) {
+        // "setparam 02 46 1" would set another parameter than the one meant, whatever the operator wants.
+        console.error(tr("%1 holds ids that are not four hexadecimal digits (listed above); such a file is "
+                         "never written. Correct the ids first.")
+                          .arg(path));
+        return ExitIncomplete;
+    }
+    switch (force) {
+    case WriteForce::Given:
+        console.warning(tr("%1 does not pass its checks (listed above); written as --force asks.").arg(path));
+        return ExitOk;
+    case WriteForce::NotGiven:
+        console.error(tr("%1 does not pass its checks (listed above), so nothing was written; --force writes it "
+                         "all the same.")
+                          .arg(path));
+        return ExitIncomplete;
+    case WriteForce::NotOffered:
+        break;
+    }
+    console.error(tr("%1 does not pass its checks (listed above), so nothing was written. Correct the file "
+                     "first.")
+                      .arg(path));
+    return ExitIncomplete;
 }
 
 QCommandLineOption retriesOption()

@@ -8,6 +8,10 @@
 
 class QCommandLineParser;
 
+namespace zr {
+class ConfigDocument;
+}
+
 namespace zr::cli {
 
 class Console;
@@ -27,6 +31,18 @@ QCommandLineOption retriesOption();
 // Gives the session's engine the --retries of the command line; ExitUsage after saying why
 // when the value is not a whole number from 0 to 100, else ExitOk.
 int applyRetries(const QCommandLineParser& parser, DeviceSession& session, Console& console);
+
+enum class WriteForce
+{
+    Given,
+    NotGiven,
+    NotOffered, // a command without --force: its message does not suggest it
+};
+
+// The checks validate makes, before anything goes to a device: malformed or duplicated ids and
+// invalid values are listed. A malformed id is never written; the rest only with --force.
+// Returns ExitOk when the file may be written, else ExitIncomplete after saying why.
+int checkFileForWrite(const QString& path, const ConfigDocument& document, WriteForce force, Console& console);
 
 // write's safety steps: --verify and --backup-dir.
 QList<QCommandLineOption> writeSafetyOptions();

@@ -61,7 +61,10 @@ public:
         parser.addOption(
             {QStringLiteral("verbose"), tr("Also show each port's device replies, prefixed by the port.")});
         parser.setApplicationDescription(
-            tr("Results per port: ok, mismatch, unconfirmed, wrong-model (nothing written), port-error. Exit code 0 "
+            tr("The file is checked first as write checks it (malformed or duplicated ids, invalid values) and "
+               "must be for a model of the list; a file that fails is refused before any port is opened (exit code "
+               "3, or 2 for a file of no known model). Results per port: ok, mismatch, unconfirmed, wrong-model "
+               "(nothing written), port-error. Exit code 0 "
                "when every port is ok, 2 when a port could not be used, 3 otherwise. Every provisioning adds a row "
                "to the journal; a journal failure is reported and changes no result."));
     }
@@ -97,6 +100,8 @@ public:
                               .arg(config, document.RootElement()->name(), DocumentFiles::modelNames()));
             return ExitUnusable;
         }
+        if (const int code = checkFileForWrite(config, document, WriteForce::NotOffered, console))
+            return code;
         m_configName = QFileInfo(config).fileName();
         m_configSha = JournalRecord::sha256Of(config);
         m_journal = JournalRecord::location(parser);

@@ -8,12 +8,10 @@
 #include "cli/ProvisionRow.h"
 #include "cli/RunSettings.h"
 #include "document/DeviceCatalogue.h"
-#include "document/DocumentCheck.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <algorithm>
 
 namespace zr::cli {
 
@@ -61,7 +59,8 @@ public:
         ConfigDocument& document = session.context.document();
         if (const int code = DocumentFiles::load(args.first(), document, console))
             return code;
-        if (const int code = checkFile(args.first(), document, force, console))
+        if (const int code =
+                checkFileForWrite(args.first(), document, force ? WriteForce::Given : WriteForce::NotGiven, console))
             return code;
         if (const int code = session.open(parser, settings))
             return code;
@@ -96,34 +95,6 @@ private:
         entry.backup = run.result.backup.path;
         entry.seconds = seconds;
         JournalRecord::add(JournalRecord::location(parser), entry, console);
-    }
-
-    // The checks validate makes, before anything goes to the device.
-    static int checkFile(const QString& path, const ConfigDocument& document, bool force, Console& console)
-    {
-        QList<DocumentProblem> problems = DocumentCheck::idProblems(document.RootElement());
-        const bool malformed = std::any_of(problems.cbegin(), problems.cend(), [](const DocumentProblem& p) {
-            return p.kind == DocumentProblem::Kind::MalformedId;
-        });
-        problems += DocumentCheck::valueProblems(document.RootElement());
-        if (problems.isEmpty())
-            return ExitOk;
-        console.out(DocumentFiles::describeProblems(problems));
-        if (malformed) {
-            // "setparam 02 46 1" would set another parameter than the one meant, whatever the operator wants.
-            console.error(tr("%1 holds ids that are not four hexadecimal digits (listed above); such a file is "
-                             "never written. Correct the ids first.")
-                              .arg(path));
-            return ExitIncomplete;
-        }
-        if (!force) {
-            console.error(tr("%1 does not pass its checks (listed above), so nothing was written; --force writes "
-                             "it all the same.")
-                              .arg(path));
-            return ExitIncomplete;
-        }
-        console.warning(tr("%1 does not pass its checks (listed above); written as --force asks.").arg(path));
-        return ExitOk;
     }
 
     // Asks the device for its model; a file of another model is refused unless --force.
