@@ -19,6 +19,8 @@ endfunction()
 # zr_add_qtest(NAME SOURCES file... LIBS lib... [GUI])
 # A QTest executable registered with ctest. Every test gets its own settings/log folder
 # (ZRCONFIG_HOME) and the offscreen platform, so no test touches the user's files or needs a display.
+# The offscreen screen is a 1280×900 desktop's (its default, 800×600, is smaller than the window's
+# designed size).
 function(zr_add_qtest name)
     cmake_parse_arguments(ARG "GUI" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
@@ -32,5 +34,5 @@ function(zr_add_qtest name)
     endif()
     set_tests_properties(${name} PROPERTIES
         TIMEOUT ${ARG_TIMEOUT}
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZRCONFIG_HOME=${home};ZRCONFIG_NO_KEYRING=1")
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen:configfile=${PROJECT_SOURCE_DIR}/tests/support/offscreen-screen.json;ZRCONFIG_HOME=${home};ZRCONFIG_NO_KEYRING=1")
 endfunction()

@@ -95,6 +95,8 @@ private Q_SLOTS:
     void portSelectionAtStart();
     void geometrySurvivesRestart_data();
     void geometrySurvivesRestart();
+    void storedBoundsStayOnTheScreen_data();
+    void storedBoundsStayOnTheScreen();
     void historyKeys();
     void arrowKeysWalkTheHistory();
     void settingsDialogOkAndCancel_data();
@@ -469,6 +471,35 @@ void TestMainWindow::geometrySurvivesRestart()
         form->showNormal();
         QTRY_COMPARE(form->geometry(), normal);
     }
+}
+
+void TestMainWindow::storedBoundsStayOnTheScreen_data()
+{
+    QTest::addColumn<QRect>("stored");
+    QTest::addColumn<bool>("keepsSize");
+    QTest::newRow("on a monitor that is gone") << QRect(3000, 200, 700, 500) << true;
+    QTest::newRow("above and left of the screen") << QRect(-900, -700, 700, 500) << true;
+    QTest::newRow("over the right-hand edge") << QRect(1000, 100, 700, 500) << true;
+    QTest::newRow("larger than the screen") << QRect(0, 0, 3000, 2000) << false;
+}
+
+void TestMainWindow::storedBoundsStayOnTheScreen()
+{
+    QFETCH(QRect, stored);
+    QFETCH(bool, keepsSize);
+    writeSettings({{"Left", QString::number(stored.left())},
+                   {"Top", QString::number(stored.top())},
+                   {"Width", QString::number(stored.width())},
+                   {"Height", QString::number(stored.height())}});
+    auto form = makeForm();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QVERIFY2(area.contains(form->geometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                             .arg(form->geometry().left())
+                                                             .arg(form->geometry().top())
+                                                             .arg(form->geometry().width())
+                                                             .arg(form->geometry().height())));
+    if (keepsSize)
+        QCOMPARE(form->geometry().size(), stored.size());
 }
 
 void TestMainWindow::historyKeys()
