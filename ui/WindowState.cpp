@@ -2,7 +2,10 @@
 
 #include "settings/AppSettings.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
+#include <algorithm>
 
 namespace zr {
 
@@ -18,7 +21,23 @@ void WindowState::restore(QWidget& window, const AppSettings& s)
         if (m_savedState != 2)
             m_savedState = 0;
     }
-    window.setGeometry(bounds);
+    window.setGeometry(fitToScreen(bounds));
+}
+
+QRect WindowState::fitToScreen(const QRect& bounds)
+{
+    // A stored position may belong to a monitor that is gone, and the designed size outgrows a
+    // small or scaled screen: keep the whole window, and so every button, within reach.
+    const QScreen* screen = QGuiApplication::screenAt(bounds.center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return bounds;
+    const QRect area = screen->availableGeometry();
+    QRect fitted(bounds.topLeft(), bounds.size().boundedTo(area.size()));
+    fitted.moveLeft(std::clamp(fitted.left(), area.left(), area.right() - fitted.width() + 1));
+    fitted.moveTop(std::clamp(fitted.top(), area.top(), area.bottom() - fitted.height() + 1));
+    return fitted;
 }
 
 void WindowState::applyAtFirstShow(QWidget& window) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QRect>
+
 class QWidget;
 
 namespace zr {
@@ -16,6 +18,10 @@ public:
     // At the first show: a window that closed maximised opens maximised.
     void applyAtFirstShow(QWidget& window) const;
     void save(const QWidget& window, AppSettings& settings) const;
+
+    // The bounds moved and, if need be, shrunk into the available area of the screen they are
+    // on, or of the primary screen when they are on none.
+    static QRect fitToScreen(const QRect& bounds);
 
     // 0 normal, 1 minimised, 2 maximised, as restore() will apply it.
     int savedState() const { return m_savedState; }
