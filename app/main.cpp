@@ -1,3 +1,4 @@
+#include "ui/ApplicationIdentity.h"
 #include "ui/QtOperatorPrompts.h"
 #include "ui/Unit1.h"
 
@@ -31,8 +32,7 @@ public:
 int main(int argc, char* argv[])
 {
     ZrApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("zrconfig"));
-    QApplication::setApplicationDisplayName(QStringLiteral("ZRxxx Configurator"));
+    zr::setApplicationIdentity();
 
     zr::TForm1 form;
     form.show();

@@ -20,13 +20,16 @@ endfunction()
 # A QTest executable registered with ctest. Every test gets its own settings/log folder
 # (ZRCONFIG_HOME) and the offscreen platform, so no test touches the user's files or needs a display.
 # The offscreen screen is a 1280×900 desktop's (its default, 800×600, is smaller than the window's
-# designed size).
+# designed size). PLATFORM names another platform, LAUNCHER a command the test runs under.
 function(zr_add_qtest name)
-    cmake_parse_arguments(ARG "GUI" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "GUI" "TIMEOUT;PLATFORM" "SOURCES;LIBS;LAUNCHER" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     zr_target_defaults(${name})
     target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
-    add_test(NAME ${name} COMMAND ${name})
+    add_test(NAME ${name} COMMAND ${ARG_LAUNCHER} $<TARGET_FILE:${name}>)
+    if(NOT ARG_PLATFORM)
+        set(ARG_PLATFORM "offscreen:configfile=${PROJECT_SOURCE_DIR}/tests/support/offscreen-screen.json")
+    endif()
     set(home ${CMAKE_BINARY_DIR}/test-home/${name})
     file(MAKE_DIRECTORY ${home})
     if(NOT ARG_TIMEOUT)
@@ -34,5 +37,5 @@ function(zr_add_qtest name)
     endif()
     set_tests_properties(${name} PROPERTIES
         TIMEOUT ${ARG_TIMEOUT}
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen:configfile=${PROJECT_SOURCE_DIR}/tests/support/offscreen-screen.json;ZRCONFIG_HOME=${home};ZRCONFIG_NO_KEYRING=1")
+        ENVIRONMENT "QT_QPA_PLATFORM=${ARG_PLATFORM};ZRCONFIG_HOME=${home};ZRCONFIG_NO_KEYRING=1")
 endfunction()

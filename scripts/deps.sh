@@ -11,6 +11,7 @@ packages=(
     dpkg-dev
     clang libclang-rt-14-dev
     fonts-dejavu-core
+    xvfb xauth x11-utils
     "$@"
 )
 

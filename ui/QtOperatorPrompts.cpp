@@ -1,5 +1,7 @@
 #include "ui/QtOperatorPrompts.h"
 
+#include "ui/ApplicationIdentity.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
@@ -18,7 +20,7 @@ QString tr(const char* text)
 
 QString caption()
 {
-    return QApplication::applicationDisplayName();
+    return productName();
 }
 
 void prepareDialog(QFileDialog& dialog, const OperatorPrompts::FileRequest& request)
