@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QString>
 
 namespace zr {
@@ -12,11 +11,12 @@ inline QString productName()
     return QStringLiteral("ZRxxx Configurator");
 }
 
-// Names the application for its settings and the desktop.
+// Names the application for its settings and the desktop. No display name is set: Qt appends
+// it to the title of every window on the desktop ("… — ZRxxx Configurator"), and each window's
+// title is to read exactly as the window sets it.
 inline void setApplicationIdentity()
 {
     QCoreApplication::setApplicationName(QStringLiteral("zrconfig"));
-    QGuiApplication::setApplicationDisplayName(productName());
 }
 
 } // namespace zr
