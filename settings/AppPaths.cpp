@@ -81,8 +81,13 @@ QString AppPaths::logFilePath()
 QString AppPaths::journalFilePath()
 {
     const QString log = logFilePath();
-    return log.left(log.lastIndexOf(QLatin1Char('/')) + 1) + QLatin1String(BaseName) +
-           QLatin1String("-journal.sqlite");
+    return log.left(log.lastIndexOf(QLatin1Char('/')) + 1) + QLatin1String(BaseName) + QLatin1String("-journal.sqlite");
+}
+
+QString AppPaths::backupFolder()
+{
+    const QString log = logFilePath();
+    return log.left(log.lastIndexOf(QLatin1Char('/')) + 1) + QLatin1String("backups");
 }
 
 QString AppPaths::passwordFilePath()

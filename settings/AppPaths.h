@@ -31,6 +31,9 @@ public:
     static QString logFilePath();
     // The provisioning journal's SQLite database, in the log file's folder.
     static QString journalFilePath();
+    // Where the window keeps the device's values saved before a write, unless the operator
+    // chose another folder: "backups" beside the log file.
+    static QString backupFolder();
     // The fallback store of the device password: never beside the program, so a copied
     // portable folder does not carry the secret along.
     static QString passwordFilePath();

@@ -208,6 +208,29 @@ bool AppSettings::setCommunication(const CommunicationSettings& values, QString*
     return setDevicePassword(values.DevPass, problem);
 }
 
+SafeWriteSettings AppSettings::safeWriting() const
+{
+    SafeWriteSettings values;
+    values.verify = value(Setting::VerifyAfterWrite) != 0;
+    values.backup = value(Setting::BackupBeforeWrite) != 0;
+    values.backupFolder = value(Setting::BackupFolder);
+    values.retries = Setting::UnansweredRetries.clamped(value(Setting::UnansweredRetries));
+    return values;
+}
+
+void AppSettings::setSafeWriting(const SafeWriteSettings& values)
+{
+    const auto store = [this](const IntSetting& setting, int v) {
+        if (v != setting.defaultValue || contains(setting.key))
+            setValue(setting, v);
+    };
+    store(Setting::VerifyAfterWrite, values.verify ? 1 : 0);
+    store(Setting::BackupBeforeWrite, values.backup ? 1 : 0);
+    store(Setting::UnansweredRetries, Setting::UnansweredRetries.clamped(values.retries));
+    if (!values.backupFolder.isEmpty() || contains(Setting::BackupFolder.key))
+        setValue(Setting::BackupFolder, values.backupFolder);
+}
+
 bool AppSettings::sync(QString* problem)
 {
     const QString folder = QFileInfo(m_settings->fileName()).absolutePath();

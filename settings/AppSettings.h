@@ -62,6 +62,13 @@ inline constexpr TextSetting CustCMD{"CustCMD", ""};
 // Where the provisioning journal is kept when the command line names none: empty for the SQLite
 // file in the data folder, or "postgresql://user@host/database" for a journal shared by stations.
 inline constexpr TextSetting JournalDatabase{"JournalDatabase", ""};
+// Safe writing. Off, a write is sent and confirmed exactly as it always was.
+inline constexpr IntSetting VerifyAfterWrite{"VerifyAfterWrite", 0, 0, 1};
+inline constexpr IntSetting BackupBeforeWrite{"BackupBeforeWrite", 0, 0, 1};
+// Empty: the "backups" folder beside the log file (AppPaths::backupFolder).
+inline constexpr TextSetting BackupFolder{"BackupFolder", ""};
+// Rounds of asking an unanswered id again at the end of a read or write.
+inline constexpr IntSetting UnansweredRetries{"UnansweredRetries", 0, 0, 5};
 // History of the custom command box: "SendStr0" .. "SendStr9".
 inline constexpr const char* HistoryPrefix = "SendStr";
 inline constexpr int HistoryKeyCount = 10;
@@ -76,6 +83,21 @@ struct CommunicationSettings
     int RequestsInFlight = Setting::RequestsInFlight.defaultValue;
     int BaudRate = Setting::BaudRate.defaultValue;
     QString DevPass = QString::fromLatin1(Setting::DevPass.defaultValue);
+};
+
+// The safe-writing values of the settings dialog; the defaults change nothing in a write.
+struct SafeWriteSettings
+{
+    bool verify = false;
+    bool backup = false;
+    QString backupFolder; // empty: AppPaths::backupFolder()
+    int retries = Setting::UnansweredRetries.defaultValue;
+
+    bool operator==(const SafeWriteSettings& other) const
+    {
+        return verify == other.verify && backup == other.backup && backupFolder == other.backupFolder &&
+               retries == other.retries;
+    }
 };
 
 // The settings file (section "Settings"), read and written through QSettings in our own INI
@@ -117,6 +139,10 @@ public:
     // `problem` as for devicePassword(), which this reads once.
     CommunicationSettings communication(QString* problem = nullptr) const;
     bool setCommunication(const CommunicationSettings& values, QString* problem = nullptr);
+
+    SafeWriteSettings safeWriting() const;
+    // Keys are written only once they differ from the default or are already in the file.
+    void setSafeWriting(const SafeWriteSettings& values);
 
     // Writes pending changes; false with a reason when the file could not be written.
     bool sync(QString* problem = nullptr);

@@ -1,5 +1,6 @@
 #include "ui/Unit2.h"
 
+#include "settings/AppPaths.h"
 #include "ui_Unit2.h"
 
 namespace zr {
@@ -18,6 +19,18 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent), m_ui(std::make_unique<Ui::TFo
     m_ui->ERequestsInFlight->setToolTip(inFlight);
     m_ui->LRequestsInFlight->setToolTip(inFlight);
     m_ui->LBaudrate->setToolTip(m_ui->CBBaudrate->toolTip());
+    m_ui->ERetries->setRange(Setting::UnansweredRetries.minimum, Setting::UnansweredRetries.maximum);
+    const QString retries = tr("Сколько раз переспросить параметр, не получивший ответа при чтении или записи,\n"
+                               "отдельной строкой. 0 - не переспрашивать (как всегда).");
+    m_ui->ERetries->setToolTip(retries);
+    m_ui->LRetries->setToolTip(retries);
+    m_ui->CBVerifyWrite->setToolTip(tr("После записи прочитать записанные параметры из устройства и сравнить.\n"
+                                       "Несовпадения выводятся красным и предлагаются в таблице сравнения."));
+    // An empty field keeps the default folder, which the placeholder shows.
+    m_ui->EBackupFolder->setPlaceholderText(AppPaths::backupFolder());
+    m_ui->EBackupFolder->setToolTip(tr("Пусто - папка по умолчанию"));
+    connect(m_ui->CBBackupWrite, &QCheckBox::toggled, m_ui->EBackupFolder, &QWidget::setEnabled);
+    m_ui->EBackupFolder->setEnabled(false);
     // The designed size is the least the dialog takes; larger fonts or scales widen it to its texts.
     setMinimumSize(layout()->minimumSize().expandedTo(QSize(504, 182)));
     resize(minimumSize());
@@ -50,6 +63,25 @@ CommunicationSettings TForm2::values() const
     result.RequestsInFlight = m_ui->ERequestsInFlight->value();
     result.BaudRate = m_ui->CBBaudrate->currentText().toInt();
     result.DevPass = m_ui->EDevPass->text();
+    return result;
+}
+
+void TForm2::loadSafeWriting(const SafeWriteSettings& values)
+{
+    m_ui->CBVerifyWrite->setChecked(values.verify);
+    m_ui->CBBackupWrite->setChecked(values.backup);
+    m_ui->EBackupFolder->setEnabled(values.backup);
+    m_ui->EBackupFolder->setText(values.backupFolder);
+    m_ui->ERetries->setValue(values.retries);
+}
+
+SafeWriteSettings TForm2::safeWriting() const
+{
+    SafeWriteSettings result;
+    result.verify = m_ui->CBVerifyWrite->isChecked();
+    result.backup = m_ui->CBBackupWrite->isChecked();
+    result.backupFolder = m_ui->EBackupFolder->text().trimmed();
+    result.retries = m_ui->ERetries->value();
     return result;
 }
 

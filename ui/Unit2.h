@@ -25,6 +25,8 @@ public:
     // Values outside a field's limits are shown clamped; they are stored clamped only if the operator presses OK.
     void load(const CommunicationSettings& values);
     CommunicationSettings values() const;
+    void loadSafeWriting(const SafeWriteSettings& values);
+    SafeWriteSettings safeWriting() const;
 
     QComboBox* baudRateBox() const;
 
