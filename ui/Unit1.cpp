@@ -22,6 +22,7 @@
 #include "ui/QtOperatorPrompts.h"
 #include "ui/QuickCommandPanel.h"
 #include "ui/RichLogView.h"
+#include "ui/SafeWriter.h"
 #include "ui/Unit2.h"
 #include "ui/WindowActions.h"
 #include "ui/WindowStatusBar.h"
@@ -193,12 +194,16 @@ void TForm1::createEngine()
     connect(&bulk, &BulkTransfer::progressChanged, m_portStrip, &PortStrip::setProgress);
 
     m_commandBox->connectEngine(m_engine->actions());
+
+    m_safeWriter = new SafeWriter(*m_engine, this);
+    connect(m_safeWriter, &SafeWriter::verificationReported, this, &TForm1::setStatusText);
 }
 
 void TForm1::createCompare()
 {
     BulkTransfer& bulk = m_engine->bulk();
-    m_compare = new CompareActions(*m_context, *m_session, bulk, m_engine->link(), *m_prompts, this, this);
+    m_compare =
+        new CompareActions(*m_context, *m_session, bulk, m_engine->link(), *m_safeWriter, *m_prompts, this, this);
     m_compare->setHeldDuringRead(
         {m_deviceStrip->deviceTypeBox(), action("ALoadConfig"), action("AAutoConfig"), action("AAutoConfigDef")});
     TreePane* pane = treePane();
@@ -221,6 +226,7 @@ void TForm1::createCompare()
     });
     connect(m_panelEdit, &ParameterEditor::elementApplied, this, valuesChanged);
     connect(m_treeView, &ParameterTree::treeBuilt, m_compare, &CompareActions::documentChanged);
+    connect(m_safeWriter, &SafeWriter::verificationFailed, m_compare, &CompareActions::offerVerification);
     connect(m_compare, &CompareActions::documentValuesTaken, this, [this, pane] {
         pane->documentValuesChanged();
         if (!m_session->EditPending())
@@ -340,6 +346,7 @@ void TForm1::restoreCommunication()
     if (!problem.isEmpty())
         m_logSink->LogWrite(LogChannel::Replies, problem, true, LogColours::clRed);
     setCommunication(values);
+    m_safeWriter->setSettings(m_settings->safeWriting());
 }
 
 QStringList TForm1::listPorts()
@@ -385,6 +392,7 @@ void TForm1::FormClose()
     QString problem;
     if (!s.setCommunication(m_comm, &problem))
         m_prompts->warning(this, problem);
+    s.setSafeWriting(m_safeWriter->settings());
     m_commandBox->save(s);
     s.setValue(Setting::TV1, m_configurationPage->treeWidth());
     if (!s.sync(&problem))
@@ -498,7 +506,7 @@ void TForm1::AGetConfigItemExecute()
 
 void TForm1::APutConfigExecute()
 {
-    bulkTransfer().APutConfigExecute();
+    m_safeWriter->write(m_context->document().RootElement());
 }
 
 void TForm1::APutConfigItemExecute()
@@ -508,7 +516,7 @@ void TForm1::APutConfigItemExecute()
         showRepliesPage();
         return;
     }
-    bulkTransfer().BulkWrite(m_treeView->selectedElement());
+    m_safeWriter->write(m_treeView->selectedElement());
     m_panelEdit->TreeView1Change(m_treeView->selectedNode());
 }
 
@@ -567,8 +575,11 @@ void TForm1::CBTrassTypeSelect()
 void TForm1::AOpenSettingFormExecute()
 {
     m_form2->load(m_comm);
-    if (m_form2->exec() == QDialog::Accepted)
+    m_form2->loadSafeWriting(m_safeWriter->settings());
+    if (m_form2->exec() == QDialog::Accepted) {
         setCommunication(m_form2->values());
+        m_safeWriter->setSettings(m_form2->safeWriting());
+    }
 }
 
 void TForm1::AOpenSettingBtnExecute()

@@ -37,6 +37,7 @@ class PortStrip;
 class QuickCommandPanel;
 class ResponseDispatcher;
 class RichLogView;
+class SafeWriter;
 class SerialLink;
 class TForm2;
 class TreePane;
@@ -63,6 +64,7 @@ public:
     ParameterTree* treeView() const { return m_treeView; }
     TreePane* treePane() const;
     CompareActions* compareActions() const { return m_compare; }
+    SafeWriter& safeWriter() { return *m_safeWriter; }
     ParameterEditor* editorPanel() const { return m_panelEdit; }
     DocumentActions& documentActions() { return *m_documentActions; }
     QComboBox* deviceTypeBox() const;
@@ -185,6 +187,7 @@ private:
     WindowStatusBar* m_statusBar = nullptr;
     ParameterTree* m_treeView = nullptr;
     CompareActions* m_compare = nullptr;
+    SafeWriter* m_safeWriter = nullptr;
     ParameterEditor* m_panelEdit = nullptr;
     DocumentActions* m_documentActions = nullptr;
     TForm2* m_form2 = nullptr;

@@ -1,6 +1,7 @@
 #include "ui/compare/CompareActions.h"
 
 #include "device/BulkTransfer.h"
+#include "device/CopyReader.h"
 #include "device/DeviceContext.h"
 #include "device/SerialLink.h"
 #include "document/ConfigFileReader.h"
@@ -8,6 +9,7 @@
 #include "document/DocumentCompare.h"
 #include "ui/DocumentSession.h"
 #include "ui/OperatorPrompts.h"
+#include "ui/SafeWriter.h"
 #include "ui/compare/CompareDialog.h"
 
 #include <QAction>
@@ -25,9 +27,9 @@ const QString kParamValue = QStringLiteral("param_value");
 } // namespace
 
 CompareActions::CompareActions(DeviceContext& context, DocumentSession& session, BulkTransfer& bulk, SerialLink& link,
-                               OperatorPrompts& prompts, QWidget* dialogParent, QObject* parent)
-    : QObject(parent), m_context(context), m_session(session), m_bulk(bulk), m_link(link), m_prompts(prompts),
-      m_dialogParent(dialogParent), m_compareFile(new QAction(tr("Сравнить с файлом…"), this)),
+                               SafeWriter& writer, OperatorPrompts& prompts, QWidget* dialogParent, QObject* parent)
+    : QObject(parent), m_context(context), m_session(session), m_bulk(bulk), m_link(link), m_writer(writer),
+      m_prompts(prompts), m_dialogParent(dialogParent), m_compareFile(new QAction(tr("Сравнить с файлом…"), this)),
       m_compareDevice(new QAction(tr("Сравнить с устройством"), this))
 {
     m_compareFile->setObjectName(QStringLiteral("ACompareFile"));
@@ -194,20 +196,38 @@ void CompareActions::takeIntoDocument(const QStringList& ids)
     showComparison(false);
 }
 
+void CompareActions::offerVerification(const WriteVerifier::Result& verification)
+{
+    if (m_busy || m_context.document().IsDocumentEmpty())
+        return;
+    ConfigDocument held;
+    CopyReader::copyDocument(m_context.document(), held);
+    for (const WriteVerifier::Mismatch& mismatch : verification.mismatches)
+        if (ConfigElement* element = ConfigDocument::FindParamElement(held.RootElement(), mismatch.id))
+            element->setAttribute(kParamValue, mismatch.read);
+    m_other.swap(held);
+    m_otherName.clear();
+    m_unknownThere = verification.unreadIds;
+    m_source = Source::Device;
+    showComparison(true);
+}
+
 void CompareActions::writeToDevice(const QStringList& ids)
 {
     if (m_busy || m_bulk.isRunning() || ids.isEmpty())
         return;
-    // Just these parameters, with the document's values, as a small subtree of their own.
-    ConfigDocument subset;
-    ConfigElement* subsetRoot = subset.createRoot(QStringLiteral("params"));
-    QStringList written;
+    // Just these parameters, with the document's values, as a document of their own under the
+    // model's root name: a backup or read-back of the write then covers exactly them.
     ConfigElement* root = m_context.document().RootElement();
+    ConfigDocument subset;
+    ConfigElement* subsetRoot = subset.createRoot(root->name());
+    QStringList written;
     for (const QString& id : ids) {
         const ConfigElement* element = ConfigDocument::FindParamElement(root, id);
         if (!element)
             continue;
         ConfigElement* copy = subsetRoot->appendChild(QStringLiteral("param"));
+        copy->setAttribute(QStringLiteral("param_name"), element->attribute(QStringLiteral("param_name")));
         copy->setAttribute(kParamNum, id);
         copy->setAttribute(kParamValue, element->attribute(kParamValue));
         written << id;
@@ -215,27 +235,50 @@ void CompareActions::writeToDevice(const QStringList& ids)
     if (written.isEmpty())
         return;
     m_busy = true;
+    QList<std::pair<QPointer<QObject>, bool>> held;
+    for (const QPointer<QObject>& control : m_held)
+        if (control) {
+            held.append({control, control->property("enabled").toBool()});
+            control->setProperty("enabled", false);
+        }
+    // The safe-writing steps work on the context's document: it holds the subset meanwhile,
+    // and the tree's elements wait untouched in `subset` until they are swapped back.
+    const bool modified = m_context.DocumentModified();
     QPointer<DeviceContext> context(&m_context);
-    const BulkTransfer::Outcome outcome = m_bulk.BulkWrite(subsetRoot);
+    m_context.document().swap(subset);
+    const CheckedWrite::Result outcome = m_writer.write(m_context.document().RootElement());
     if (!context)
         return;
+    m_context.document().swap(subset);
+    m_context.setDocumentModified(modified);
     m_busy = false;
+    for (const auto& [control, enabled] : held)
+        if (control)
+            control->setProperty("enabled", enabled);
     if (!outcome.started)
         return;
     if (m_source == Source::Device) {
         // What the device confirmed it now holds; the rest stays as read.
-        QSet<QString> failed(outcome.failedIds.cbegin(), outcome.failedIds.cend());
+        QSet<QString> failed(outcome.unconfirmedIds.cbegin(), outcome.unconfirmedIds.cend());
         // A device that confirmed another value holds that one, not ours.
-        for (const BulkTransfer::Mismatch& mismatch : outcome.mismatches)
-            if (ConfigElement* held = ConfigDocument::FindParamElement(m_other.RootElement(), mismatch.id)) {
-                held->setAttribute(kParamValue, mismatch.confirmed);
+        for (const BulkTransfer::Mismatch& mismatch : outcome.write.mismatches)
+            if (ConfigElement* device = ConfigDocument::FindParamElement(m_other.RootElement(), mismatch.id)) {
+                device->setAttribute(kParamValue, mismatch.confirmed);
                 failed.insert(mismatch.id.toUpper());
             }
+        // And one that read back otherwise holds what was read.
+        for (const WriteVerifier::Mismatch& mismatch : outcome.verification.mismatches)
+            if (ConfigElement* device = ConfigDocument::FindParamElement(m_other.RootElement(), mismatch.id)) {
+                device->setAttribute(kParamValue, mismatch.read);
+                failed.insert(mismatch.id.toUpper());
+            }
+        for (const QString& id : outcome.verification.unreadIds)
+            failed.insert(id.toUpper());
         for (const QString& id : written) {
             if (failed.contains(id) || outcome.stopped)
                 continue;
-            if (ConfigElement* held = ConfigDocument::FindParamElement(m_other.RootElement(), id))
-                held->setAttribute(kParamValue, ConfigDocument::FindParamElement(root, id)->attribute(kParamValue));
+            if (ConfigElement* device = ConfigDocument::FindParamElement(m_other.RootElement(), id))
+                device->setAttribute(kParamValue, ConfigDocument::FindParamElement(root, id)->attribute(kParamValue));
         }
     }
     showComparison(false);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/WriteVerifier.h"
 #include "document/ConfigDocument.h"
 
 #include <QList>
@@ -17,6 +18,7 @@ class CompareDialog;
 class DeviceContext;
 class DocumentSession;
 class OperatorPrompts;
+class SafeWriter;
 class SerialLink;
 
 // "Сравнить с файлом…" and "Сравнить с устройством", and what the compare table does with its
@@ -34,8 +36,9 @@ public:
         Device,
     };
 
+    // Writes go through `writer`, so the safe-writing settings hold for them too.
     CompareActions(DeviceContext& context, DocumentSession& session, BulkTransfer& bulk, SerialLink& link,
-                   OperatorPrompts& prompts, QWidget* dialogParent, QObject* parent = nullptr);
+                   SafeWriter& writer, OperatorPrompts& prompts, QWidget* dialogParent, QObject* parent = nullptr);
     ~CompareActions() override;
 
     // Controls that could replace the document (the model list, file loading, identification):
@@ -49,6 +52,10 @@ public:
     void ACompareDeviceExecute();
     void takeIntoDocument(const QStringList& ids);
     void writeToDevice(const QStringList& ids);
+
+    // A write's read-back found parameters the device holds otherwise: they are offered in the
+    // table as a comparison with the device, its values as read back.
+    void offerVerification(const WriteVerifier::Result& verification);
 
     // The document changed (a read, an Apply, another template): an open table follows it.
     void documentChanged();
@@ -68,6 +75,7 @@ private:
     DocumentSession& m_session;
     BulkTransfer& m_bulk;
     SerialLink& m_link;
+    SafeWriter& m_writer;
     OperatorPrompts& m_prompts;
     QPointer<QWidget> m_dialogParent;
     QAction* m_compareFile;

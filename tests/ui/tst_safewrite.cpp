@@ -1,0 +1,267 @@
+// Safe writing from the window: the settings dialog's switches, a read-back that catches a
+// device which confirms a write and keeps its old value, and a backup taken before the write.
+#include "device/DeviceContext.h"
+#include "device/SerialLink.h"
+#include "document/ConfigDocument.h"
+#include "document/ConfigFileReader.h"
+#include "settings/AppPaths.h"
+#include "settings/AppSettings.h"
+#include "sim/VirtualTracker.h"
+#include "support/ScriptedPrompts.h"
+#include "ui/RichLogView.h"
+#include "ui/SafeWriter.h"
+#include "ui/Unit1.h"
+#include "ui/Unit2.h"
+#include "ui/compare/CompareActions.h"
+#include "ui/compare/CompareDialog.h"
+#include "ui/compare/CompareTableModel.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+
+using namespace zr;
+
+namespace {
+
+constexpr char kPassword[] = "58203";
+const QString kValue = QStringLiteral("param_value");
+
+QStringList filesUnder(const QString& folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    return files;
+}
+
+} // namespace
+
+class TestSafeWrite : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void settingsDialogStoresSafeWriting();
+    void defaultsWriteAsBefore();
+    void verificationCatchesStaleWrite();
+    void compareWriteIsVerified();
+    void backupHoldsPreviousValues();
+
+private:
+    void startWindow();
+    void click(const char* name);
+    void setDocumentValue(const QString& id, const QString& value);
+    void answerSettingsDialog(const std::function<void(TForm2&)>& edit);
+
+    std::shared_ptr<test::ScriptedPrompts> m_prompts;
+    std::unique_ptr<VirtualTracker> m_tracker;
+    std::unique_ptr<TForm1> m_form;
+};
+
+void TestSafeWrite::init()
+{
+    QFile::remove(AppPaths::settingsFilePath());
+    QFile::remove(AppPaths::passwordFilePath());
+    QDir(AppPaths::backupFolder()).removeRecursively();
+    m_prompts = std::make_shared<test::ScriptedPrompts>();
+    m_tracker = std::make_unique<VirtualTracker>();
+    startWindow();
+}
+
+void TestSafeWrite::cleanup()
+{
+    if (m_form)
+        m_form->close();
+    m_form.reset();
+    m_tracker.reset();
+    qunsetenv(AppPaths::ExtraPortsVariable);
+}
+
+void TestSafeWrite::startWindow()
+{
+    QVERIFY(m_tracker->setModel(QStringLiteral("Lumo")));
+    QString error;
+    QVERIFY2(m_tracker->loadTemplate(&error), qPrintable(error));
+    m_tracker->setValue("0245", "example.org");
+    m_tracker->setPassword(QString::fromLatin1(kPassword));
+    QVERIFY2(m_tracker->start(&error), qPrintable(error));
+    qputenv(AppPaths::ExtraPortsVariable, m_tracker->portPath().toUtf8());
+    m_form = std::make_unique<TForm1>(m_prompts);
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    auto* ports = m_form->findChild<QComboBox*>("CBPorts");
+    ports->setCurrentIndex(ports->findText(m_tracker->portPath()));
+    auto* box = m_form->findChild<QComboBox*>("CBTrassType");
+    box->setCurrentIndex(3);
+    Q_EMIT box->activated(3);
+    click("BPortOpen");
+    QVERIFY(m_form->serialLink().Connected());
+}
+
+void TestSafeWrite::click(const char* name)
+{
+    auto* button = m_form->findChild<QAbstractButton*>(QLatin1String(name));
+    QVERIFY2(button, name);
+    QVERIFY2(button->isEnabled(), name);
+    button->click();
+}
+
+void TestSafeWrite::setDocumentValue(const QString& id, const QString& value)
+{
+    ConfigElement* e = ConfigDocument::FindParamElement(m_form->context().document().RootElement(), id);
+    QVERIFY(e);
+    e->setAttribute(kValue, value);
+}
+
+// Answers the modal settings dialog once it is up: the edits, then OK.
+void TestSafeWrite::answerSettingsDialog(const std::function<void(TForm2&)>& edit)
+{
+    QTimer::singleShot(0, m_form.get(), [this, edit]() {
+        TForm2* dialog = m_form->settingsDialog();
+        QTRY_VERIFY(dialog->isVisible());
+        edit(*dialog);
+        QTest::mouseClick(dialog->findChild<QPushButton*>("BOK"), Qt::LeftButton);
+    });
+}
+
+void TestSafeWrite::settingsDialogStoresSafeWriting()
+{
+    QTemporaryDir folder;
+    answerSettingsDialog([&](TForm2& dialog) {
+        // The defaults change nothing in a write.
+        QVERIFY(!dialog.findChild<QCheckBox*>("CBVerifyWrite")->isChecked());
+        QVERIFY(!dialog.findChild<QCheckBox*>("CBBackupWrite")->isChecked());
+        QVERIFY(!dialog.findChild<QLineEdit*>("EBackupFolder")->isEnabled());
+        QCOMPARE(dialog.findChild<QLineEdit*>("EBackupFolder")->placeholderText(), AppPaths::backupFolder());
+        auto* retries = dialog.findChild<QSpinBox*>("ERetries");
+        QCOMPARE(retries->value(), 0);
+        QCOMPARE(retries->maximum(), 5);
+        QTest::mouseClick(dialog.findChild<QCheckBox*>("CBVerifyWrite"), Qt::LeftButton);
+        QTest::mouseClick(dialog.findChild<QCheckBox*>("CBBackupWrite"), Qt::LeftButton);
+        dialog.findChild<QLineEdit*>("EBackupFolder")->setText(folder.path());
+        retries->setValue(7);
+    });
+    m_form->AOpenSettingFormExecute();
+    const SafeWriteSettings expected{true, true, folder.path(), 5};
+    QVERIFY(m_form->safeWriter().settings() == expected);
+    QCOMPARE(m_form->engine().retry().retries(), 5);
+
+    // Kept in the settings file and back at the next start.
+    m_form->close();
+    m_form.reset();
+    QVERIFY(AppSettings().safeWriting() == expected);
+    m_form = std::make_unique<TForm1>(m_prompts);
+    QVERIFY(m_form->safeWriter().settings() == expected);
+}
+
+void TestSafeWrite::defaultsWriteAsBefore()
+{
+    setDocumentValue("0245", "new.example");
+    click("BSendConfig");
+    QCOMPARE(m_tracker->value("0245"), QStringLiteral("new.example"));
+    const QString log = m_form->setLog()->toPlainText();
+    QVERIFY(!log.contains(QStringLiteral("Проверка записи")));
+    QVERIFY(!log.contains(QStringLiteral("Резервная копия")));
+    QVERIFY(!QFileInfo::exists(AppPaths::backupFolder()));
+    QVERIFY(!m_form->statusText().contains(QStringLiteral("проверена")));
+}
+
+void TestSafeWrite::verificationCatchesStaleWrite()
+{
+    m_form->safeWriter().setSettings({true, false, QString(), 0});
+    m_tracker->setStaleWriteIds({"0245"});
+    setDocumentValue("0245", "new.example");
+    setDocumentValue("0912", "6");
+    click("BSendConfig");
+    QCOMPARE(m_tracker->value("0245"), QStringLiteral("example.org"));
+    QCOMPARE(m_tracker->value("0912"), QStringLiteral("6"));
+    QCOMPARE(m_form->statusText(), QStringLiteral("Запись проверена: несовпадений 1, без ответа 0"));
+    const QString log = m_form->setLog()->toPlainText();
+    QVERIFY2(log.contains(QStringLiteral("Параметр 0245 (Server address) не совпадает: записано \"new.example\", в "
+                                         "устройстве \"example.org\"")),
+             qPrintable(log.right(600)));
+    // Offered in the compare table, with the value the device holds.
+    CompareDialog* dialog = m_form->compareActions()->dialog();
+    QVERIFY(dialog && dialog->isVisible());
+    const auto& rows = dialog->tableModel()->result().rows;
+    QCOMPARE(int(rows.size()), 1);
+    QCOMPARE(rows.front().id, QStringLiteral("0245"));
+    QCOMPARE(rows.front().there, QStringLiteral("example.org"));
+
+    // A write every id of which reads back as sent says so.
+    m_tracker->setStaleWriteIds({});
+    click("BSendConfig");
+    QVERIFY2(m_form->statusText().startsWith(QStringLiteral("Запись проверена: совпадают все ")),
+             qPrintable(m_form->statusText()));
+    QCOMPARE(m_tracker->value("0245"), QStringLiteral("new.example"));
+}
+
+void TestSafeWrite::compareWriteIsVerified()
+{
+    m_form->safeWriter().setSettings({true, false, QString(), 0});
+    m_tracker->setValue("0912", "5");
+    m_tracker->setStaleWriteIds({"0245"});
+    m_form->findChild<QAction*>("ACompareDevice")->trigger();
+    CompareDialog* dialog = m_form->compareActions()->dialog();
+    QVERIFY(dialog);
+    dialog->tableModel()->setChecked("0245", true);
+    dialog->tableModel()->setChecked("0912", true);
+    QTest::mouseClick(dialog->findChild<QPushButton*>("BWriteToDevice"), Qt::LeftButton);
+    QCOMPARE(m_tracker->value("0912"), QStringLiteral("3"));
+    QCOMPARE(m_tracker->value("0245"), QStringLiteral("example.org"));
+    // The table keeps the parameter the device did not take, with the value it holds.
+    const auto& rows = dialog->tableModel()->result().rows;
+    QCOMPARE(int(rows.size()), 1);
+    QCOMPARE(rows.front().id, QStringLiteral("0245"));
+    QCOMPARE(m_form->statusText(), QStringLiteral("Запись проверена: несовпадений 1, без ответа 0"));
+    QVERIFY(!m_form->context().DocumentModified());
+}
+
+void TestSafeWrite::backupHoldsPreviousValues()
+{
+    QTemporaryDir folder;
+    m_form->safeWriter().setSettings({false, true, folder.path(), 0});
+    // Identified first, so the backup goes under the device's IMEI.
+    m_form->action("AAutoConfig")->trigger();
+    QTRY_COMPARE(m_form->findChild<QLineEdit*>("EIMEI")->text(), QStringLiteral("356938035643809"));
+    QTRY_VERIFY(!m_form->bulkTransfer().isRunning());
+
+    setDocumentValue("0245", "new.example");
+    click("BSendConfig");
+    QCOMPARE(m_tracker->value("0245"), QStringLiteral("new.example"));
+    const QStringList files = filesUnder(folder.path());
+    QCOMPARE(files.size(), 1);
+    QVERIFY2(files.first().startsWith(folder.filePath("356938035643809/")), qPrintable(files.first()));
+    ConfigDocument backup;
+    QVERIFY(ConfigFileReader::readFile(files.first(), backup).ok());
+    const ConfigElement* held = ConfigDocument::FindParamElement(backup.RootElement(), "0245");
+    QVERIFY(held);
+    QCOMPARE(held->attribute(kValue), QStringLiteral("example.org"));
+
+    // A folder that cannot be made stops the write before a byte is sent.
+    QFile blocker(folder.filePath("file"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    m_form->safeWriter().setSettings({false, true, folder.filePath("file"), 0});
+    setDocumentValue("0245", "other.example");
+    click("BSendConfig");
+    QCOMPARE(m_tracker->value("0245"), QStringLiteral("new.example"));
+    QVERIFY(m_form->setLog()->toPlainText().contains(QStringLiteral("Запись отменена: нет резервной копии")));
+}
+
+QTEST_MAIN(TestSafeWrite)
+#include "tst_safewrite.moc"

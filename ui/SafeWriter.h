@@ -1,0 +1,43 @@
+#pragma once
+
+#include "device/CheckedWrite.h"
+#include "settings/AppSettings.h"
+
+#include <QObject>
+#include <QString>
+
+namespace zr {
+
+class ConfigElement;
+class DeviceEngine;
+
+// Every write the window makes (the whole document, one branch, the rows of a comparison) goes
+// through here, so the operator's safe-writing settings apply to all of them alike: a backup of
+// the device's values first, the retries of unanswered ids, and a read-back of what was sent.
+// With the defaults it is the plain bulk write.
+class SafeWriter final : public QObject
+{
+    Q_OBJECT
+public:
+    explicit SafeWriter(DeviceEngine& engine, QObject* parent = nullptr);
+
+    void setSettings(const SafeWriteSettings& settings);
+    const SafeWriteSettings& settings() const { return m_settings; }
+    // The folder backups go to: the operator's, or the default one.
+    QString backupFolder() const;
+
+    CheckedWrite::Result write(ConfigElement* root);
+
+Q_SIGNALS:
+    // For the status bar, after a verified write.
+    void verificationReported(const QString& text);
+    // The device holds some parameters otherwise than written, or did not answer when read back.
+    void verificationFailed(const zr::WriteVerifier::Result& verification);
+
+private:
+    DeviceEngine& m_engine;
+    SafeWriteSettings m_settings;
+    QString m_imei; // of the device on the open port, when it told it
+};
+
+} // namespace zr
