@@ -2,6 +2,7 @@
 // 16 ms, and a comparison of two Lumo documents (720 rows) shown within 50 ms.
 //   ./bench/bench_filter_compare -platform offscreen -median 9
 
+#include "device/CopyReader.h"
 #include "document/ConfigDocument.h"
 #include "document/DeviceCatalogue.h"
 #include "document/DocumentCompare.h"
@@ -96,7 +97,7 @@ private Q_SLOTS:
         ConfigDocument here;
         ConfigDocument there;
         QVERIFY(DeviceCatalogue::loadTemplate(DeviceCatalogue::kLumo, here).ok());
-        CopyDocument(here, there);
+        CopyReader::copyDocument(here, there);
         varyAll(there.RootElement());
         CompareDialog dialog;
         dialog.show();

@@ -63,6 +63,7 @@ CopyReader::Result CopyReader::read(BulkTransfer& bulk, DeviceContext& context, 
 
     result.started = outcome.started;
     result.stopped = outcome.stopped;
+    result.deviceSilent = outcome.deviceSilent;
     result.unansweredIds = outcome.failedIds;
     return result;
 }

@@ -21,6 +21,7 @@ public:
     {
         bool started = false;
         bool stopped = false;
+        bool deviceSilent = false;            // answered none of the first lines: nothing was read
         QStringList unansweredIds;            // given a substitute in the copy
         std::unique_ptr<ConfigDocument> copy; // the document with the device's values
         ConfigElement* copyRoot = nullptr;    // in the copy, the element matching the one read

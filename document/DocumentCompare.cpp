@@ -53,19 +53,6 @@ CompareRow makeRow(const QString& id, const ConfigElement* element, CompareRow::
     return row;
 }
 
-void copyElement(const ConfigElement& from, ConfigElement& to)
-{
-    std::vector<std::pair<const ConfigElement*, ConfigElement*>> stack{{&from, &to}};
-    while (!stack.empty()) {
-        const auto [source, target] = stack.back();
-        stack.pop_back();
-        for (const XmlAttribute& attribute : source->attributes())
-            target->setAttribute(attribute.name, attribute.value);
-        for (const auto& child : source->children())
-            stack.emplace_back(child.get(), target->appendChild(child->name()));
-    }
-}
-
 } // namespace
 
 QString GroupPath(const ConfigElement* element)
@@ -111,16 +98,6 @@ CompareResult CompareDocuments(const ConfigElement* here, const ConfigElement* t
         ++result.oneSide;
     }
     return result;
-}
-
-void CopyDocument(const ConfigDocument& from, ConfigDocument& to)
-{
-    ConfigDocument copy;
-    if (from.hasDeclaration())
-        copy.setDeclaration(from.declaration());
-    if (const ConfigElement* root = from.RootElement())
-        copyElement(*root, *copy.createRoot(root->name()));
-    to.swap(copy);
 }
 
 } // namespace zr

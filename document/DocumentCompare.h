@@ -39,9 +39,6 @@ struct CompareResult
 CompareResult CompareDocuments(const ConfigElement* here, const ConfigElement* there,
                                const QStringList& ignoredThere = {});
 
-// A deep copy of every element and attribute, declaration included.
-void CopyDocument(const ConfigDocument& from, ConfigDocument& to);
-
 // The names of the elements above element that carry a param_name, outermost first.
 QString GroupPath(const ConfigElement* element);
 

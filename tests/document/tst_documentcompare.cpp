@@ -1,3 +1,4 @@
+#include "device/CopyReader.h"
 #include "document/ConfigDocument.h"
 #include "document/ConfigFileReader.h"
 #include "document/DeviceCatalogue.h"
@@ -110,7 +111,7 @@ void TestDocumentCompare::copyIsDeepAndIndependent()
     ConfigDocument original;
     QVERIFY(DeviceCatalogue::loadTemplate(DeviceCatalogue::kLumo, original).ok());
     ConfigDocument copy;
-    CopyDocument(original, copy);
+    CopyReader::copyDocument(original, copy);
     QCOMPARE(CompareDocuments(original.RootElement(), copy.RootElement()).rows.size(), size_t(0));
     QCOMPARE(copy.declarationAttribute(QStringLiteral("encoding")),
              original.declarationAttribute(QStringLiteral("encoding")));

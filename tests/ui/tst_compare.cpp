@@ -1,4 +1,5 @@
 #include "device/BulkTransfer.h"
+#include "device/CopyReader.h"
 #include "device/DeviceContext.h"
 #include "device/SerialLink.h"
 #include "document/ConfigDocument.h"
@@ -289,7 +290,7 @@ void TestCompare::compareWithFile()
 {
     QTemporaryDir dir;
     ConfigDocument other;
-    CopyDocument(m_form->context().document(), other);
+    CopyReader::copyDocument(m_form->context().document(), other);
     ConfigDocument::FindParamElement(other.RootElement(), "0913")->setAttribute(kValue, "1");
     ConfigElement* extra = other.RootElement()->appendChild("param");
     extra->setAttribute("param_name", "Extra");

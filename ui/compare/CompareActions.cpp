@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QSet>
+#include <optional>
 
 namespace zr {
 
@@ -23,6 +24,32 @@ namespace {
 
 const QString kParamNum = QStringLiteral("param_num");
 const QString kParamValue = QStringLiteral("param_value");
+
+// Controls that could replace the document, disabled while the context holds a stand-in for it
+// and given back their state after.
+class HeldControls
+{
+public:
+    explicit HeldControls(const QList<QPointer<QObject>>& controls)
+    {
+        for (const QPointer<QObject>& control : controls)
+            if (control) {
+                m_states.append({control, control->property("enabled").toBool()});
+                control->setProperty("enabled", false);
+            }
+    }
+    ~HeldControls()
+    {
+        for (const auto& [control, enabled] : m_states)
+            if (control)
+                control->setProperty("enabled", enabled);
+    }
+    HeldControls(const HeldControls&) = delete;
+    HeldControls& operator=(const HeldControls&) = delete;
+
+private:
+    QList<std::pair<QPointer<QObject>, bool>> m_states;
+};
 
 } // namespace
 
@@ -105,42 +132,16 @@ void CompareActions::ACompareDeviceExecute()
     if (m_busy || m_bulk.isRunning() || !documentReady())
         return;
     m_busy = true;
-    QList<std::pair<QPointer<QObject>, bool>> held;
-    for (const QPointer<QObject>& control : m_held)
-        if (control) {
-            held.append({control, control->property("enabled").toBool()});
-            control->setProperty("enabled", false);
-        }
-    auto done = qScopeGuard([this, held] {
-        m_busy = false;
-        for (const auto& [control, enabled] : held)
-            if (control)
-                control->setProperty("enabled", enabled);
-    });
-    // The receiver stores into the context's document: for the read it holds a copy, and the
-    // tree's elements wait untouched in `original` until they are swapped back.
-    ConfigDocument original;
-    CopyDocument(m_context.document(), original);
-    const bool modified = m_context.DocumentModified();
+    const HeldControls held(m_held);
+    auto done = qScopeGuard([this] { m_busy = false; });
+    // Into a copy: the document, its values and its modified flag stay as they were.
     QPointer<DeviceContext> context(&m_context);
-    m_context.document().swap(original);
-    ConfigElement* readRoot = m_context.document().RootElement();
-    const BulkTransfer::Outcome outcome = m_bulk.BulkRead(readRoot);
-    if (!context)
+    CopyReader::Result read = CopyReader::read(m_bulk, m_context, m_context.document().RootElement());
+    if (!context || !read.started || read.stopped || read.deviceSilent)
         return;
-    if (m_context.document().RootElement() != readRoot) {
-        // Another model or file was chosen while the read waited: that document is the
-        // operator's now, and the tree shows it; the comparison is void.
-        m_prompts.information(m_dialogParent, tr("Документ заменён во время чтения; сравнение отменено"));
-        return;
-    }
-    m_context.document().swap(original);
-    m_context.setDocumentModified(modified);
-    if (!outcome.started || outcome.stopped || outcome.deviceSilent)
-        return;
-    m_other.swap(original);
+    m_other.swap(*read.copy);
     m_otherName.clear();
-    m_unknownThere = outcome.failedIds;
+    m_unknownThere = read.unansweredIds;
     m_source = Source::Device;
     showComparison(true);
 }
@@ -235,12 +236,7 @@ void CompareActions::writeToDevice(const QStringList& ids)
     if (written.isEmpty())
         return;
     m_busy = true;
-    QList<std::pair<QPointer<QObject>, bool>> held;
-    for (const QPointer<QObject>& control : m_held)
-        if (control) {
-            held.append({control, control->property("enabled").toBool()});
-            control->setProperty("enabled", false);
-        }
+    std::optional<HeldControls> held(std::in_place, m_held);
     // The safe-writing steps work on the context's document: it holds the subset meanwhile,
     // and the tree's elements wait untouched in `subset` until they are swapped back.
     const bool modified = m_context.DocumentModified();
@@ -252,9 +248,7 @@ void CompareActions::writeToDevice(const QStringList& ids)
     m_context.document().swap(subset);
     m_context.setDocumentModified(modified);
     m_busy = false;
-    for (const auto& [control, enabled] : held)
-        if (control)
-            control->setProperty("enabled", enabled);
+    held.reset();
     if (!outcome.started)
         return;
     if (m_source == Source::Device) {
