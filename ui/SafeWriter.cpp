@@ -3,6 +3,8 @@
 #include "device/DeviceEngine.h"
 #include "settings/AppPaths.h"
 
+#include <QScopeGuard>
+
 namespace zr {
 
 SafeWriter::SafeWriter(DeviceEngine& engine, QObject* parent) : QObject(parent), m_engine(engine)
@@ -27,6 +29,7 @@ QString SafeWriter::backupFolder() const
 
 CheckedWrite::Result SafeWriter::write(ConfigElement* root)
 {
+    const auto finished = qScopeGuard([this] { Q_EMIT writeFinished(); });
     // Nothing to write: the bulk write's own refusal tells the operator what to load.
     if (!root || (!m_settings.verify && !m_settings.backup)) {
         CheckedWrite::Result plain;

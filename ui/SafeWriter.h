@@ -29,6 +29,9 @@ public:
     CheckedWrite::Result write(ConfigElement* root);
 
 Q_SIGNALS:
+    // After the last step, with the document back in the context: a read-back or backup ends
+    // its own read while the context still holds their copy, so views refresh here.
+    void writeFinished();
     // For the status bar, after a verified write.
     void verificationReported(const QString& text);
     // The device holds some parameters otherwise than written, or did not answer when read back.

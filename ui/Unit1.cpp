@@ -225,6 +225,7 @@ void TForm1::createCompare()
             valuesChanged();
     });
     connect(m_panelEdit, &ParameterEditor::elementApplied, this, valuesChanged);
+    connect(m_safeWriter, &SafeWriter::writeFinished, this, valuesChanged);
     connect(m_treeView, &ParameterTree::treeBuilt, m_compare, &CompareActions::documentChanged);
     connect(m_safeWriter, &SafeWriter::verificationFailed, m_compare, &CompareActions::offerVerification);
     connect(m_compare, &CompareActions::documentValuesTaken, this, [this, pane] {
