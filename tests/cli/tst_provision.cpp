@@ -309,6 +309,29 @@ private Q_SLOTS:
         QVERIFY(differs.out.contains(QStringLiteral("%1: \"").arg(idsOf(m_fileValues).first())));
     }
 
+    void writeIdentifiesOnce_data()
+    {
+        QTest::addColumn<bool>("backup");
+        QTest::newRow("without a backup") << false;
+        QTest::newRow("with a backup") << true;
+    }
+
+    // The model check and the backup's IMEI come from one identification.
+    void writeIdentifiesOnce()
+    {
+        QFETCH(bool, backup);
+        VirtualTracker* tracker = addTracker(QStringLiteral("ZR740"), QStringLiteral("356938035643331"));
+        QVERIFY(tracker);
+        QStringList args{QStringLiteral("write"), QStringLiteral("--port"), tracker->privatePortPath(), m_config};
+        if (backup)
+            args << QStringLiteral("--backup-dir") << path(QStringLiteral("backups"));
+        const CliRun result = run(args);
+        QVERIFY2(result.exitCode == 0, qPrintable(result.out + result.err));
+        QCOMPARE(tracker->receivedLines().filter(QStringLiteral("getver")).size(), 1);
+        if (backup)
+            QCOMPARE(QDir(path(QStringLiteral("backups/356938035643331"))).entryList(QDir::Files).size(), 1);
+    }
+
     void readRetries_data()
     {
         QTest::addColumn<QString>("retries");
