@@ -5,7 +5,6 @@
 #include "cli/DocumentFiles.h"
 #include "cli/ExitCode.h"
 #include "cli/ProgressMeter.h"
-#include "device/DeviceIdentifier.h"
 #include "document/ConfigDocument.h"
 #include "document/DocumentCheck.h"
 
@@ -167,21 +166,18 @@ QList<QCommandLineOption> writeSafetyOptions()
     };
 }
 
-CheckedWriteRun runCheckedWrite(DeviceSession& session, const QCommandLineParser& parser, Console& console)
+CheckedWriteRun runCheckedWrite(DeviceSession& session, const QCommandLineParser& parser,
+                                const DeviceIdentifier::Identity& identity, Console& console)
 {
     CheckedWriteRun run;
+    run.imei = identity.imei;
+    run.firmware = identity.firmware;
     CheckedWrite::Options options;
     options.verify = parser.isSet(QStringLiteral("verify"));
     options.backupFolder = parser.value(QStringLiteral("backup-dir"));
-    if (!options.backupFolder.isEmpty()) {
-        DeviceIdentifier identifier(session.engine);
-        const DeviceIdentifier::Identity identity = identifier.identify(3000);
-        run.imei = identity.imei;
-        run.firmware = identity.firmware;
-        options.imei = identity.imei;
-        if (identity.imei.isEmpty())
-            console.warning(tr("the device did not tell its IMEI; the backup goes to the folder unknown-imei."));
-    }
+    options.imei = identity.imei;
+    if (!options.backupFolder.isEmpty() && identity.imei.isEmpty())
+        console.warning(tr("the device did not tell its IMEI; the backup goes to the folder unknown-imei."));
     ConfigElement* root = session.context.document().RootElement();
     const int total = static_cast<int>(DocumentFiles::parameters(root).size());
     {

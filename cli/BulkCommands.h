@@ -2,6 +2,7 @@
 
 #include "device/BulkTransfer.h"
 #include "device/CheckedWrite.h"
+#include "device/DeviceIdentifier.h"
 
 #include <QCommandLineOption>
 #include <QString>
@@ -51,14 +52,15 @@ struct CheckedWriteRun
 {
     int exitCode = 0;
     CheckedWrite::Result result;
-    QString imei;       // when identified for the backup
+    QString imei;       // as identified
     QString firmware;   // likewise
     QString resultName; // ok, mismatch, unconfirmed or port-error
 };
 
-// The write with the steps asked for on the command line (identification first when a backup is
-// to be named by the IMEI), then the summary: unconfirmed ids, ids that differ when read back
+// The write with the steps asked for on the command line, the backup named by the IMEI of the
+// identification already made, then the summary: unconfirmed ids, ids that differ when read back
 // (exit code 3), or why nothing was written.
-CheckedWriteRun runCheckedWrite(DeviceSession& session, const QCommandLineParser& parser, Console& console);
+CheckedWriteRun runCheckedWrite(DeviceSession& session, const QCommandLineParser& parser,
+                                const DeviceIdentifier::Identity& identity, Console& console);
 
 } // namespace zr::cli

@@ -7,6 +7,7 @@
 #include "cli/JournalRecord.h"
 #include "cli/ProvisionRow.h"
 #include "cli/RunSettings.h"
+#include "device/DeviceIdentifier.h"
 #include "document/DeviceCatalogue.h"
 
 #include <QCoreApplication>
@@ -64,13 +65,14 @@ public:
             return code;
         if (const int code = session.open(parser, settings))
             return code;
-        if (const int code = checkModel(session, document, force, console)) {
+        DeviceIdentifier::Identity identity;
+        if (const int code = checkModel(session, document, force, identity, console)) {
             session.close();
             return code;
         }
         QElapsedTimer clock;
         clock.start();
-        const CheckedWriteRun run = runCheckedWrite(session, parser, console);
+        const CheckedWriteRun run = runCheckedWrite(session, parser, identity, console);
         session.close();
         record(parser, args.first(), session, run, clock.elapsed() / 1000.0, console);
         return run.exitCode;
@@ -97,8 +99,10 @@ private:
         JournalRecord::add(JournalRecord::location(parser), entry, console);
     }
 
-    // Asks the device for its model; a file of another model is refused unless --force.
-    static int checkModel(DeviceSession& session, const ConfigDocument& document, bool force, Console& console)
+    // Asks the device who it is, once: its model for the check, its IMEI and firmware for the backup's
+    // folder and the journal. A file of another model is refused unless --force.
+    static int checkModel(DeviceSession& session, const ConfigDocument& document, bool force,
+                          DeviceIdentifier::Identity& identity, Console& console)
     {
         const ConfigElement* root = document.RootElement();
         int fileModel = DeviceCatalogue::kUnknown;
@@ -106,18 +110,12 @@ private:
             if (root && DeviceCatalogue::model(position)->rootName == root->name())
                 fileModel = position;
 
-        bool heard = false;
-        QObject::connect(&session.dispatcher, &ResponseDispatcher::imeiReceived, &session.link, [&] { heard = true; });
-        session.context.setDeviceType(DeviceCatalogue::kUnknown);
-        session.actions.AAutoConfigExecute();
-        // The identity line follows the version line: a model that names itself is known by then.
-        session.waitUntil([&] { return heard || session.context.DeviceType() != DeviceCatalogue::kUnknown; },
-                          kIdentifyWaitMs);
-        QObject::disconnect(&session.dispatcher, &ResponseDispatcher::imeiReceived, &session.link, nullptr);
-        if (session.portLost())
+        identity = DeviceIdentifier(session.engine).identify(kIdentifyWaitMs);
+        if (identity.portLost || session.portLost())
             return ExitUnusable;
+        const bool heard = !identity.firmware.isEmpty() || !identity.imei.isEmpty();
 
-        const int deviceModel = session.context.DeviceType();
+        const int deviceModel = identity.deviceType;
         if (deviceModel == DeviceCatalogue::kUnknown) {
             console.out(heard ? tr("The device's version reply names no model (as a ZR330's does): the file's model "
                                    "cannot be compared; writing.\n")
@@ -145,7 +143,7 @@ private:
         return ExitUnusable;
     }
 
-    static constexpr int kIdentifyWaitMs = 2000;
+    static constexpr int kIdentifyWaitMs = 3000;
 };
 
 } // namespace

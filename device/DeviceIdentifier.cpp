@@ -24,23 +24,13 @@ DeviceIdentifier::Identity DeviceIdentifier::identify(int timeoutMs)
     context.setDeviceType(DeviceCatalogue::kUnknown);
 
     QEventLoop loop;
-    bool versionSeen = false;
-    const auto check = [&] {
-        if (versionSeen && !identity.imei.isEmpty())
-            loop.quit();
-    };
-    connect(&m_engine.dispatcher(), &ResponseDispatcher::firmwareReceived, &loop, [&](const QString& text) {
-        identity.firmware = text;
-        versionSeen = true;
-        check();
-    });
+    connect(&m_engine.dispatcher(), &ResponseDispatcher::firmwareReceived, &loop,
+            [&](const QString& text) { identity.firmware = text; });
+    // The identity line follows the version line: once the IMEI is in, so are the model and the
+    // firmware of a device that names them (a ZR330's version reply names neither).
     connect(&m_engine.dispatcher(), &ResponseDispatcher::imeiReceived, &loop, [&](const QString& text) {
         identity.imei = text;
-        check();
-    });
-    connect(&context, &DeviceContext::deviceTypeChanged, &loop, [&] {
-        versionSeen = true;
-        check();
+        loop.quit();
     });
     connect(&link, &SerialLink::portClosed, &loop, [&] {
         identity.portLost = true;
