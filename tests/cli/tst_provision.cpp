@@ -440,6 +440,29 @@ private Q_SLOTS:
         QVERIFY(result.err.contains(QStringLiteral("named twice")));
     }
 
+    // Two provisionings of one port would interleave their commands on the line: the second is refused.
+    void secondProvisioningOfAPortRefused()
+    {
+        VirtualTracker* tracker = addTracker(QStringLiteral("ZR740"), QStringLiteral("356938035645561"));
+        QVERIFY(tracker);
+        const QString port = tracker->privatePortPath();
+        QProcess first;
+        start(first, {QStringLiteral("provision"), QStringLiteral("--station"), QStringLiteral("--poll"),
+                      QStringLiteral("100"), QStringLiteral("--ports"), port, QStringLiteral("--config"), m_config});
+        QString out;
+        connect(&first, &QProcess::readyReadStandardOutput, &first,
+                [&] { out += QString::fromUtf8(first.readAllStandardOutput()); });
+        QTRY_VERIFY_WITH_TIMEOUT(out.count(QStringLiteral(" ok ")) == 1, 30000);
+
+        const CliRun second =
+            run({QStringLiteral("provision"), QStringLiteral("--ports"), port, QStringLiteral("--config"), m_config});
+        QVERIFY2(second.exitCode == 2, qPrintable(second.out + second.err));
+        QVERIFY2(second.err.contains(QStringLiteral("another provisioning")), qPrintable(second.err));
+        first.terminate();
+        QVERIFY(waitFor(first, 10000));
+        QCOMPARE(first.exitCode(), 0);
+    }
+
     void stationProvisionsTheNextDevice()
     {
         VirtualTracker* first = addTracker(QStringLiteral("ZR740"), QStringLiteral("356938035645551"));
