@@ -1,8 +1,11 @@
+#include "settings/AppSettings.h"
+#include "settings/Language.h"
 #include "ui/ApplicationIdentity.h"
 #include "ui/QtOperatorPrompts.h"
 #include "ui/Unit1.h"
 
 #include <QApplication>
+#include <cstdio>
 #include <exception>
 
 namespace {
@@ -33,6 +36,18 @@ int main(int argc, char* argv[])
 {
     ZrApplication app(argc, argv);
     zr::setApplicationIdentity();
+
+    // "--lang ru|en|system" holds for this run only; without it the stored choice does.
+    QStringList arguments = QApplication::arguments();
+    QString language;
+    QString problem;
+    if (!zr::Language::takeOption(arguments, &language, &problem)) {
+        std::fprintf(stderr, "zrconfig: %s\n", qPrintable(problem));
+        return 1;
+    }
+    if (language.isEmpty())
+        language = zr::AppSettings().value(zr::Setting::Language);
+    zr::Language::apply(language);
 
     zr::TForm1 form;
     form.show();

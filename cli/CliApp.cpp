@@ -4,6 +4,8 @@
 #include "cli/Commands.h"
 #include "cli/Console.h"
 #include "cli/ExitCode.h"
+#include "settings/AppSettings.h"
+#include "settings/Language.h"
 
 #include <QCoreApplication>
 
@@ -51,13 +53,27 @@ QString CliApp::overallHelp() const
                "Exit codes: 0 success, 1 usage error, 2 a port or file cannot be used, 3 parameters left\n"
                "unanswered, unconfirmed, invalid or different (each named in the report).\n"
                "Settings and the stored password come from the window program's settings file;\n"
-               "the environment variable ZRCONFIG_HOME names another folder for it.\n")
+               "the environment variable ZRCONFIG_HOME names another folder for it.\n"
+               "--lang ru|en|system, anywhere on the line, sets the language of the device and file\n"
+               "messages for this run (default: the window program's choice, Russian unless changed).\n")
                 .arg(QCoreApplication::applicationName());
     return text;
 }
 
-int CliApp::run(const QStringList& arguments)
+int CliApp::run(const QStringList& givenArguments)
 {
+    // The language of the engine's messages; the command line's own texts are English either way.
+    QStringList arguments = givenArguments;
+    QString language;
+    QString problem;
+    if (!Language::takeOption(arguments, &language, &problem)) {
+        m_console.error(problem);
+        return ExitUsage;
+    }
+    if (language.isEmpty())
+        language = AppSettings().value(Setting::Language);
+    Language::apply(language, Language::QtTexts::Keep);
+
     const QStringList args = arguments.mid(1);
     qsizetype commandIndex = -1;
     for (qsizetype i = 0; i < args.size(); ++i) {

@@ -29,10 +29,11 @@ const QString kDepthError = QStringLiteral("zr::XmlDepthError");
 constexpr char16_t kNulStandIn = 0xFDD0;
 const char kNulStandInUtf8[] = "\xEF\xB7\x90";
 
-QString tr(const char* text)
+// A class of its own, so that lupdate files the texts under the context they are looked up by.
+struct Text
 {
-    return QCoreApplication::translate("ConfigFileReader", text);
-}
+    Q_DECLARE_TR_FUNCTIONS(ConfigFileReader)
+};
 
 Q_NEVER_INLINE LoadResult failure(const QString& typeName, const QString& message)
 {
@@ -149,7 +150,7 @@ bool toUtf8(QByteArrayView bytes, QByteArray& out, QString& message)
         QStringDecoder decoder(bom == Bom::Utf16LE ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
         const QString text = decoder(bytes.sliced(2));
         if (decoder.hasError()) {
-            message = tr("Файл содержит недопустимые символы UTF-16");
+            message = Text::tr("Файл содержит недопустимые символы UTF-16");
             return false;
         }
         out = text.toUtf8();
@@ -165,7 +166,7 @@ bool toUtf8(QByteArrayView bytes, QByteArray& out, QString& message)
     }
     if (isUtf8Name(encoding)) {
         if (!QUtf8StringView(bytes.data(), bytes.size()).isValidUtf8()) {
-            message = tr("Файл содержит недопустимые символы UTF-8");
+            message = Text::tr("Файл содержит недопустимые символы UTF-8");
             return false;
         }
         out = bytes.toByteArray();
@@ -176,12 +177,12 @@ bool toUtf8(QByteArrayView bytes, QByteArray& out, QString& message)
     // writer, given the name as the document keeps it, cannot find.
     QStringDecoder decoder(encoding.toLatin1().constData());
     if (!ConfigFileWriter::canWriteIn(encoding) || !decoder.isValid()) {
-        message = tr("Неизвестная кодировка файла: %1").arg(encoding);
+        message = Text::tr("Неизвестная кодировка файла: %1").arg(encoding);
         return false;
     }
     const QString text = decoder(bytes);
     if (decoder.hasError()) {
-        message = tr("Файл содержит символы, недопустимые в кодировке %1").arg(encoding);
+        message = Text::tr("Файл содержит символы, недопустимые в кодировке %1").arg(encoding);
         return false;
     }
     out = text.toUtf8();
@@ -341,10 +342,10 @@ LoadResult ConfigFileReader::readFile(const QString& path, ConfigDocument& docum
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return failure(kFileError, tr("Не удалось открыть файл %1: %2").arg(path, file.errorString()));
+        return failure(kFileError, Text::tr("Не удалось открыть файл %1: %2").arg(path, file.errorString()));
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        return failure(kFileError, tr("Не удалось прочитать файл %1: %2").arg(path, file.errorString()));
+        return failure(kFileError, Text::tr("Не удалось прочитать файл %1: %2").arg(path, file.errorString()));
     return readBytes(bytes, document);
 }
 
@@ -376,9 +377,9 @@ LoadResult ConfigFileReader::readBytes(QByteArrayView bytes, ConfigDocument& doc
         const bool atStart =
             std::strncmp(start, "<?xml", 5) == 0 && start[5] != '\0' && std::strchr(" \t\r\n?", start[5]) != nullptr;
         if (node != xml.first_child() || !atStart) {
-            return failure(kXmlError, tr("Ошибка XML в строке %1: %2")
+            return failure(kXmlError, Text::tr("Ошибка XML в строке %1: %2")
                                           .arg(lineOfOffset(text, leading + node.offset_debug()))
-                                          .arg(tr("объявление XML не в начале файла")));
+                                          .arg(Text::tr("объявление XML не в начале файла")));
         }
         std::vector<XmlAttribute> declaration;
         for (const pugi::xml_attribute& a : node.attributes()) {
@@ -388,7 +389,8 @@ LoadResult ConfigFileReader::readBytes(QByteArrayView bytes, ConfigDocument& doc
             // is without the mark, and not when the operator saves.
             if (declaration.back().name == QLatin1String("encoding") &&
                 !ConfigFileWriter::canWriteIn(declaration.back().value)) {
-                return failure(kEncodingError, tr("Неизвестная кодировка файла: %1").arg(declaration.back().value));
+                return failure(kEncodingError,
+                               Text::tr("Неизвестная кодировка файла: %1").arg(declaration.back().value));
             }
         }
         fresh.setDeclaration(std::move(declaration));
@@ -401,7 +403,7 @@ LoadResult ConfigFileReader::readBytes(QByteArrayView bytes, ConfigDocument& doc
         return result;
     }
     if (!parsed) {
-        return failure(kXmlError, tr("Ошибка XML в строке %1: %2")
+        return failure(kXmlError, Text::tr("Ошибка XML в строке %1: %2")
                                       .arg(lineOfOffset(text, leading + parsed.offset))
                                       .arg(QString::fromUtf8(parsed.description())));
     }
@@ -411,7 +413,7 @@ LoadResult ConfigFileReader::readBytes(QByteArrayView bytes, ConfigDocument& doc
         if (node.type() != pugi::node_element)
             continue;
         if (rootNode)
-            return failure(kXmlError, tr("Файл содержит больше одного корневого элемента"));
+            return failure(kXmlError, Text::tr("Файл содержит больше одного корневого элемента"));
         rootNode = node;
     }
     if (!rootNode) {
@@ -438,8 +440,9 @@ LoadResult ConfigFileReader::readBytes(QByteArrayView bytes, ConfigDocument& doc
             if (child.type() != pugi::node_element)
                 continue;
             if (current.depth + 1 > kMaxDepth) {
-                return failure(kDepthError,
-                               tr("Элементы вложены глубже %1 уровней: файл не является конфигурацией").arg(kMaxDepth));
+                return failure(
+                    kDepthError,
+                    Text::tr("Элементы вложены глубже %1 уровней: файл не является конфигурацией").arg(kMaxDepth));
             }
             ConfigElement* element = current.element->appendChild(pool.name(child.name()));
             copyAttributes(child, element, pool);

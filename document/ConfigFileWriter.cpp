@@ -17,10 +17,11 @@ namespace zr {
 
 namespace {
 
-QString tr(const char* text)
+// A class of its own, so that lupdate files the texts under the context they are looked up by.
+struct Text
 {
-    return QCoreApplication::translate("ConfigFileWriter", text);
-}
+    Q_DECLARE_TR_FUNCTIONS(ConfigFileWriter)
+};
 
 // Code points of one piece of text, surrogate pairs joined; a lone surrogate stands for itself.
 template <typename F> void forEachCodePoint(QStringView text, F&& f)
@@ -211,7 +212,7 @@ private:
         bool ok = true;
         forEachCodePoint(name, [&](char32_t c) { ok = m_page.put(*m_out, c) && ok; });
         if (!ok)
-            *m_error = tr("Имя %1 нельзя записать в кодировке файла").arg(name);
+            *m_error = Text::tr("Имя %1 нельзя записать в кодировке файла").arg(name);
         return ok;
     }
 
@@ -320,7 +321,7 @@ QByteArray ConfigFileWriter::toBytes(const ConfigDocument& document, QString* er
     else if (canWriteIn(encoding))
         bytes = writeWith(QtPage(encoding), document, error);
     else
-        error = tr("Неизвестная кодировка %1: документ не записан").arg(encoding);
+        error = Text::tr("Неизвестная кодировка %1: документ не записан").arg(encoding);
     if (errorText)
         *errorText = error;
     return error.isEmpty() ? bytes : QByteArray();
@@ -352,30 +353,30 @@ SaveResult ConfigFileWriter::writeBytes(const QByteArray& bytes, const QString& 
         QStorageInfo storage(QFileInfo(path).absolutePath());
         storage.refresh();
         result.noSpace = storage.isValid() && storage.bytesAvailable() < bytes.size() + 4096;
-        result.errorText = text.arg(path, result.noSpace ? tr("на диске нет места") : reason);
+        result.errorText = text.arg(path, result.noSpace ? Text::tr("на диске нет места") : reason);
         return result;
     };
     if (QFileInfo(path).isDir())
-        return fail(tr("Не удалось создать файл %1: %2"), tr("это папка"));
+        return fail(Text::tr("Не удалось создать файл %1: %2"), Text::tr("это папка"));
     if (isSpecialTarget(path)) {
         QFile target(path);
         if (!target.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-            return fail(tr("Не удалось открыть %1: %2"), target.errorString());
+            return fail(Text::tr("Не удалось открыть %1: %2"), target.errorString());
         if (target.write(bytes) != bytes.size())
-            return fail(tr("Не удалось записать в %1: %2"), target.errorString());
+            return fail(Text::tr("Не удалось записать в %1: %2"), target.errorString());
         result.ok = true;
         return result;
     }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return fail(tr("Не удалось создать файл %1: %2"), file.errorString());
+        return fail(Text::tr("Не удалось создать файл %1: %2"), file.errorString());
     if (file.write(bytes) != bytes.size()) {
         const QString reason = file.errorString();
         file.cancelWriting();
-        return fail(tr("Не удалось записать файл %1: %2"), reason);
+        return fail(Text::tr("Не удалось записать файл %1: %2"), reason);
     }
     if (!file.commit())
-        return fail(tr("Не удалось записать файл %1: %2"), file.errorString());
+        return fail(Text::tr("Не удалось записать файл %1: %2"), file.errorString());
     result.ok = true;
     return result;
 }

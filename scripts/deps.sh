@@ -8,6 +8,7 @@ packages=(
     qt6-base-dev qt6-serialport-dev qt6-qpa-plugins libqt6svg6
     libpugixml-dev qtkeychain-qt6-dev
     libqt6sql6-sqlite libqt6sql6-psql postgresql postgresql-common
+    qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
     dpkg-dev
     clang libclang-rt-14-dev
     fonts-dejavu-core

@@ -49,6 +49,8 @@ inline constexpr IntSetting RestoredTop{"RestoredTop", 115};
 inline constexpr IntSetting RestoredLeft{"RestoredLeft", 257};
 inline constexpr IntSetting TV1{"TV1", 188}; // width of the parameter tree
 
+// "ru", "en" or "system" (see Language); Russian unless the operator chose otherwise.
+inline constexpr TextSetting Language{"Language", "ru"};
 inline constexpr TextSetting PortName{"PortName", "COM1"};
 inline constexpr SecretSetting DevPass{"DevPass", "58203"}; // the factory password of the trackers
 inline constexpr IntSetting ParamsCount{"ParamsCount", 3};

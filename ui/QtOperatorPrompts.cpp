@@ -13,10 +13,11 @@ namespace zr {
 
 namespace {
 
-QString tr(const char* text)
+// A class of its own, so that lupdate files the texts under the context they are looked up by.
+struct Text
 {
-    return QCoreApplication::translate("zr::QtOperatorPrompts", text);
-}
+    Q_DECLARE_TR_FUNCTIONS(zr::QtOperatorPrompts)
+};
 
 QString caption()
 {
@@ -42,14 +43,14 @@ void prepareDialog(QFileDialog& dialog, const OperatorPrompts::FileRequest& requ
 void QtOperatorPrompts::information(QWidget* parent, const QString& text)
 {
     QMessageBox box(QMessageBox::Information, caption(), text, QMessageBox::Ok, parent);
-    box.button(QMessageBox::Ok)->setText(tr("OK"));
+    box.button(QMessageBox::Ok)->setText(Text::tr("OK"));
     box.exec();
 }
 
 void QtOperatorPrompts::warning(QWidget* parent, const QString& text)
 {
     QMessageBox box(QMessageBox::Warning, caption(), text, QMessageBox::Ok, parent);
-    box.button(QMessageBox::Ok)->setText(tr("OK"));
+    box.button(QMessageBox::Ok)->setText(Text::tr("OK"));
     box.exec();
 }
 
@@ -61,10 +62,10 @@ OperatorPrompts::Answer QtOperatorPrompts::ask(QWidget* parent, const Question& 
         buttons |= QMessageBox::Cancel;
     QMessageBox box(question.icon ? QMessageBox::Question : QMessageBox::NoIcon,
                     question.caption.isEmpty() ? caption() : question.caption, question.text, buttons, parent);
-    box.button(QMessageBox::Yes)->setText(tr("Да"));
-    box.button(QMessageBox::No)->setText(tr("Нет"));
+    box.button(QMessageBox::Yes)->setText(Text::tr("Да"));
+    box.button(QMessageBox::No)->setText(Text::tr("Нет"));
     if (withCancel) {
-        box.button(QMessageBox::Cancel)->setText(tr("Отмена"));
+        box.button(QMessageBox::Cancel)->setText(Text::tr("Отмена"));
         box.setEscapeButton(QMessageBox::Cancel);
     } else {
         box.setEscapeButton(QMessageBox::No);

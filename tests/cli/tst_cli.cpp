@@ -554,6 +554,54 @@ private Q_SLOTS:
         QTest::newRow("simulate without model") << QStringList{QStringLiteral("simulate")} << QStringLiteral("--model");
         QTest::newRow("device command without port")
             << QStringList{QStringLiteral("identify")} << QStringLiteral("--port");
+        QTest::newRow("language not offered")
+            << QStringList{QStringLiteral("--lang"), QStringLiteral("de"), QStringLiteral("ports")}
+            << QStringLiteral("--lang takes ru, en or system");
+    }
+
+    // The engine's messages follow --lang, else the language stored by the window; Russian by default.
+    void engineMessagesFollowTheLanguage_data()
+    {
+        QTest::addColumn<QString>("stored"); // empty: the settings file names no language
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("expected");
+        const QString russian = QStringLiteral("Ошибка XML в строке");
+        const QString english = QStringLiteral("XML error on line");
+        QTest::newRow("default") << QString() << QStringList{} << russian;
+        QTest::newRow("--lang en before the command")
+            << QString() << QStringList{QStringLiteral("--lang"), QStringLiteral("en")} << english;
+        QTest::newRow("--lang=en after it") << QString() << QStringList{QStringLiteral("@AFTER--lang=en")} << english;
+        QTest::newRow("stored en") << QStringLiteral("en") << QStringList{} << english;
+        QTest::newRow("stored en, --lang ru")
+            << QStringLiteral("en") << QStringList{QStringLiteral("--lang"), QStringLiteral("ru")} << russian;
+    }
+
+    void engineMessagesFollowTheLanguage()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QStringList, options);
+        QFETCH(QString, expected);
+        if (!stored.isEmpty()) {
+            AppSettings settings;
+            settings.setValue(Setting::Language, stored);
+            QVERIFY(settings.sync());
+        }
+        QFile broken(path(QStringLiteral("broken.cf330")));
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write("<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n<zr330><param param_num=\"0101\"");
+        broken.close();
+        QStringList args;
+        QStringList after;
+        for (const QString& option : options) {
+            if (option.startsWith(QLatin1String("@AFTER")))
+                after.append(option.mid(6));
+            else
+                args.append(option);
+        }
+        args << QStringLiteral("validate") << after << broken.fileName();
+        const CliRun result = run(args);
+        QCOMPARE(result.exitCode, 2);
+        QVERIFY2(result.err.contains(expected), qPrintable(result.err));
     }
 
     void usageErrors()

@@ -1,0 +1,90 @@
+#include "settings/Language.h"
+
+#include <QCoreApplication>
+#include <QTest>
+
+using namespace zr;
+
+class TestLanguage final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void resolved_data()
+    {
+        QTest::addColumn<QString>("choice");
+        QTest::addColumn<QStringList>("desktop");
+        QTest::addColumn<QString>("expected");
+        const QStringList german{QStringLiteral("de-DE"), QStringLiteral("de")};
+        QTest::newRow("russian") << QStringLiteral("ru") << german << QStringLiteral("ru");
+        QTest::newRow("english") << QStringLiteral("en") << german << QStringLiteral("en");
+        QTest::newRow("unknown value reads as the default") << QStringLiteral("fr") << german << QStringLiteral("ru");
+        QTest::newRow("empty reads as the default") << QString() << german << QStringLiteral("ru");
+        QTest::newRow("system, Russian desktop")
+            << QStringLiteral("system") << QStringList{QStringLiteral("ru-RU")} << QStringLiteral("ru");
+        QTest::newRow("system, first known wins")
+            << QStringLiteral("System")
+            << QStringList{QStringLiteral("uk-UA"), QStringLiteral("en-GB"), QStringLiteral("ru-RU")}
+            << QStringLiteral("en");
+        QTest::newRow("system, neither") << QStringLiteral("system") << german << QStringLiteral("en");
+    }
+
+    void resolved()
+    {
+        QFETCH(QString, choice);
+        QFETCH(QStringList, desktop);
+        QFETCH(QString, expected);
+        QCOMPARE(Language::resolved(choice, desktop), expected);
+    }
+
+    void takeOption_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("choice");
+        QTest::addColumn<QStringList>("left");
+        const QString p = QStringLiteral("prog");
+        const QString cmd = QStringLiteral("ports");
+        QTest::newRow("absent") << QStringList{p, cmd} << true << QString() << QStringList{p, cmd};
+        QTest::newRow("separate value") << QStringList{p, QStringLiteral("--lang"), QStringLiteral("en"), cmd} << true
+                                        << QStringLiteral("en") << QStringList{p, cmd};
+        QTest::newRow("joined value, after the command")
+            << QStringList{p, cmd, QStringLiteral("--lang=RU")} << true << QStringLiteral("ru") << QStringList{p, cmd};
+        QTest::newRow("system") << QStringList{p, QStringLiteral("--lang=system")} << true << QStringLiteral("system")
+                                << QStringList{p};
+        QTest::newRow("unknown value") << QStringList{p, QStringLiteral("--lang"), QStringLiteral("de")} << false
+                                       << QString() << QStringList{p, QStringLiteral("--lang"), QStringLiteral("de")};
+        QTest::newRow("value missing") << QStringList{p, QStringLiteral("--lang")} << false << QString()
+                                       << QStringList{p, QStringLiteral("--lang")};
+    }
+
+    void takeOption()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, ok);
+        QFETCH(QString, choice);
+        QFETCH(QStringList, left);
+        QString taken;
+        QString error;
+        QCOMPARE(Language::takeOption(arguments, &taken, &error), ok);
+        QCOMPARE(taken, choice);
+        QCOMPARE(error.isEmpty(), ok);
+        QCOMPARE(arguments, left);
+    }
+
+    // The English translation is compiled in; Russian needs none and leaves the sources as written.
+    void applySwitchesTheTexts()
+    {
+        const char* context = "zr::WindowActions";
+        QCOMPARE(QCoreApplication::translate(context, "Прочитать"), QStringLiteral("Прочитать"));
+        Language::apply(QStringLiteral("en"));
+        QCOMPARE(Language::current(), QStringLiteral("en"));
+        QCOMPARE(QCoreApplication::translate(context, "Прочитать"), QStringLiteral("Read"));
+        Language::apply(QStringLiteral("ru"));
+        QCOMPARE(Language::current(), QStringLiteral("ru"));
+        QCOMPARE(QCoreApplication::translate(context, "Прочитать"), QStringLiteral("Прочитать"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLanguage)
+#include "tst_language.moc"

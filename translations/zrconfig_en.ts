@@ -1,0 +1,915 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_GB" sourcelanguage="ru_RU">
+<context>
+    <name>ConfigFileReader</name>
+    <message>
+        <source>Файл содержит недопустимые символы UTF-16</source>
+        <translation>The file contains invalid UTF-16 characters</translation>
+    </message>
+    <message>
+        <source>Файл содержит недопустимые символы UTF-8</source>
+        <translation>The file contains invalid UTF-8 characters</translation>
+    </message>
+    <message>
+        <source>Неизвестная кодировка файла: %1</source>
+        <translation>Unknown file encoding: %1</translation>
+    </message>
+    <message>
+        <source>Файл содержит символы, недопустимые в кодировке %1</source>
+        <translation>The file contains characters not valid in the %1 encoding</translation>
+    </message>
+    <message>
+        <source>Не удалось открыть файл %1: %2</source>
+        <translation>Cannot open file %1: %2</translation>
+    </message>
+    <message>
+        <source>Не удалось прочитать файл %1: %2</source>
+        <translation>Cannot read file %1: %2</translation>
+    </message>
+    <message>
+        <source>Ошибка XML в строке %1: %2</source>
+        <translation>XML error on line %1: %2</translation>
+    </message>
+    <message>
+        <source>объявление XML не в начале файла</source>
+        <translation>the XML declaration is not at the start of the file</translation>
+    </message>
+    <message>
+        <source>Файл содержит больше одного корневого элемента</source>
+        <translation>The file has more than one root element</translation>
+    </message>
+    <message>
+        <source>Элементы вложены глубже %1 уровней: файл не является конфигурацией</source>
+        <translation>Elements are nested deeper than %1 levels: this is not a configuration file</translation>
+    </message>
+</context>
+<context>
+    <name>ConfigFileWriter</name>
+    <message>
+        <source>Имя %1 нельзя записать в кодировке файла</source>
+        <translation>The name %1 cannot be written in the file&apos;s encoding</translation>
+    </message>
+    <message>
+        <source>Неизвестная кодировка %1: документ не записан</source>
+        <translation>Unknown encoding %1: the document was not saved</translation>
+    </message>
+    <message>
+        <source>на диске нет места</source>
+        <translation>the disk is full</translation>
+    </message>
+    <message>
+        <source>Не удалось создать файл %1: %2</source>
+        <translation>Cannot create file %1: %2</translation>
+    </message>
+    <message>
+        <source>это папка</source>
+        <translation>it is a folder</translation>
+    </message>
+    <message>
+        <source>Не удалось открыть %1: %2</source>
+        <translation>Cannot open %1: %2</translation>
+    </message>
+    <message>
+        <source>Не удалось записать в %1: %2</source>
+        <translation>Cannot write to %1: %2</translation>
+    </message>
+    <message>
+        <source>Не удалось записать файл %1: %2</source>
+        <translation>Cannot write file %1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceCatalogue</name>
+    <message>
+        <source>Для типа устройства %1 нет шаблона</source>
+        <translation>No template for device type %1</translation>
+    </message>
+</context>
+<context>
+    <name>ValueValidation</name>
+    <message>
+        <source>Значение «%1» атрибута %2 не является целым числом</source>
+        <translation>The value “%1” of attribute %2 is not a whole number</translation>
+    </message>
+</context>
+<context>
+    <name>main</name>
+    <message>
+        <source>Внутренняя ошибка</source>
+        <translation>Internal error</translation>
+    </message>
+</context>
+<context>
+    <name>zr</name>
+    <message>
+        <source>unknown database error</source>
+        <translation>unknown database error</translation>
+    </message>
+</context>
+<context>
+    <name>zr::BulkTransfer</name>
+    <message>
+        <source>Откройте порт!!!</source>
+        <translation>Open the port!</translation>
+    </message>
+    <message>
+        <source>Загрузите шаблон или конфигурацию !!!!</source>
+        <translation>Load a template or a configuration!</translation>
+    </message>
+    <message>
+        <source>Нечего читать - загрузите валидный файл конфигурации!!!!</source>
+        <translation>Nothing to read - load a valid configuration file!</translation>
+    </message>
+    <message>
+        <source>Нечего сохранять - настройки после чтения конфигурации из устройства не менялись</source>
+        <translation>Nothing to write - no setting has changed since the configuration was read from the device</translation>
+    </message>
+    <message>
+        <source>или загрузите валидный файл конфигурации!!!!</source>
+        <translation>or load a valid configuration file!</translation>
+    </message>
+    <message>
+        <source>Получаем настройки</source>
+        <translation>Getting the settings</translation>
+    </message>
+    <message>
+        <source>Запрос параметров в трассере</source>
+        <translation>Requesting parameters from the tracker</translation>
+    </message>
+    <message>
+        <source>Запись параметров в трассер</source>
+        <translation>Writing parameters to the tracker</translation>
+    </message>
+    <message>
+        <source>Чтение конфигурации - %1 %</source>
+        <translation>Reading configuration - %1 %</translation>
+    </message>
+    <message>
+        <source>Запись конфигурации - %1 %</source>
+        <translation>Writing configuration - %1 %</translation>
+    </message>
+    <message>
+        <source>Чтение конфигурации окончено. Затраченное время - %1</source>
+        <translation>Configuration read. Time taken - %1</translation>
+    </message>
+    <message>
+        <source>Чтение конфигурации окончено</source>
+        <translation>Configuration read</translation>
+    </message>
+    <message>
+        <source>Запись конфигурации окончена</source>
+        <translation>Configuration written</translation>
+    </message>
+    <message>
+        <source>Запись конфигурации окончена. Затраченное время - %1</source>
+        <translation>Configuration written. Time taken - %1</translation>
+    </message>
+    <message>
+        <source>Устройство не отвечает на пароль и запросы: проверьте пароль, скорость порта, кабель и выбранный порт</source>
+        <translation>The device does not answer the password or the requests: check the password, the port speed, the cable and the chosen port</translation>
+    </message>
+    <message>
+        <source>[ПУСТАЯ СТРОКА]</source>
+        <translation>[EMPTY LINE]</translation>
+    </message>
+    <message>
+        <source>Были ошибки при чтении конфигурации</source>
+        <translation>There were errors reading the configuration</translation>
+    </message>
+    <message>
+        <source>Были ошибки при записи конфигурации</source>
+        <translation>There were errors writing the configuration</translation>
+    </message>
+    <message>
+        <source>Параметр &lt;color clBlack&gt;%1 (%2%3 - %4)&lt;color clRed&gt; подтверждён с другим значением: отправлено &lt;color clBlack&gt;%5&lt;color clRed&gt;, подтверждено &lt;color clBlack&gt;%6</source>
+        <translation>Parameter &lt;color clBlack&gt;%1 (%2%3 - %4)&lt;color clRed&gt; confirmed with another value: sent &lt;color clBlack&gt;%5&lt;color clRed&gt;, confirmed &lt;color clBlack&gt;%6</translation>
+    </message>
+    <message>
+        <source>Параметр &lt;color clBlack&gt;%1&lt;color clRed&gt; не запрошен: его номер содержит &quot;;&quot;, CR или LF, и устройство выполнило бы текст после них</source>
+        <translation>Parameter &lt;color clBlack&gt;%1&lt;color clRed&gt; not requested: its number contains &quot;;&quot;, CR or LF, and the device would run the text after them</translation>
+    </message>
+    <message>
+        <source>Параметр &lt;color clBlack&gt;%1&lt;color clRed&gt; не записан: его номер или значение содержит &quot;;&quot;, CR или LF, и устройство выполнило бы текст после них</source>
+        <translation>Parameter &lt;color clBlack&gt;%1&lt;color clRed&gt; not written: its number or value contains &quot;;&quot;, CR or LF, and the device would run the text after them</translation>
+    </message>
+    <message>
+        <source>Ошибка получения параметра &lt;color clBlack&gt;%1 (%2%3 - %4), &lt;color clBlue&gt;установлено значение  -&lt;color clBlack&gt; %5</source>
+        <translation>Error reading parameter &lt;color clBlack&gt;%1 (%2%3 - %4), &lt;color clBlue&gt;value set to  -&lt;color clBlack&gt; %5</translation>
+    </message>
+    <message>
+        <source>Ошибка записи параметра &lt;color clBlack&gt;%1 (%2%3 - %4) &lt;color clBlue&gt;в значение  - &lt;color clBlack&gt; %5</source>
+        <translation>Error writing parameter &lt;color clBlack&gt;%1 (%2%3 - %4) &lt;color clBlue&gt;to the value  - &lt;color clBlack&gt; %5</translation>
+    </message>
+</context>
+<context>
+    <name>zr::CheckedWrite</name>
+    <message>
+        <source>Запись отменена: нет резервной копии (%1)</source>
+        <translation>Write cancelled: no backup (%1)</translation>
+    </message>
+</context>
+<context>
+    <name>zr::CommandTable</name>
+    <message>
+        <source>Информация о состоянии модуля</source>
+        <translation>Module status</translation>
+    </message>
+    <message>
+        <source>Текущее GPS координаты и время</source>
+        <translation>Current GPS position and time</translation>
+    </message>
+    <message>
+        <source>Считать цифровые и аналоговые входы и выходы</source>
+        <translation>Read the digital and analogue inputs and outputs</translation>
+    </message>
+    <message>
+        <source>Период съёма по времени при выключенном зажигании 10 сек</source>
+        <translation>Logging period with the ignition off: 10 s</translation>
+    </message>
+    <message>
+        <source>Период съёма по времени при выключенном зажигании 600 сек</source>
+        <translation>Logging period with the ignition off: 600 s</translation>
+    </message>
+    <message>
+        <source>Удалить все записи сохраненные в FLASH</source>
+        <translation>Delete all records stored in FLASH</translation>
+    </message>
+    <message>
+        <source>Перезагрузить процессор</source>
+        <translation>Restart the processor</translation>
+    </message>
+    <message>
+        <source>Инициирует создание и отправку пакета с текущими координатами<byte value="xd"/>
+(только для оборудования Калдер)</source>
+        <translation>Builds and sends a packet with the current position<byte value="xd"/>
+(Kalder equipment only)</translation>
+    </message>
+    <message>
+        <source>Включить-выключить вывод отладочной информации<byte value="xd"/>
+(только для оборудования Калдер)</source>
+        <translation>Turns debug output on or off<byte value="xd"/>
+(Kalder equipment only)</translation>
+    </message>
+</context>
+<context>
+    <name>zr::ConfigBackup</name>
+    <message>
+        <source>не удалось создать папку %1</source>
+        <translation>cannot create the folder %1</translation>
+    </message>
+    <message>
+        <source>Резервная копия: чтение текущих значений устройства</source>
+        <translation>Backup: reading the device&apos;s current values</translation>
+    </message>
+    <message>
+        <source>чтение не началось</source>
+        <translation>reading did not start</translation>
+    </message>
+    <message>
+        <source>чтение остановлено</source>
+        <translation>reading was stopped</translation>
+    </message>
+    <message>
+        <source>устройство не ответило на параметры %1</source>
+        <translation>the device did not answer parameters %1</translation>
+    </message>
+    <message>
+        <source>Резервная копия сохранена: &lt;color clBlack&gt;%1</source>
+        <translation>Backup saved: &lt;color clBlack&gt;%1</translation>
+    </message>
+</context>
+<context>
+    <name>zr::CustomCommandBox</name>
+    <message>
+        <source>Произвольная команда:</source>
+        <translation>Custom command:</translation>
+    </message>
+</context>
+<context>
+    <name>zr::DeviceActions</name>
+    <message>
+        <source>Откройте порт!!!</source>
+        <translation>Open the port!</translation>
+    </message>
+</context>
+<context>
+    <name>zr::DeviceStrip</name>
+    <message>
+        <source>Тип устройства</source>
+        <translation>Device type</translation>
+    </message>
+    <message>
+        <source>IMEI: </source>
+        <translation>IMEI: </translation>
+    </message>
+    <message>
+        <source>FW:</source>
+        <translation>FW:</translation>
+    </message>
+</context>
+<context>
+    <name>zr::DocumentActions</name>
+    <message>
+        <source>Сохранить изменения?
+<byte value="xd"/>ВНИМАНИЕ: сохранение в файл конфигурации не выполняется!!!</source>
+        <translation>Save the changes?
+<byte value="xd"/>NOTE: this does not save them to the configuration file!</translation>
+    </message>
+    <message>
+        <source>Настройки </source>
+        <translation>Settings </translation>
+    </message>
+    <message>
+        <source>Конфигурация не сохранена в файл. Сохранить изменения?</source>
+        <translation>The configuration has not been saved to a file. Save the changes?</translation>
+    </message>
+    <message>
+        <source>Загрузите шаблон или конфигурацию !!!!</source>
+        <translation>Load a template or a configuration!</translation>
+    </message>
+</context>
+<context>
+    <name>zr::Journal</name>
+    <message>
+        <source>journal %1: %2</source>
+        <translation>journal %1: %2</translation>
+    </message>
+    <message>
+        <source>write it as postgresql://user@host[:port]/database</source>
+        <translation>write it as postgresql://user@host[:port]/database</translation>
+    </message>
+    <message>
+        <source>a password in the location would show on command lines; put it in PGPASSWORD or ~/.pgpass</source>
+        <translation>a password in the location would show on command lines; put it in PGPASSWORD or ~/.pgpass</translation>
+    </message>
+    <message>
+        <source>the Qt PostgreSQL driver is not installed (Debian: libqt6sql6-psql)</source>
+        <translation>the Qt PostgreSQL driver is not installed (Debian: libqt6sql6-psql)</translation>
+    </message>
+    <message>
+        <source>the Qt SQLite driver is not installed (Debian: libqt6sql6-sqlite)</source>
+        <translation>the Qt SQLite driver is not installed (Debian: libqt6sql6-sqlite)</translation>
+    </message>
+    <message>
+        <source>cannot create the folder %1</source>
+        <translation>cannot create the folder %1</translation>
+    </message>
+    <message>
+        <source>the journal is not open</source>
+        <translation>the journal is not open</translation>
+    </message>
+</context>
+<context>
+    <name>zr::LogFile</name>
+    <message>
+        <source>Не удалось открыть файл журнала %1: %2</source>
+        <translation>Cannot open the log file %1: %2</translation>
+    </message>
+    <message>
+        <source>Не удалось записать в файл журнала %1: %2</source>
+        <translation>Cannot write to the log file %1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>zr::LogPages</name>
+    <message>
+        <source>Лог</source>
+        <translation>Log</translation>
+    </message>
+    <message>
+        <source>Ответы устройства</source>
+        <translation>Device replies</translation>
+    </message>
+    <message>
+        <source>Вырезать</source>
+        <translation>Cut</translation>
+    </message>
+    <message>
+        <source>Копировать</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>Вставить</source>
+        <translation>Paste</translation>
+    </message>
+    <message>
+        <source>Выделить все</source>
+        <translation>Select all</translation>
+    </message>
+    <message>
+        <source>Отменить</source>
+        <translation>Undo</translation>
+    </message>
+    <message>
+        <source>Удалить</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>Очистить</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>Конфигурация</source>
+        <translation>Configuration</translation>
+    </message>
+</context>
+<context>
+    <name>zr::ParameterEditor</name>
+    <message>
+        <source>Устанавливаемое значение не корректно</source>
+        <translation>The value is not valid</translation>
+    </message>
+    <message>
+        <source>Place</source>
+        <translation>Place</translation>
+    </message>
+    <message>
+        <source>Применить</source>
+        <translation>Apply</translation>
+    </message>
+    <message>
+        <source>Подтвердить изменение параметра</source>
+        <translation>Apply the change to the parameter</translation>
+    </message>
+    <message>
+        <source>Отменить</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Отменить изменение параметра</source>
+        <translation>Discard the change to the parameter</translation>
+    </message>
+    <message>
+        <source>Значение:</source>
+        <translation>Value:</translation>
+    </message>
+    <message>
+        <source>Номер:</source>
+        <translation>Number:</translation>
+    </message>
+    <message>
+        <source>Имя:</source>
+        <translation>Name:</translation>
+    </message>
+    <message>
+        <source>Описание:</source>
+        <translation>Description:</translation>
+    </message>
+    <message>
+        <source>События</source>
+        <translation>Events</translation>
+    </message>
+    <message>
+        <source>Выключен</source>
+        <translation>Off</translation>
+    </message>
+    <message>
+        <source>Включен</source>
+        <translation>On</translation>
+    </message>
+    <message>
+        <source>Вход в диапазон</source>
+        <translation>Entering the range</translation>
+    </message>
+    <message>
+        <source>Выход из диапазона</source>
+        <translation>Leaving the range</translation>
+    </message>
+    <message>
+        <source>Вход/выход в/из диапазона</source>
+        <translation>Entering or leaving the range</translation>
+    </message>
+    <message>
+        <source>Мониторинг</source>
+        <translation>Monitoring</translation>
+    </message>
+    <message>
+        <source>Мониторинг и возврат в диапазон</source>
+        <translation>Monitoring and return to the range</translation>
+    </message>
+    <message>
+        <source>Мониторинг и выход из диапазона</source>
+        <translation>Monitoring and leaving the range</translation>
+    </message>
+    <message>
+        <source>Мониторинг и возврат/выход в/из диапазона</source>
+        <translation>Monitoring and return to or leaving the range</translation>
+    </message>
+    <message>
+        <source>Изменение на дельту</source>
+        <translation>Change by delta</translation>
+    </message>
+    <message>
+        <source>Изменение на дельту и мониторинг</source>
+        <translation>Change by delta and monitoring</translation>
+    </message>
+    <message>
+        <source>Состояние</source>
+        <translation>State</translation>
+    </message>
+    <message>
+        <source>Приоритет</source>
+        <translation>Priority</translation>
+    </message>
+    <message>
+        <source>Верхний порог</source>
+        <translation>Upper threshold</translation>
+    </message>
+    <message>
+        <source>Нижний порог</source>
+        <translation>Lower threshold</translation>
+    </message>
+    <message>
+        <source>Тип события</source>
+        <translation>Event type</translation>
+    </message>
+    <message>
+        <source>Усреднение</source>
+        <translation>Averaging</translation>
+    </message>
+    <message>
+        <source>Сбросить по умолчанию</source>
+        <translation>Reset to default</translation>
+    </message>
+    <message>
+        <source>Подставить значение из шаблона модели; сохраняется кнопкой «Применить»</source>
+        <translation>Put in the value from the model&apos;s template; the Apply button stores it</translation>
+    </message>
+</context>
+<context>
+    <name>zr::ParameterTreeModel</name>
+    <message>
+        <source>По умолчанию: %1</source>
+        <translation>Default: %1</translation>
+    </message>
+</context>
+<context>
+    <name>zr::PortStrip</name>
+    <message>
+        <source>Настройки</source>
+        <translation>Settings</translation>
+    </message>
+</context>
+<context>
+    <name>zr::QtOperatorPrompts</name>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Да</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>Нет</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>zr::QuickCommandPanel</name>
+    <message>
+        <source>Команды</source>
+        <translation>Commands</translation>
+    </message>
+</context>
+<context>
+    <name>zr::ResponseDispatcher</name>
+    <message>
+        <source>Строка от устройства длиннее %1 байт отброшена</source>
+        <translation>A line from the device longer than %1 bytes was dropped</translation>
+    </message>
+    <message>
+        <source>Ошибка при обработке ответа устройства: %1</source>
+        <translation>Error handling the device reply: %1</translation>
+    </message>
+    <message>
+        <source>Получено значение параметра без запроса - &lt;color clBlack&gt;%1</source>
+        <translation>Parameter value received without a request - &lt;color clBlack&gt;%1</translation>
+    </message>
+    <message>
+        <source>Данное значение будет отброшено </source>
+        <translation>This value will be dropped </translation>
+    </message>
+</context>
+<context>
+    <name>zr::SafeWriter</name>
+    <message>
+        <source>Запись проверена: совпадают все %1</source>
+        <translation>Write checked: all %1 match</translation>
+    </message>
+    <message>
+        <source>Запись проверена: несовпадений %1, без ответа %2</source>
+        <translation>Write checked: %1 different, %2 unanswered</translation>
+    </message>
+</context>
+<context>
+    <name>zr::SerialLink</name>
+    <message>
+        <source>Порт открыт (%1)</source>
+        <translation>Port open (%1)</translation>
+    </message>
+    <message>
+        <source>Порт закрыт</source>
+        <translation>Port closed</translation>
+    </message>
+    <message>
+        <source>Связь с портом потеряна</source>
+        <translation>Connection to the port lost</translation>
+    </message>
+</context>
+<context>
+    <name>zr::TAboutBox</name>
+    <message>
+        <source>About</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>ZRXXX Configurator</source>
+        <translation>ZRXXX Configurator</translation>
+    </message>
+    <message>
+        <source>Проект ZRxxx Configurator</source>
+        <translation>The ZRxxx Configurator project</translation>
+    </message>
+    <message>
+        <source>GPS мониторинг транспорта</source>
+        <translation>GPS vehicle tracking</translation>
+    </message>
+    <message>
+        <source>Конфигуратор  для трассеров компаний:</source>
+        <translation>Configurator for the trackers of:</translation>
+    </message>
+    <message>
+        <source>Домашняя страница проекта</source>
+        <translation>Project home page</translation>
+    </message>
+    <message>
+        <source>Сообщить об ошибке</source>
+        <translation>Report a problem</translation>
+    </message>
+    <message>
+        <source>наши координаты: </source>
+        <translation>contact us: </translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>ZRxxx Configurator — свободный инструмент настройки GPS-трекеров.</source>
+        <translation>ZRxxx Configurator is a free tool for configuring GPS trackers.</translation>
+    </message>
+    <message>
+        <source>&lt;p align=&quot;center&quot;&gt;%1&lt;br&gt;Вопросы, пожелания и сообщения об ошибках принимаются на странице проекта:&lt;br&gt;%2&lt;/p&gt;</source>
+        <translation>&lt;p align=&quot;center&quot;&gt;%1&lt;br&gt;Questions, suggestions and problem reports are welcome on the project page:&lt;br&gt;%2&lt;/p&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>zr::TForm1</name>
+    <message>
+        <source>Демо: виртуальный трекер на порту %1. Откройте порт, нажмите AutoDef, затем Прочитать.</source>
+        <translation>Demo: virtual tracker on port %1. Open the port, press AutoDef, then Read.</translation>
+    </message>
+    <message>
+        <source>Загрузите шаблон или конфигурацию !!!!</source>
+        <translation>Load a template or a configuration!</translation>
+    </message>
+    <message>
+        <source>Сравнить</source>
+        <translation>Compare</translation>
+    </message>
+</context>
+<context>
+    <name>zr::TForm2</name>
+    <message>
+        <source>Настройки</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>Максимальное количество параметров в одном запросе к устройству:</source>
+        <translation>Most parameters in one request to the device:</translation>
+    </message>
+    <message>
+        <source>Максимальная длина строки при формировании запросов к устройству:</source>
+        <translation>Longest request line sent to the device:</translation>
+    </message>
+    <message>
+        <source>Длительность ожидания ответа на каждый параметр (мсек):</source>
+        <translation>Time to wait for each parameter (ms):</translation>
+    </message>
+    <message>
+        <source>Одновременных запросов к устройству:</source>
+        <translation>Requests to the device at once:</translation>
+    </message>
+    <message>
+        <source>Скорость порта</source>
+        <translation>Port speed</translation>
+    </message>
+    <message>
+        <source>Для изменения закройте порт</source>
+        <translation>Close the port to change it</translation>
+    </message>
+    <message>
+        <source>Пароль к устройству</source>
+        <translation>Device password</translation>
+    </message>
+    <message>
+        <source>ОК</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Сколько строк запросов отправлять, не дожидаясь ответа на предыдущие.
+1 - следующая строка уходит только после ответа на предыдущую (как всегда).
+Больше 1 - линия занята в обе стороны, чтение и запись идут быстрее.
+Входной буфер устройства мал: если при значении больше 1 остаются параметры без ответа,
+которые при 1 читаются, верните 1.</source>
+        <translation>How many request lines to send without waiting for the replies to the earlier ones.
+1 - the next line goes only after the previous one is answered (as always).
+More than 1 - the line is busy both ways; reading and writing are faster.
+The device has a small input buffer: if parameters stay unanswered with more than 1
+that are read with 1, set it back to 1.</translation>
+    </message>
+    <message>
+        <source>Безопасная запись</source>
+        <translation>Safe writing</translation>
+    </message>
+    <message>
+        <source>Проверять после записи (прочитать записанное и сравнить)</source>
+        <translation>Check after writing (read back what was written and compare)</translation>
+    </message>
+    <message>
+        <source>Сохранять резервную копию устройства перед записью</source>
+        <translation>Save a backup of the device before writing</translation>
+    </message>
+    <message>
+        <source>Папка резервных копий:</source>
+        <translation>Backup folder:</translation>
+    </message>
+    <message>
+        <source>Повторов для параметров без ответа:</source>
+        <translation>Retries for unanswered parameters:</translation>
+    </message>
+    <message>
+        <source>Сколько раз переспросить параметр, не получивший ответа при чтении или записи,
+отдельной строкой. 0 - не переспрашивать (как всегда).</source>
+        <translation>How many times to ask again, on a line of its own, for a parameter left unanswered
+while reading or writing. 0 - do not ask again (as always).</translation>
+    </message>
+    <message>
+        <source>После записи прочитать записанные параметры из устройства и сравнить.
+Несовпадения выводятся красным и предлагаются в таблице сравнения.</source>
+        <translation>After writing, read the written parameters back from the device and compare.
+Differences are shown in red and offered in the comparison table.</translation>
+    </message>
+    <message>
+        <source>Пусто - папка по умолчанию</source>
+        <translation>Empty - the default folder</translation>
+    </message>
+</context>
+<context>
+    <name>zr::UnansweredRetry</name>
+    <message>
+        <source>Повторный запрос параметров без ответа (%1 из %2): &lt;color clBlack&gt;%3</source>
+        <translation>Asking again for unanswered parameters (%1 of %2): &lt;color clBlack&gt;%3</translation>
+    </message>
+</context>
+<context>
+    <name>zr::WindowActions</name>
+    <message>
+        <source>Открыть</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>Открыть порт</source>
+        <translation>Open the port</translation>
+    </message>
+    <message>
+        <source>Закрыть</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Закрыть порт</source>
+        <translation>Close the port</translation>
+    </message>
+    <message>
+        <source>Обновить список портов в системе</source>
+        <translation>Refresh the list of ports</translation>
+    </message>
+    <message>
+        <source>Прочитать</source>
+        <translation>Read</translation>
+    </message>
+    <message>
+        <source>Прочитать конфигурацию из устройства</source>
+        <translation>Read the configuration from the device</translation>
+    </message>
+    <message>
+        <source>Прочитать настройку параметра из устройства</source>
+        <translation>Read the parameter&apos;s setting from the device</translation>
+    </message>
+    <message>
+        <source>Записать</source>
+        <translation>Write</translation>
+    </message>
+    <message>
+        <source>Записать конфигурацию в устройство</source>
+        <translation>Write the configuration to the device</translation>
+    </message>
+    <message>
+        <source>Записать настройку параметра в устройство</source>
+        <translation>Write the parameter&apos;s setting to the device</translation>
+    </message>
+    <message>
+        <source>Стоп</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>Прекратить выполнение текущей операции</source>
+        <translation>Stop the current operation</translation>
+    </message>
+    <message>
+        <source>Авто</source>
+        <translation>Auto</translation>
+    </message>
+    <message>
+        <source>Авто определение типа устройства, IMEI, версии прошивки</source>
+        <translation>Detect the device type, IMEI and firmware version</translation>
+    </message>
+    <message>
+        <source>Отправить</source>
+        <translation>Send</translation>
+    </message>
+    <message>
+        <source>Отправить произвольную команду на устройство</source>
+        <translation>Send a custom command to the device</translation>
+    </message>
+    <message>
+        <source>Загрузить файл конфигурации</source>
+        <translation>Load a configuration file</translation>
+    </message>
+    <message>
+        <source>Сохранить</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Сохранить конфигурацию в файл</source>
+        <translation>Save the configuration to a file</translation>
+    </message>
+    <message>
+        <source>Настройки</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>Настройки программы</source>
+        <translation>Program settings</translation>
+    </message>
+    <message>
+        <source>Выход</source>
+        <translation>Exit</translation>
+    </message>
+    <message>
+        <source>Файл</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>Порт</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>Справка</source>
+        <translation>Help</translation>
+    </message>
+    <message>
+        <source>О программе</source>
+        <translation>About</translation>
+    </message>
+</context>
+<context>
+    <name>zr::WriteVerifier</name>
+    <message>
+        <source>Проверка записи: чтение записанных параметров</source>
+        <translation>Checking the write: reading the written parameters</translation>
+    </message>
+    <message>
+        <source>Параметр &lt;color clBlack&gt;%1 (%2)&lt;color clRed&gt; не совпадает: записано &lt;color clBlack&gt;&quot;%3&quot;&lt;color clRed&gt;, в устройстве &lt;color clBlack&gt;&quot;%4&quot;</source>
+        <translation>Parameter &lt;color clBlack&gt;%1 (%2)&lt;color clRed&gt; does not match: written &lt;color clBlack&gt;&quot;%3&quot;&lt;color clRed&gt;, in the device &lt;color clBlack&gt;&quot;%4&quot;</translation>
+    </message>
+    <message>
+        <source>Проверка записи: все %1 параметров совпадают</source>
+        <translation>Checking the write: all %1 parameters match</translation>
+    </message>
+    <message>
+        <source>Проверка записи: несовпадений - %1, без ответа - %2</source>
+        <translation>Checking the write: %1 different, %2 unanswered</translation>
+    </message>
+</context>
+</TS>
