@@ -253,6 +253,133 @@
     </message>
 </context>
 <context>
+    <name>zr::CompareActions</name>
+    <message>
+        <source>Сравнить с файлом…</source>
+        <translation>Compare with a file…</translation>
+    </message>
+    <message>
+        <source>Сравнить с устройством</source>
+        <translation>Compare with the device</translation>
+    </message>
+    <message>
+        <source>Сравнить документ с файлом конфигурации</source>
+        <translation>Compare the document with a configuration file</translation>
+    </message>
+    <message>
+        <source>Прочитать параметры документа из устройства в копию и сравнить</source>
+        <translation>Read the document&apos;s parameters from the device into a copy and compare</translation>
+    </message>
+    <message>
+        <source>Загрузите шаблон или конфигурацию !!!!</source>
+        <translation>Load a template or a configuration!</translation>
+    </message>
+    <message>
+        <source>Файл не прочитан: %1
+%2</source>
+        <translation>File not read: %1
+%2</translation>
+    </message>
+    <message>
+        <source>нет параметров</source>
+        <translation>no parameters</translation>
+    </message>
+    <message>
+        <source>Сравнение с устройством</source>
+        <translation>Comparison with the device</translation>
+    </message>
+    <message>
+        <source>Сравнение с файлом %1</source>
+        <translation>Comparison with file %1</translation>
+    </message>
+    <message>
+        <source>В устройстве</source>
+        <translation>In the device</translation>
+    </message>
+    <message>
+        <source>В файле</source>
+        <translation>In the file</translation>
+    </message>
+</context>
+<context>
+    <name>zr::CompareDialog</name>
+    <message>
+        <source>Сравнение</source>
+        <translation>Comparison</translation>
+    </message>
+    <message>
+        <source>Фильтр: номер, имя, группа, значение</source>
+        <translation>Filter: number, name, group, value</translation>
+    </message>
+    <message>
+        <source>Отметить все</source>
+        <translation>Check all</translation>
+    </message>
+    <message>
+        <source>Снять отметки</source>
+        <translation>Uncheck all</translation>
+    </message>
+    <message>
+        <source>Взять в документ</source>
+        <translation>Take into the document</translation>
+    </message>
+    <message>
+        <source>Подставить в документ значения отмеченных строк</source>
+        <translation>Put the values of the checked rows into the document</translation>
+    </message>
+    <message>
+        <source>Записать в устройство</source>
+        <translation>Write to the device</translation>
+    </message>
+    <message>
+        <source>Записать в устройство значения документа для отмеченных строк</source>
+        <translation>Write the document&apos;s values of the checked rows to the device</translation>
+    </message>
+    <message>
+        <source>Закрыть</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Различаются: %1, только с одной стороны: %2</source>
+        <translation>Different: %1, on one side only: %2</translation>
+    </message>
+    <message>
+        <source>; показано: %1</source>
+        <translation>; shown: %1</translation>
+    </message>
+</context>
+<context>
+    <name>zr::CompareTableModel</name>
+    <message>
+        <source>Другое значение</source>
+        <translation>Another value</translation>
+    </message>
+    <message>
+        <source>(нет)</source>
+        <translation>(none)</translation>
+    </message>
+    <message>
+        <source>Номер</source>
+        <translation>Number</translation>
+    </message>
+    <message>
+        <source>Имя</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Группа</source>
+        <translation>Group</translation>
+    </message>
+    <message>
+        <source>В документе</source>
+        <translation>In the document</translation>
+    </message>
+    <message>
+        <source>Отметка</source>
+        <translation>Check</translation>
+    </message>
+</context>
+<context>
     <name>zr::ConfigBackup</name>
     <message>
         <source>не удалось создать папку %1</source>
@@ -773,6 +900,33 @@ Differences are shown in red and offered in the comparison table.</translation>
     <message>
         <source>Пусто - папка по умолчанию</source>
         <translation>Empty - the default folder</translation>
+    </message>
+    <message>
+        <source>Язык системы</source>
+        <translation>System language</translation>
+    </message>
+</context>
+<context>
+    <name>zr::TreeFilterBar</name>
+    <message>
+        <source>Поиск: имя, номер, описание, значение</source>
+        <translation>Search: name, number, description, value</translation>
+    </message>
+    <message>
+        <source>Поиск параметра (Ctrl+F), Esc очищает</source>
+        <translation>Find a parameter (Ctrl+F), Esc clears</translation>
+    </message>
+    <message>
+        <source>Только изменённые</source>
+        <translation>Changed only</translation>
+    </message>
+    <message>
+        <source>Показать только параметры, отличающиеся от шаблона</source>
+        <translation>Show only the parameters that differ from the template</translation>
+    </message>
+    <message>
+        <source>Найдено: %1</source>
+        <translation>Found: %1</translation>
     </message>
 </context>
 <context>

@@ -4,6 +4,7 @@
 #include "settings/AppSettings.h"
 #include "settings/CommandHistory.h"
 #include "ui/ActionBinding.h"
+#include "ui/Retranslation.h"
 #include "ui/WindowActions.h"
 
 #include <QApplication>
@@ -40,7 +41,9 @@ CustomCommandBox::CustomCommandBox(WindowActions& actions, QWidget* host) : QObj
 
 void CustomCommandBox::placeIn(QHBoxLayout& captionRow, QHBoxLayout& commandRow)
 {
-    captionRow.addWidget(new QLabel(tr("Произвольная команда:"), m_host));
+    auto* caption = new QLabel(m_host);
+    KeepTranslated(caption, [caption] { caption->setText(tr("Произвольная команда:")); });
+    captionRow.addWidget(caption);
     commandRow.addWidget(m_box, 1);
     commandRow.addWidget(m_send);
 }

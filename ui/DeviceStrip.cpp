@@ -4,6 +4,7 @@
 #include "device/DeviceEngine.h"
 #include "document/DeviceCatalogue.h"
 #include "ui/ActionBinding.h"
+#include "ui/Retranslation.h"
 #include "ui/WindowActions.h"
 
 #include <QComboBox>
@@ -55,13 +56,21 @@ DeviceStrip::DeviceStrip(WindowActions& actions, QWidget* host) : QObject(host),
 
 void DeviceStrip::placeIn(QHBoxLayout& typeRow, QHBoxLayout& firmwareRow)
 {
-    typeRow.addWidget(new QLabel(tr("Тип устройства"), m_host));
+    auto* type = new QLabel(m_host);
+    auto* imei = new QLabel(m_host);
+    auto* firmware = new QLabel(m_host);
+    KeepTranslated(m_host, [type, imei, firmware] {
+        type->setText(tr("Тип устройства"));
+        imei->setText(tr("IMEI: "));
+        firmware->setText(tr("FW:"));
+    });
+    typeRow.addWidget(type);
     typeRow.addWidget(m_cbTrassType);
     typeRow.addWidget(m_autoConfig);
     typeRow.addWidget(m_autoConfigDef);
-    typeRow.addWidget(new QLabel(tr("IMEI: "), m_host));
+    typeRow.addWidget(imei);
     typeRow.addWidget(m_eImei);
-    firmwareRow.addWidget(new QLabel(tr("FW:"), m_host));
+    firmwareRow.addWidget(firmware);
     firmwareRow.addWidget(m_eFw, 2);
 }
 

@@ -1,5 +1,6 @@
 #include "ui/LogPages.h"
 
+#include "ui/Retranslation.h"
 #include "ui/RichLogView.h"
 #include "ui/WindowActions.h"
 
@@ -23,13 +24,13 @@ LogPages::LogPages(WindowActions& actions, QWidget* parent) : QTabWidget(parent)
     white.setColor(QPalette::Base, Qt::white);
     white.setColor(QPalette::Text, Qt::black);
     m_memoFull->setPalette(white);
-    addPage("TabSheet1", tr("Лог"), m_memoFull);
+    addPage("TabSheet1", QT_TR_NOOP("Лог"), m_memoFull);
 
     m_setLog = new RichLogView;
     m_setLog->setObjectName(QStringLiteral("SetLog"));
-    addPage("TabSheet2", tr("Ответы устройства"), m_setLog);
+    addPage("TabSheet2", QT_TR_NOOP("Ответы устройства"), m_setLog);
 
-    const struct
+    static const struct
     {
         const char* name;
         const char* caption;
@@ -44,7 +45,8 @@ LogPages::LogPages(WindowActions& actions, QWidget* parent) : QTabWidget(parent)
         {"EditDelete1", QT_TR_NOOP("Удалить"), QKeySequence(Qt::Key_Delete), "del"},
     };
     for (const auto& e : edits) {
-        QAction* a = actions.add(e.name, tr(e.caption), QStringLiteral("Edit"), true);
+        QAction* a = actions.add(e.name, QString(), QStringLiteral("Edit"), true);
+        KeepTranslated(this, [a, caption = e.caption] { a->setText(tr(caption)); });
         a->setShortcut(e.keys);
         // The focused text control handles its own keys first; the shortcut only shows in the menu
         // and serves controls that do not.
@@ -63,7 +65,8 @@ LogPages::LogPages(WindowActions& actions, QWidget* parent) : QTabWidget(parent)
     m_pm1->addAction(actions.action("EditDelete1"));
     m_pm1->addSeparator();
     m_pm1->addAction(actions.action("EditSelectAll1"));
-    QAction* clear = m_pm1->addAction(tr("Очистить"));
+    QAction* clear = m_pm1->addAction(QString());
+    KeepTranslated(this, [clear] { clear->setText(tr("Очистить")); });
     clear->setObjectName(QStringLiteral("N3"));
     connect(clear, &QAction::triggered, this, &LogPages::clearPopupView);
 
@@ -76,7 +79,7 @@ LogPages::LogPages(WindowActions& actions, QWidget* parent) : QTabWidget(parent)
             [this](const QPoint& pos) { showPopup(tabBar(), pos); });
 }
 
-QWidget* LogPages::addPage(const char* name, const QString& title, QWidget* content)
+QWidget* LogPages::addPage(const char* name, const char* title, QWidget* content)
 {
     auto* page = new QWidget(this);
     page->setObjectName(QLatin1String(name));
@@ -84,13 +87,14 @@ QWidget* LogPages::addPage(const char* name, const QString& title, QWidget* cont
     layout->setContentsMargins(0, 0, 0, 0);
     content->setParent(page);
     layout->addWidget(content);
-    addTab(page, title);
+    addTab(page, QString());
+    KeepTranslated(page, [this, page, title] { setTabText(indexOf(page), tr(title)); });
     return page;
 }
 
 void LogPages::addConfigurationPage(QWidget* content)
 {
-    addPage("TabSheet3", tr("Конфигурация"), content);
+    addPage("TabSheet3", QT_TR_NOOP("Конфигурация"), content);
 }
 
 void LogPages::showPopup(QWidget* component, const QPoint& pos)

@@ -32,7 +32,8 @@ public:
     void runEditCommand(const char* slot);
 
 private:
-    QWidget* addPage(const char* name, const QString& title, QWidget* content);
+    // `title` untranslated, as QT_TR_NOOP marks it: the tab follows the language.
+    QWidget* addPage(const char* name, const char* title, QWidget* content);
     void showPopup(QWidget* component, const QPoint& pos);
 
     RichLogView* m_memoFull = nullptr;

@@ -8,6 +8,7 @@
 #include "ui/IntegerText.h"
 #include "ui/NodeData.h"
 #include "ui/OperatorPrompts.h"
+#include "ui/Retranslation.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -168,7 +169,7 @@ void ParameterEditor::buildControls()
     };
 
     auto* header = new QHBoxLayout;
-    m_profileName = new QLabel(tr("Place"), content);
+    m_profileName = new QLabel(content);
     named(m_profileName, "lProfileName");
     QFont captionFont = m_profileName->font();
     captionFont.setBold(true);
@@ -180,15 +181,12 @@ void ParameterEditor::buildControls()
     named(m_readItem, "BReadConfigItem");
     m_sendItem = new QToolButton(content);
     named(m_sendItem, "BSendConfigItem");
-    m_apply = new QPushButton(tr("Применить"), content);
+    m_apply = new QPushButton(content);
     named(m_apply, "BApplyChanges");
-    m_apply->setToolTip(tr("Подтвердить изменение параметра"));
-    m_cancel = new QPushButton(tr("Отменить"), content);
+    m_cancel = new QPushButton(content);
     named(m_cancel, "BCancelChanges");
-    m_cancel->setToolTip(tr("Отменить изменение параметра"));
-    m_resetDefault = new QPushButton(tr("Сбросить по умолчанию"), content);
+    m_resetDefault = new QPushButton(content);
     named(m_resetDefault, "BResetDefault");
-    m_resetDefault->setToolTip(tr("Подставить значение из шаблона модели; сохраняется кнопкой «Применить»"));
     header->addWidget(m_readItem);
     header->addWidget(m_sendItem);
     header->addWidget(m_resetDefault);
@@ -205,22 +203,22 @@ void ParameterEditor::buildControls()
     m_parDesc = new DescriptionEdit(content);
     named(m_parDesc, "MParDesc");
     m_parDesc->setMaximumHeight(90);
-    m_valueLabel = new QLabel(tr("Значение:"), content);
+    m_valueLabel = new QLabel(content);
     named(m_valueLabel, "LParValue");
     m_parValue = new QLineEdit(content);
     named(m_parValue, "EBParValue");
-    form->addRow(tr("Номер:"), m_parNum);
-    form->addRow(tr("Имя:"), m_parName);
-    form->addRow(tr("Описание:"), m_parDesc);
+    form->addRow(QString(), m_parNum);
+    form->addRow(QString(), m_parName);
+    form->addRow(QString(), m_parDesc);
     form->addRow(m_valueLabel, m_parValue);
     layout->addLayout(form);
 
-    m_io = new QGroupBox(tr("События"), content);
+    m_io = new QGroupBox(content);
     named(m_io, "GBIO");
     auto* grid = new QGridLayout(m_io);
     m_ioEnabled = new QComboBox(m_io);
     named(m_ioEnabled, "CBIOEnabled");
-    m_ioEnabled->addItems({tr("Выключен"), tr("Включен")});
+    m_ioEnabled->addItems({QString(), QString()});
     m_ioPriority = new QComboBox(m_io);
     named(m_ioPriority, "CBIOPriority");
     m_ioPriority->addItems({QStringLiteral("0"), QStringLiteral("1")});
@@ -230,25 +228,23 @@ void ParameterEditor::buildControls()
     named(m_ioLow, "EBIOLow");
     m_ioEvent = new QComboBox(m_io);
     named(m_ioEvent, "CBIOEvent");
-    m_ioEvent->addItems({tr("Вход в диапазон"), tr("Выход из диапазона"), tr("Вход/выход в/из диапазона"),
-                         tr("Мониторинг"), tr("Мониторинг и возврат в диапазон"), tr("Мониторинг и выход из диапазона"),
-                         tr("Мониторинг и возврат/выход в/из диапазона"), tr("Изменение на дельту"),
-                         tr("Изменение на дельту и мониторинг")});
+    for (int i = 0; i < 9; ++i)
+        m_ioEvent->addItem(QString());
     m_ioAverage = new QLineEdit(m_io);
     named(m_ioAverage, "EBIOAverage");
 
     const struct
     {
-        QString caption;
         QWidget* input;
         const char* numberName;
     } rows[6] = {
-        {tr("Состояние"), m_ioEnabled, "lState"}, {tr("Приоритет"), m_ioPriority, "lPrior"},
-        {tr("Верхний порог"), m_ioHigh, "lHigh"}, {tr("Нижний порог"), m_ioLow, "lLow"},
-        {tr("Тип события"), m_ioEvent, "lMon"},   {tr("Усреднение"), m_ioAverage, "lAvg"},
+        {m_ioEnabled, "lState"}, {m_ioPriority, "lPrior"}, {m_ioHigh, "lHigh"},
+        {m_ioLow, "lLow"},       {m_ioEvent, "lMon"},      {m_ioAverage, "lAvg"},
     };
+    QLabel* ioCaptions[6] = {};
     for (int i = 0; i < 6; ++i) {
-        grid->addWidget(new QLabel(rows[i].caption, m_io), i, 0);
+        ioCaptions[i] = new QLabel(m_io);
+        grid->addWidget(ioCaptions[i], i, 0);
         grid->addWidget(rows[i].input, i, 1);
         m_numberLabels[i] = new QLabel(m_io);
         named(m_numberLabels[i], rows[i].numberName);
@@ -256,6 +252,42 @@ void ParameterEditor::buildControls()
     }
     layout->addWidget(m_io);
     layout->addStretch();
+
+    KeepTranslated(content, [this, form, ioCaptions] {
+        m_profileName->setText(tr(m_profileCaption));
+        m_apply->setText(tr("Применить"));
+        m_apply->setToolTip(tr("Подтвердить изменение параметра"));
+        m_cancel->setText(tr("Отменить"));
+        m_cancel->setToolTip(tr("Отменить изменение параметра"));
+        m_resetDefault->setText(tr("Сбросить по умолчанию"));
+        m_resetDefault->setToolTip(tr("Подставить значение из шаблона модели; сохраняется кнопкой «Применить»"));
+        m_valueLabel->setText(tr("Значение:"));
+        const std::pair<QWidget*, QString> formCaptions[] = {
+            {m_parNum, tr("Номер:")}, {m_parName, tr("Имя:")}, {m_parDesc, tr("Описание:")}};
+        for (const auto& [field, caption] : formCaptions) {
+            if (auto* label = qobject_cast<QLabel*>(form->labelForField(field)))
+                label->setText(caption);
+        }
+        m_io->setTitle(tr("События"));
+        const QString states[] = {tr("Выключен"), tr("Включен")};
+        for (int i = 0; i < 2; ++i)
+            m_ioEnabled->setItemText(i, states[i]);
+        const QString events[] = {tr("Вход в диапазон"),
+                                  tr("Выход из диапазона"),
+                                  tr("Вход/выход в/из диапазона"),
+                                  tr("Мониторинг"),
+                                  tr("Мониторинг и возврат в диапазон"),
+                                  tr("Мониторинг и выход из диапазона"),
+                                  tr("Мониторинг и возврат/выход в/из диапазона"),
+                                  tr("Изменение на дельту"),
+                                  tr("Изменение на дельту и мониторинг")};
+        for (int i = 0; i < 9; ++i)
+            m_ioEvent->setItemText(i, events[i]);
+        const QString captions[] = {tr("Состояние"),    tr("Приоритет"),   tr("Верхний порог"),
+                                    tr("Нижний порог"), tr("Тип события"), tr("Усреднение")};
+        for (int i = 0; i < 6; ++i)
+            ioCaptions[i]->setText(captions[i]);
+    });
 
     // Only the operator's own edits mark the editor: filling the fields from the document does not.
     for (QLineEdit* edit : {m_parNum, m_parName, m_parValue, m_ioHigh, m_ioLow, m_ioAverage})
@@ -331,7 +363,8 @@ void ParameterEditor::TreeView1Change(const NodeData* node)
         for (QWidget* field : {static_cast<QWidget*>(m_parName), static_cast<QWidget*>(m_parDesc),
                                static_cast<QWidget*>(m_parValue), static_cast<QWidget*>(m_parNum)})
             field->setEnabled(true);
-        m_profileName->setText(tr(node->profile->caption));
+        m_profileCaption = node->profile->caption;
+        m_profileName->setText(tr(m_profileCaption));
         ConfigElement* element = node->element;
         if (element->attributeCount() > 0) {
             m_parName->setText(element->attribute(kParamName));

@@ -64,6 +64,8 @@ private:
     bool m_filling = false;
 
     QLabel* m_profileName = nullptr;
+    // Looked up again when the language changes.
+    const char* m_profileCaption = QT_TR_NOOP("Place");
     QPushButton* m_apply = nullptr;
     QPushButton* m_cancel = nullptr;
     QPushButton* m_resetDefault = nullptr;

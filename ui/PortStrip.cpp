@@ -3,6 +3,7 @@
 #include "device/SerialLink.h"
 #include "settings/AppPaths.h"
 #include "ui/ActionBinding.h"
+#include "ui/Retranslation.h"
 #include "ui/WindowActions.h"
 
 #include <QAction>
@@ -47,8 +48,9 @@ QProgressBar* makeProgressBar(QWidget* parent, const char* name)
 
 } // namespace
 
-PortStrip::PortStrip(WindowActions& actions, QWidget* parent) : QGroupBox(tr("Настройки"), parent)
+PortStrip::PortStrip(WindowActions& actions, QWidget* parent) : QGroupBox(parent)
 {
+    KeepTranslated(this, [this] { setTitle(tr("Настройки")); });
     setObjectName(QStringLiteral("GroupBox1"));
     setFixedHeight(113);
     auto* groupLayout = new QVBoxLayout(this);
@@ -79,8 +81,10 @@ PortStrip::PortStrip(WindowActions& actions, QWidget* parent) : QGroupBox(tr("Н
     // The two icon-only buttons are named for screen readers by their hints.
     for (const auto& [name, action] :
          {std::pair{"SBPortRefresh", "APortRefreshBtn"}, std::pair{"SBSettings", "AOpenSettingBtn"}}) {
-        QToolButton* button = makeToolButton(m_contents, name, actions.action(action));
-        button->setAccessibleName(actions.action(action)->toolTip());
+        QAction* source = actions.action(action);
+        QToolButton* button = makeToolButton(m_contents, name, source);
+        button->setAccessibleName(source->toolTip());
+        connect(source, &QAction::changed, button, [button, source] { button->setAccessibleName(source->toolTip()); });
         row->addWidget(button);
     }
     row->addWidget(makeButton(m_contents, "BPortOpen", actions.action("APortOpen")));

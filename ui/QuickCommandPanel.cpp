@@ -4,6 +4,7 @@
 #include "ui/ActionBinding.h"
 #include "ui/ProductLogo.h"
 #include "ui/ProjectLinks.h"
+#include "ui/Retranslation.h"
 #include "ui/WindowActions.h"
 
 #include <QAction>
@@ -14,9 +15,9 @@
 
 namespace zr {
 
-QuickCommandPanel::QuickCommandPanel(WindowActions& actions, Runner run, QWidget* parent)
-    : QGroupBox(tr("Команды"), parent)
+QuickCommandPanel::QuickCommandPanel(WindowActions& actions, Runner run, QWidget* parent) : QGroupBox(parent)
 {
+    KeepTranslated(this, [this] { setTitle(tr("Команды")); });
     setObjectName(QStringLiteral("GBLow"));
     setFixedWidth(137);
     auto* layout = new QVBoxLayout(this);
@@ -25,6 +26,7 @@ QuickCommandPanel::QuickCommandPanel(WindowActions& actions, Runner run, QWidget
     for (const QuickCommand& row : CommandTable::rows()) {
         QAction* action = actions.add(row.action.toLatin1().constData(), row.caption, QStringLiteral("DevCMD"), false,
                                       CommandTable::hint(row));
+        KeepTranslated(this, [action, row] { action->setToolTip(CommandTable::hint(row)); });
         const QString name = row.action;
         connect(action, &QAction::triggered, this, [run, name]() { run(name); });
         auto* button = new QPushButton(this);

@@ -7,6 +7,7 @@
 #include "device/SerialLink.h"
 #include "settings/AppPaths.h"
 #include "settings/AppSettings.h"
+#include "settings/Language.h"
 #include "settings/LogFile.h"
 #include "ui/ConfigurationPage.h"
 #include "ui/CustomCommandBox.h"
@@ -21,6 +22,7 @@
 #include "ui/ProjectLinks.h"
 #include "ui/QtOperatorPrompts.h"
 #include "ui/QuickCommandPanel.h"
+#include "ui/Retranslation.h"
 #include "ui/RichLogView.h"
 #include "ui/SafeWriter.h"
 #include "ui/Unit2.h"
@@ -209,7 +211,9 @@ void TForm1::createCompare()
     TreePane* pane = treePane();
     auto* compareButton = new QToolButton(pane);
     compareButton->setObjectName(QStringLiteral("BCompare"));
-    compareButton->setText(tr("Сравнить"));
+    KeepTranslated(compareButton, [compareButton] { compareButton->setText(tr("Сравнить")); });
+    // The compare actions are not widgets: the button keeps their texts in the chosen language too.
+    KeepTranslated(compareButton, [this] { m_compare->retranslate(); });
     compareButton->setPopupMode(QToolButton::InstantPopup);
     compareButton->addAction(m_compare->compareFileAction());
     compareButton->addAction(m_compare->compareDeviceAction());
@@ -577,9 +581,15 @@ void TForm1::AOpenSettingFormExecute()
 {
     m_form2->load(m_comm);
     m_form2->loadSafeWriting(m_safeWriter->settings());
-    if (m_form2->exec() == QDialog::Accepted) {
-        setCommunication(m_form2->values());
-        m_safeWriter->setSettings(m_form2->safeWriting());
+    m_form2->setLanguage(Language::choice());
+    if (m_form2->exec() != QDialog::Accepted)
+        return;
+    setCommunication(m_form2->values());
+    m_safeWriter->setSettings(m_form2->safeWriting());
+    // Left as it was, a language given by --lang holds for this run only and is not stored.
+    if (const QString language = m_form2->language(); language != Language::choice()) {
+        Language::apply(language);
+        m_settings->setValue(Setting::Language, language);
     }
 }
 

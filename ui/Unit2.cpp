@@ -1,6 +1,8 @@
 #include "ui/Unit2.h"
 
 #include "settings/AppPaths.h"
+#include "settings/Language.h"
+#include "ui/Retranslation.h"
 #include "ui_Unit2.h"
 
 namespace zr {
@@ -10,33 +12,50 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent), m_ui(std::make_unique<Ui::TFo
     m_ui->setupUi(this);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     m_ui->ERequestsInFlight->setRange(Setting::RequestsInFlight.minimum, Setting::RequestsInFlight.maximum);
-    const QString inFlight =
-        tr("Сколько строк запросов отправлять, не дожидаясь ответа на предыдущие.\n"
-           "1 - следующая строка уходит только после ответа на предыдущую (как всегда).\n"
-           "Больше 1 - линия занята в обе стороны, чтение и запись идут быстрее.\n"
-           "Входной буфер устройства мал: если при значении больше 1 остаются параметры без ответа,\n"
-           "которые при 1 читаются, верните 1.");
-    m_ui->ERequestsInFlight->setToolTip(inFlight);
-    m_ui->LRequestsInFlight->setToolTip(inFlight);
-    m_ui->LBaudrate->setToolTip(m_ui->CBBaudrate->toolTip());
     m_ui->ERetries->setRange(Setting::UnansweredRetries.minimum, Setting::UnansweredRetries.maximum);
-    const QString retries = tr("Сколько раз переспросить параметр, не получивший ответа при чтении или записи,\n"
-                               "отдельной строкой. 0 - не переспрашивать (как всегда).");
-    m_ui->ERetries->setToolTip(retries);
-    m_ui->LRetries->setToolTip(retries);
-    m_ui->CBVerifyWrite->setToolTip(tr("После записи прочитать записанные параметры из устройства и сравнить.\n"
-                                       "Несовпадения выводятся красным и предлагаются в таблице сравнения."));
     // An empty field keeps the default folder, which the placeholder shows.
     m_ui->EBackupFolder->setPlaceholderText(AppPaths::backupFolder());
-    m_ui->EBackupFolder->setToolTip(tr("Пусто - папка по умолчанию"));
     connect(m_ui->CBBackupWrite, &QCheckBox::toggled, m_ui->EBackupFolder, &QWidget::setEnabled);
     m_ui->EBackupFolder->setEnabled(false);
+    const char* const languages[] = {Language::Russian, Language::English, Language::System};
+    for (int i = 0; i < 3; ++i)
+        m_ui->CBLanguage->setItemData(i, QString::fromLatin1(languages[i]));
+    KeepTranslated(this, [this] {
+        m_ui->retranslateUi(this);
+        const QString inFlight =
+            tr("Сколько строк запросов отправлять, не дожидаясь ответа на предыдущие.\n"
+               "1 - следующая строка уходит только после ответа на предыдущую (как всегда).\n"
+               "Больше 1 - линия занята в обе стороны, чтение и запись идут быстрее.\n"
+               "Входной буфер устройства мал: если при значении больше 1 остаются параметры без ответа,\n"
+               "которые при 1 читаются, верните 1.");
+        m_ui->ERequestsInFlight->setToolTip(inFlight);
+        m_ui->LRequestsInFlight->setToolTip(inFlight);
+        m_ui->LBaudrate->setToolTip(m_ui->CBBaudrate->toolTip());
+        const QString retries = tr("Сколько раз переспросить параметр, не получивший ответа при чтении или записи,\n"
+                                   "отдельной строкой. 0 - не переспрашивать (как всегда).");
+        m_ui->ERetries->setToolTip(retries);
+        m_ui->LRetries->setToolTip(retries);
+        m_ui->CBVerifyWrite->setToolTip(tr("После записи прочитать записанные параметры из устройства и сравнить.\n"
+                                           "Несовпадения выводятся красным и предлагаются в таблице сравнения."));
+        m_ui->EBackupFolder->setToolTip(tr("Пусто - папка по умолчанию"));
+    });
     // The designed size is the least the dialog takes; larger fonts or scales widen it to its texts.
     setMinimumSize(layout()->minimumSize().expandedTo(QSize(504, 182)));
     resize(minimumSize());
 }
 
 TForm2::~TForm2() = default;
+
+void TForm2::setLanguage(const QString& choice)
+{
+    const int index = m_ui->CBLanguage->findData(Language::normalised(choice));
+    m_ui->CBLanguage->setCurrentIndex(index >= 0 ? index : 0);
+}
+
+QString TForm2::language() const
+{
+    return m_ui->CBLanguage->currentData().toString();
+}
 
 QComboBox* TForm2::baudRateBox() const
 {

@@ -27,6 +27,9 @@ public:
     CommunicationSettings values() const;
     void loadSafeWriting(const SafeWriteSettings& values);
     SafeWriteSettings safeWriting() const;
+    // The language choice: "ru", "en" or "system" (see Language).
+    void setLanguage(const QString& choice);
+    QString language() const;
 
     QComboBox* baudRateBox() const;
 

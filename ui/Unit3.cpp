@@ -2,6 +2,7 @@
 
 #include "ui/ProductLogo.h"
 #include "ui/ProjectLinks.h"
+#include "ui/Retranslation.h"
 #include "ui_Unit3.h"
 
 #include <QDesktopServices>
@@ -27,7 +28,6 @@ TAboutBox::TAboutBox(const QString& programVersion, const ProjectLinks& links, Q
     productFont.setBold(true);
     productFont.setPixelSize(19);
     m_ui->ProductName->setFont(productFont);
-    m_ui->Version->setText(programVersion);
     QFont bold = m_ui->CompanyName->font();
     bold.setBold(true);
     m_ui->CompanyName->setFont(bold);
@@ -35,16 +35,19 @@ TAboutBox::TAboutBox(const QString& programVersion, const ProjectLinks& links, Q
     QPalette memoPalette = m_ui->Memo->palette();
     memoPalette.setColor(QPalette::Base, palette().color(QPalette::Button));
     m_ui->Memo->setPalette(memoPalette);
-    const QString about = tr("ZRxxx Configurator — свободный инструмент настройки GPS-трекеров.");
-    m_ui->Memo->setHtml(
-        m_links.issueTracker.isEmpty()
-            ? QStringLiteral("<p align=\"center\">%1</p>").arg(about.toHtmlEscaped())
-            : tr("<p align=\"center\">%1<br>Вопросы, пожелания и сообщения об ошибках принимаются на странице проекта:"
-                 "<br>%2</p>")
-                  .arg(about.toHtmlEscaped(), m_links.issueTracker.toHtmlEscaped()));
-
-    m_ui->Label5->setText(m_links.issueTracker);
-    m_ui->Label7->setText(m_links.homePage);
+    KeepTranslated(this, [this, programVersion] {
+        m_ui->retranslateUi(this);
+        m_ui->Version->setText(programVersion);
+        const QString about = tr("ZRxxx Configurator — свободный инструмент настройки GPS-трекеров.");
+        m_ui->Memo->setHtml(
+            m_links.issueTracker.isEmpty()
+                ? QStringLiteral("<p align=\"center\">%1</p>").arg(about.toHtmlEscaped())
+                : tr("<p align=\"center\">%1<br>Вопросы, пожелания и сообщения об ошибках принимаются на странице "
+                     "проекта:<br>%2</p>")
+                      .arg(about.toHtmlEscaped(), m_links.issueTracker.toHtmlEscaped()));
+        m_ui->Label5->setText(m_links.issueTracker);
+        m_ui->Label7->setText(m_links.homePage);
+    });
     for (QLabel* link : {m_ui->Label3, m_ui->Label4, m_ui->Label5, m_ui->Label7})
         makeLink(link);
     for (QWidget* home : {static_cast<QWidget*>(m_ui->Label3), static_cast<QWidget*>(m_ui->Label6),

@@ -1,5 +1,7 @@
 #include "ui/WindowActions.h"
 
+#include "ui/Retranslation.h"
+
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
@@ -15,6 +17,43 @@ const char* const kCategory = "category";
 const char* const kPort = "Port";
 const char* const kDevWork = "DevWork";
 const char* const kDevCmd = "DevCMD";
+
+// The translated captions and hints of the window's actions, looked up again when the language changes.
+const struct
+{
+    const char* name;
+    const char* caption;
+    const char* hint;
+} kActionTexts[] = {
+    {"APortOpen", QT_TRANSLATE_NOOP("zr::WindowActions", "Открыть"),
+     QT_TRANSLATE_NOOP("zr::WindowActions", "Открыть порт")},
+    {"APortClose", QT_TRANSLATE_NOOP("zr::WindowActions", "Закрыть"),
+     QT_TRANSLATE_NOOP("zr::WindowActions", "Закрыть порт")},
+    {"APortRefreshBtn", nullptr, QT_TRANSLATE_NOOP("zr::WindowActions", "Обновить список портов в системе")},
+    {"APortRefresh", nullptr, QT_TRANSLATE_NOOP("zr::WindowActions", "Обновить список портов в системе")},
+    {"AGetConfig", QT_TRANSLATE_NOOP("zr::WindowActions", "Прочитать"),
+     QT_TRANSLATE_NOOP("zr::WindowActions", "Прочитать конфигурацию из устройства")},
+    {"AGetConfigItem", QT_TRANSLATE_NOOP("zr::WindowActions", "Прочитать"),
+     QT_TRANSLATE_NOOP("zr::WindowActions", "Прочитать настройку параметра из устройства")},
+    {"APutConfig", QT_TRANSLATE_NOOP("zr::WindowActions", "Записать"),
+     QT_TRANSLATE_NOOP("zr::WindowActions", "Записать конфигурацию в устройство")},
+    {"APutConfigItem", QT_TRANSLATE_NOOP("zr::WindowActions", "Записать"),
+     QT_TRANSLATE_NOOP("zr::WindowActions", "Записать настройку параметра в устройство")},
+    {"AStopOperation", QT_TRANSLATE_NOOP("zr::WindowActions", "Стоп"),
+     QT_TRANSLATE_NOOP("zr::WindowActions", "Прекратить выполнение текущей операции")},
+    {"AAutoConfig", QT_TRANSLATE_NOOP("zr::WindowActions", "Авто"),
+     QT_TRANSLATE_NOOP("zr::WindowActions", "Авто определение типа устройства, IMEI, версии прошивки")},
+    {"ASendCustomCommand", QT_TRANSLATE_NOOP("zr::WindowActions", "Отправить"),
+     QT_TRANSLATE_NOOP("zr::WindowActions", "Отправить произвольную команду на устройство")},
+    {"ALoadConfig", QT_TRANSLATE_NOOP("zr::WindowActions", "Открыть"),
+     QT_TRANSLATE_NOOP("zr::WindowActions", "Загрузить файл конфигурации")},
+    {"ASaveConfig", QT_TRANSLATE_NOOP("zr::WindowActions", "Сохранить"),
+     QT_TRANSLATE_NOOP("zr::WindowActions", "Сохранить конфигурацию в файл")},
+    {"AOpenSettingForm", QT_TRANSLATE_NOOP("zr::WindowActions", "Настройки"),
+     QT_TRANSLATE_NOOP("zr::WindowActions", "Настройки программы")},
+    {"AOpenSettingBtn", nullptr, QT_TRANSLATE_NOOP("zr::WindowActions", "Настройки программы")},
+    {"AExit", QT_TRANSLATE_NOOP("zr::WindowActions", "Выход"), nullptr},
+};
 
 } // namespace
 
@@ -62,32 +101,41 @@ void WindowActions::addWindowActions()
     const QString devWork = QLatin1String(kDevWork);
     const QString devCmd = QLatin1String(kDevCmd);
 
-    add("APortOpen", tr("Открыть"), port, true, tr("Открыть порт"));
-    add("APortClose", tr("Закрыть"), port, false, tr("Закрыть порт"));
-    add("APortRefreshBtn", QString(), port, true, tr("Обновить список портов в системе"))
-        ->setIcon(m_host.style()->standardIcon(QStyle::SP_BrowserReload));
-    add("APortRefresh", QStringLiteral("APortRefresh"), port, true, tr("Обновить список портов в системе"));
+    // Captions and hints that are translated come from kActionTexts, below.
+    add("APortOpen", QString(), port, true);
+    add("APortClose", QString(), port, false);
+    add("APortRefreshBtn", QString(), port, true)->setIcon(m_host.style()->standardIcon(QStyle::SP_BrowserReload));
+    add("APortRefresh", QStringLiteral("APortRefresh"), port, true);
 
-    add("AGetConfig", tr("Прочитать"), devWork, false, tr("Прочитать конфигурацию из устройства"));
-    add("AGetConfigItem", tr("Прочитать"), devWork, false, tr("Прочитать настройку параметра из устройства"));
-    add("APutConfig", tr("Записать"), devWork, false, tr("Записать конфигурацию в устройство"));
-    add("APutConfigItem", tr("Записать"), devWork, false, tr("Записать настройку параметра в устройство"));
-    add("AStopOperation", tr("Стоп"), devWork, false, tr("Прекратить выполнение текущей операции"));
-    add("AAutoConfig", tr("Авто"), devWork, false, tr("Авто определение типа устройства, IMEI, версии прошивки"));
+    add("AGetConfig", QString(), devWork, false);
+    add("AGetConfigItem", QString(), devWork, false);
+    add("APutConfig", QString(), devWork, false);
+    add("APutConfigItem", QString(), devWork, false);
+    add("AStopOperation", QString(), devWork, false);
+    add("AAutoConfig", QString(), devWork, false);
     add("AAutoConfigDef", QStringLiteral("AutoDef"), devWork, false);
-    add("ASendCustomCommand", tr("Отправить"), devWork, false, tr("Отправить произвольную команду на устройство"));
+    add("ASendCustomCommand", QString(), devWork, false);
     add("AEnableDevWork", QStringLiteral("AEnableDevWork"), devWork, true);
     add("ADisableDevWork", QStringLiteral("ADisableDevWork"), devWork, true);
     add("AEnableDevCMD", QStringLiteral("AEnableDevCMD"), devWork, true);
     add("ADisableDevCMD", QStringLiteral("ADisableDevCMD"), devWork, true);
     add("ASendPass", QStringLiteral("ASendPass"), devCmd, true);
 
-    add("ALoadConfig", tr("Открыть"), QString(), true, tr("Загрузить файл конфигурации"));
-    add("ASaveConfig", tr("Сохранить"), QString(), true, tr("Сохранить конфигурацию в файл"));
-    add("AOpenSettingForm", tr("Настройки"), QString(), true, tr("Настройки программы"));
-    add("AOpenSettingBtn", QString(), QString(), true, tr("Настройки программы"))
+    add("ALoadConfig", QString(), QString(), true);
+    add("ASaveConfig", QString(), QString(), true);
+    add("AOpenSettingForm", QString(), QString(), true);
+    add("AOpenSettingBtn", QString(), QString(), true)
         ->setIcon(m_host.style()->standardIcon(QStyle::SP_FileDialogDetailedView));
-    add("AExit", tr("Выход"), QString(), true);
+    add("AExit", QString(), QString(), true);
+    KeepTranslated(&m_host, [this] {
+        for (const auto& texts : kActionTexts) {
+            QAction* a = action(texts.name);
+            if (texts.caption)
+                a->setText(tr(texts.caption));
+            if (texts.hint)
+                a->setToolTip(tr(texts.hint));
+        }
+    });
 
     // Window-wide keys; the README lists them.
     action("ALoadConfig")->setShortcut(QKeySequence::Open);
@@ -100,7 +148,7 @@ void WindowActions::addWindowActions()
 void WindowActions::fillMenuBar(QMenuBar& bar, std::function<void()> aboutHandler)
 {
     bar.setObjectName(QStringLiteral("MainMenu1"));
-    QMenu* file = bar.addMenu(tr("Файл"));
+    QMenu* file = bar.addMenu(QString());
     file->setObjectName(QStringLiteral("MFile"));
     // The menu items carry names of their own and follow their actions.
     for (const auto& [item, target] : {std::pair{"N4", "ALoadConfig"}, std::pair{"N5", "ASaveConfig"}}) {
@@ -117,14 +165,20 @@ void WindowActions::fillMenuBar(QMenuBar& bar, std::function<void()> aboutHandle
     }
     file->addSeparator();
     file->addAction(action("AExit"));
-    QMenu* port = bar.addMenu(tr("Порт"));
+    QMenu* port = bar.addMenu(QString());
     port->setObjectName(QStringLiteral("MPort"));
     port->addAction(action("APortOpen"));
     port->addAction(action("APortClose"));
-    QMenu* help = bar.addMenu(tr("Справка"));
+    QMenu* help = bar.addMenu(QString());
     help->setObjectName(QStringLiteral("MHelp"));
-    QAction* about = help->addAction(tr("О программе"));
+    QAction* about = help->addAction(QString());
     about->setObjectName(QStringLiteral("N10"));
+    KeepTranslated(&bar, [file, port, help, about] {
+        file->setTitle(tr("Файл"));
+        port->setTitle(tr("Порт"));
+        help->setTitle(tr("Справка"));
+        about->setText(tr("О программе"));
+    });
     connect(about, &QAction::triggered, this, [aboutHandler = std::move(aboutHandler)]() { aboutHandler(); });
 }
 

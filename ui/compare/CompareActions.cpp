@@ -53,6 +53,14 @@ private:
 
 } // namespace
 
+void CompareActions::retranslate()
+{
+    m_compareFile->setText(tr("Сравнить с файлом…"));
+    m_compareFile->setToolTip(tr("Сравнить документ с файлом конфигурации"));
+    m_compareDevice->setText(tr("Сравнить с устройством"));
+    m_compareDevice->setToolTip(tr("Прочитать параметры документа из устройства в копию и сравнить"));
+}
+
 CompareActions::CompareActions(DeviceContext& context, DocumentSession& session, BulkTransfer& bulk, SerialLink& link,
                                SafeWriter& writer, OperatorPrompts& prompts, QWidget* dialogParent, QObject* parent)
     : QObject(parent), m_context(context), m_session(session), m_bulk(bulk), m_link(link), m_writer(writer),
@@ -60,9 +68,8 @@ CompareActions::CompareActions(DeviceContext& context, DocumentSession& session,
       m_compareDevice(new QAction(tr("Сравнить с устройством"), this))
 {
     m_compareFile->setObjectName(QStringLiteral("ACompareFile"));
-    m_compareFile->setToolTip(tr("Сравнить документ с файлом конфигурации"));
     m_compareDevice->setObjectName(QStringLiteral("ACompareDevice"));
-    m_compareDevice->setToolTip(tr("Прочитать параметры документа из устройства в копию и сравнить"));
+    retranslate();
     connect(m_compareFile, &QAction::triggered, this, &CompareActions::ACompareFileExecute);
     connect(m_compareDevice, &QAction::triggered, this, &CompareActions::ACompareDeviceExecute);
     connect(&m_link, &SerialLink::portOpened, this, [this] {

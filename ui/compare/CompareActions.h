@@ -47,6 +47,8 @@ public:
 
     QAction* compareFileAction() const { return m_compareFile; }
     QAction* compareDeviceAction() const { return m_compareDevice; }
+    // Sets the actions' texts in the language in force.
+    void retranslate();
 
     void ACompareFileExecute();
     void ACompareDeviceExecute();

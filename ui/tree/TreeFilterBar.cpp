@@ -1,5 +1,6 @@
 #include "ui/tree/TreeFilterBar.h"
 
+#include "ui/Retranslation.h"
 #include "ui/tree/ParameterFilter.h"
 
 #include <QCheckBox>
@@ -20,8 +21,6 @@ TreeFilterBar::TreeFilterBar(ParameterFilter& filter, QWidget* parent) : QWidget
     layout->setSpacing(2);
     m_field = new QLineEdit(this);
     m_field->setObjectName(QStringLiteral("EFilter"));
-    m_field->setPlaceholderText(tr("Поиск: имя, номер, описание, значение"));
-    m_field->setToolTip(tr("Поиск параметра (Ctrl+F), Esc очищает"));
     m_field->setClearButtonEnabled(true);
     m_field->installEventFilter(this);
     m_tools = new QHBoxLayout;
@@ -29,9 +28,14 @@ TreeFilterBar::TreeFilterBar(ParameterFilter& filter, QWidget* parent) : QWidget
     m_tools->addWidget(m_field, 1);
     layout->addLayout(m_tools);
 
-    m_onlyChanged = new QCheckBox(tr("Только изменённые"), this);
+    m_onlyChanged = new QCheckBox(this);
     m_onlyChanged->setObjectName(QStringLiteral("CBOnlyChanged"));
-    m_onlyChanged->setToolTip(tr("Показать только параметры, отличающиеся от шаблона"));
+    KeepTranslated(this, [this] {
+        m_field->setPlaceholderText(tr("Поиск: имя, номер, описание, значение"));
+        m_field->setToolTip(tr("Поиск параметра (Ctrl+F), Esc очищает"));
+        m_onlyChanged->setText(tr("Только изменённые"));
+        m_onlyChanged->setToolTip(tr("Показать только параметры, отличающиеся от шаблона"));
+    });
     layout->addWidget(m_onlyChanged);
     // A line of its own, shown only while filtering: the tree column is narrow.
     m_count = new QLabel(this);
