@@ -42,10 +42,16 @@ Q_NEVER_INLINE ErrorTrace ErrorTrace::capture(const QString& typeName, const QSt
 #ifdef ZR_HAVE_BACKTRACE
     void* buffer[64];
     const int count = backtrace(buffer, 64);
-    // Frame 0 is this function and frame 1 the raising place, which the report already names.
+    // The frames up to the raising place are this function's own (and, in an instrumented
+    // build, the sanitizer's interceptor of backtrace()); the report names the raising place
+    // already, so the list goes on from its caller.
     int first = 1;
-    if (count > 1 && reinterpret_cast<quintptr>(buffer[1]) == trace.raiseAddress)
-        first = 2;
+    for (int i = 0; i < count && i < 4; ++i) {
+        if (reinterpret_cast<quintptr>(buffer[i]) == trace.raiseAddress) {
+            first = i + 1;
+            break;
+        }
+    }
     for (int i = first; i < count; ++i)
         trace.frames.append(reinterpret_cast<quintptr>(buffer[i]));
 #endif

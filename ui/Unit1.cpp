@@ -297,6 +297,10 @@ TForm1::~TForm1()
     delete m_documentActions;
     m_documentActions = nullptr;
     m_engine.reset();
+    // The panels outlive this part of the window: QWidget's destructor closes the window, and
+    // the focus leaving the command box makes it give signals while TForm1 is already gone.
+    for (QObject* child : findChildren<QObject*>())
+        QObject::disconnect(child, nullptr, this, nullptr);
 }
 
 LogSink& TForm1::logSink()
