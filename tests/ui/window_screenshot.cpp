@@ -1,13 +1,18 @@
 // Draws the main window after a read of the Lumo template from the virtual tracker and saves it
-// as a PNG: the pictures in the README. Usage: window_screenshot OUT.png [filter|compare]
+// as a PNG: the pictures in the README. Usage: window_screenshot OUT.png [main|filter|compare|settings|about] [ru|en]
 // "filter" types "apn" into the tree's search field; "compare" changes a few of the tracker's
-// values after the read and draws the comparison with the device.
+// values after the read and draws the comparison with the device; "settings" and "about" draw
+// those dialogs over the window. The last argument chooses the language (Russian by default);
+// QT_SCALE_FACTOR=2 draws the picture at twice the scale.
 #include "device/SerialLink.h"
 #include "settings/AppPaths.h"
+#include "settings/Language.h"
 #include "sim/VirtualTracker.h"
 #include "support/ScriptedPrompts.h"
 #include "ui/ParameterTree.h"
 #include "ui/Unit1.h"
+#include "ui/Unit2.h"
+#include "ui/Unit3.h"
 #include "ui/compare/CompareActions.h"
 #include "ui/compare/CompareDialog.h"
 #include "ui/compare/CompareTableModel.h"
@@ -26,7 +31,7 @@
 int main(int argc, char* argv[])
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: window_screenshot OUT.png [filter|compare]\n");
+        std::fprintf(stderr, "usage: window_screenshot OUT.png [main|filter|compare|settings|about] [ru|en]\n");
         return 1;
     }
     const QString mode = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
@@ -34,6 +39,7 @@ int main(int argc, char* argv[])
     qputenv(zr::AppPaths::HomeVariable, home.path().toUtf8());
     qputenv("ZRCONFIG_NO_KEYRING", "1");
     QApplication app(argc, argv);
+    zr::Language::apply(argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString::fromLatin1(zr::Language::Russian));
 
     zr::VirtualTracker tracker;
     tracker.setModel(QStringLiteral("Lumo"));
@@ -90,6 +96,10 @@ int main(int argc, char* argv[])
                         dialog->tableModel()->setChecked(rows[i].id, true);
                     shown = dialog;
                 }
+            } else if (mode == QLatin1String("settings") || mode == QLatin1String("about")) {
+                shown = mode == QLatin1String("settings") ? static_cast<QWidget*>(form.settingsDialog())
+                                                          : static_cast<QWidget*>(form.aboutBox());
+                shown->show();
             }
             QTimer::singleShot(100, &form, [&, shown]() {
                 result = shown->grab().save(QString::fromLocal8Bit(argv[1])) ? 0 : 4;
