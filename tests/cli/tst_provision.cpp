@@ -1,3 +1,4 @@
+#include "CliProcess.h"
 #include "document/ConfigDocument.h"
 #include "document/ConfigFileReader.h"
 #include "document/ConfigFileWriter.h"
@@ -19,15 +20,9 @@
 #include <vector>
 
 using namespace zr;
+using test::CliRun;
 
 namespace {
-
-struct CliRun
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
 
 // "id=value" of every parameter, in document order.
 QStringList valuesOf(const ConfigDocument& document)
@@ -86,32 +81,9 @@ private:
         QVERIFY(process.waitForStarted(10000));
     }
 
-    static bool waitFor(QProcess& process, int timeoutMs)
-    {
-        if (process.state() == QProcess::NotRunning)
-            return true;
-        QEventLoop loop;
-        QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
-        QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-        loop.exec();
-        return process.state() == QProcess::NotRunning;
-    }
-
     CliRun run(const QStringList& args, int timeoutMs = 60000)
     {
-        QProcess process;
-        CliRun result;
-        start(process, args);
-        if (!waitFor(process, timeoutMs)) {
-            process.kill();
-            process.waitForFinished(5000);
-            result.err = QStringLiteral("<did not finish>");
-            return result;
-        }
-        result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        result.out = QString::fromUtf8(process.readAllStandardOutput());
-        result.err = QString::fromUtf8(process.readAllStandardError());
-        return result;
+        return test::runCli(QStringLiteral(ZR_CLI_PATH), args, environment(), QString(), timeoutMs);
     }
 
     // A tracker of the model holding values other than the file's, with its own IMEI.
@@ -459,7 +431,7 @@ private Q_SLOTS:
         QVERIFY2(second.exitCode == 2, qPrintable(second.out + second.err));
         QVERIFY2(second.err.contains(QStringLiteral("another provisioning")), qPrintable(second.err));
         first.terminate();
-        QVERIFY(waitFor(first, 10000));
+        QVERIFY(test::waitForExit(first, 10000));
         QCOMPARE(first.exitCode(), 0);
     }
 
@@ -492,7 +464,7 @@ private Q_SLOTS:
         QCOMPARE(valuesOf(*second, idsOf(m_fileValues)), m_fileValues);
 
         process.terminate();
-        QVERIFY(waitFor(process, 10000));
+        QVERIFY(test::waitForExit(process, 10000));
         QCOMPARE(process.exitCode(), 0);
         const QList<QStringList> rows = reportRows(path(QStringLiteral("report.csv")));
         QCOMPARE(rows.size(), 3);
