@@ -1,6 +1,7 @@
 #include "settings/AppSettings.h"
 #include "settings/Language.h"
 #include "ui/ApplicationIdentity.h"
+#include "ui/FirstPaintProbe.h"
 #include "ui/QtOperatorPrompts.h"
 #include "ui/Unit1.h"
 
@@ -50,6 +51,7 @@ int main(int argc, char* argv[])
     zr::Language::apply(language);
 
     zr::TForm1 form;
+    zr::FirstPaintProbe::install(form);
     form.show();
     return QApplication::exec();
 }
