@@ -48,7 +48,8 @@ QProgressBar* makeProgressBar(QWidget* parent, const char* name)
 
 } // namespace
 
-PortStrip::PortStrip(WindowActions& actions, QWidget* parent) : QGroupBox(parent)
+PortStrip::PortStrip(WindowActions& actions, QWidget* parent)
+    : QGroupBox(parent), m_startPorts(std::async(std::launch::async, &PortStrip::listPorts))
 {
     KeepTranslated(this, [this] { setTitle(tr("Настройки")); });
     setObjectName(QStringLiteral("GroupBox1"));
@@ -109,6 +110,9 @@ PortStrip::PortStrip(WindowActions& actions, QWidget* parent) : QGroupBox(parent
     rows->addLayout(m_firmwareRow);
 }
 
+// A list still being asked for is waited for: the thread must not outlive the strip.
+PortStrip::~PortStrip() = default;
+
 void PortStrip::finishRows()
 {
     m_deviceRow->addStretch(1);
@@ -128,8 +132,13 @@ QStringList PortStrip::listPorts()
 
 void PortStrip::fillPorts(const QString& wanted)
 {
+    showPorts(listPorts(), wanted);
+}
+
+void PortStrip::showPorts(const QStringList& ports, const QString& wanted)
+{
     m_cbPorts->clear();
-    m_cbPorts->addItems(listPorts());
+    m_cbPorts->addItems(ports);
     int index = -1;
     for (int i = 0; i < m_cbPorts->count(); ++i) {
         if (QString::compare(m_cbPorts->itemText(i), wanted, Qt::CaseInsensitive) == 0) {
@@ -144,7 +153,7 @@ void PortStrip::fillPorts(const QString& wanted)
 
 void PortStrip::selectStartPort(const QString& storedPort)
 {
-    fillPorts(storedPort);
+    showPorts(m_startPorts.valid() ? m_startPorts.get() : listPorts(), storedPort);
     if (const QStringList extra = AppPaths::extraPorts();
         !extra.isEmpty() && m_cbPorts->currentText().compare(storedPort, Qt::CaseInsensitive) != 0)
         m_cbPorts->setCurrentIndex(qMax(0, m_cbPorts->findText(extra.first())));

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QGroupBox>
+#include <QStringList>
+#include <future>
 
 class QComboBox;
 class QHBoxLayout;
@@ -19,6 +21,7 @@ class PortStrip final : public QGroupBox
     Q_OBJECT
 public:
     PortStrip(WindowActions& actions, QWidget* parent = nullptr);
+    ~PortStrip() override;
 
     // The parent of the controls the other panels place in the strip, and the two rows for them.
     QWidget* contents() const { return m_contents; }
@@ -43,6 +46,11 @@ public:
     void hideProgress();
 
 private:
+    void showPorts(const QStringList& ports, const QString& wanted);
+
+    // The system's port list for the start, asked for on a worker thread while the window is
+    // being built: the system takes long to answer, and the window needs the list only at the end.
+    std::future<QStringList> m_startPorts;
     QWidget* m_contents = nullptr;
     QHBoxLayout* m_deviceRow = nullptr;
     QHBoxLayout* m_firmwareRow = nullptr;

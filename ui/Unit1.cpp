@@ -61,7 +61,6 @@ TForm1::TForm1(std::shared_ptr<OperatorPrompts> prompts, QWidget* parent)
     bindHandlers();
 
     m_logSink = std::make_unique<LogViewSink>(m_pages->memoFull(), m_pages->setLog());
-    m_form2 = new TForm2(this);
     m_documentActions = new DocumentActions(*m_context, *m_session, *m_treeView, *m_panelEdit, *m_prompts, *m_logSink,
                                             *m_deviceStrip->deviceTypeBox(), this);
     m_documentActions->setFileButtons(findChild<QWidget*>(QStringLiteral("BOpenXML")),
@@ -91,9 +90,6 @@ TForm1::TForm1(std::shared_ptr<OperatorPrompts> prompts, QWidget* parent)
     connect(m_session, &DocumentSession::documentNameChanged, this, &TForm1::UpdateTitle);
     connect(m_context, &DeviceContext::documentModifiedChanged, this, &TForm1::UpdateTitle);
     m_logFile->OpenLogFile();
-
-    m_aboutBox = new TAboutBox(m_programVersion, ProjectLinks::fromBuild(), this);
-    m_aboutBox->setUrlOpener([this](const QUrl& url) { m_openUrl(url); });
 }
 
 void TForm1::createPanels()
@@ -343,6 +339,26 @@ QAction* TForm1::action(const char* name) const
     return m_actions->action(name);
 }
 
+// The dialogs are built when first wanted: the window appears sooner, and most sessions never
+// open them.
+TForm2* TForm1::settingsDialog()
+{
+    if (!m_form2) {
+        m_form2 = new TForm2(this);
+        m_form2->baudRateBox()->setEnabled(!m_engine->link().Connected());
+    }
+    return m_form2;
+}
+
+TAboutBox* TForm1::aboutBox()
+{
+    if (!m_aboutBox) {
+        m_aboutBox = new TAboutBox(m_programVersion, ProjectLinks::fromBuild(), this);
+        m_aboutBox->setUrlOpener([this](const QUrl& url) { m_openUrl(url); });
+    }
+    return m_aboutBox;
+}
+
 void TForm1::setUrlOpener(UrlOpener opener)
 {
     m_openUrl = std::move(opener);
@@ -483,14 +499,16 @@ void TForm1::APortRefreshBtnExecute()
 void TForm1::PortOpened()
 {
     m_actions->portOpened();
-    m_form2->baudRateBox()->setEnabled(false);
+    if (m_form2)
+        m_form2->baudRateBox()->setEnabled(false);
     m_portStrip->setPortChoiceEnabled(false);
 }
 
 void TForm1::PortClosed()
 {
     m_actions->portClosed();
-    m_form2->baudRateBox()->setEnabled(true);
+    if (m_form2)
+        m_form2->baudRateBox()->setEnabled(true);
     m_portStrip->setPortChoiceEnabled(true);
 }
 
@@ -583,15 +601,16 @@ void TForm1::CBTrassTypeSelect()
 
 void TForm1::AOpenSettingFormExecute()
 {
-    m_form2->load(m_comm);
-    m_form2->loadSafeWriting(m_safeWriter->settings());
-    m_form2->setLanguage(Language::choice());
-    if (m_form2->exec() != QDialog::Accepted)
+    TForm2* dialog = settingsDialog();
+    dialog->load(m_comm);
+    dialog->loadSafeWriting(m_safeWriter->settings());
+    dialog->setLanguage(Language::choice());
+    if (dialog->exec() != QDialog::Accepted)
         return;
-    setCommunication(m_form2->values());
-    m_safeWriter->setSettings(m_form2->safeWriting());
+    setCommunication(dialog->values());
+    m_safeWriter->setSettings(dialog->safeWriting());
     // Left as it was, a language given by --lang holds for this run only and is not stored.
-    if (const QString language = m_form2->language(); language != Language::choice()) {
+    if (const QString language = dialog->language(); language != Language::choice()) {
         Language::apply(language);
         m_settings->setValue(Setting::Language, language);
     }
@@ -609,7 +628,7 @@ void TForm1::AExitExecute()
 
 void TForm1::N10Click()
 {
-    m_aboutBox->exec();
+    aboutBox()->exec();
 }
 
 void TForm1::N3Click()

@@ -69,8 +69,8 @@ public:
     DocumentActions& documentActions() { return *m_documentActions; }
     QComboBox* deviceTypeBox() const;
     QTabWidget* pageControl() const;
-    TForm2* settingsDialog() const { return m_form2; }
-    TAboutBox* aboutBox() const { return m_aboutBox; }
+    TForm2* settingsDialog();
+    TAboutBox* aboutBox();
     QAction* action(const char* name) const;
     WindowActions& windowActions() { return *m_actions; }
 
