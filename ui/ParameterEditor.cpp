@@ -156,6 +156,8 @@ void ParameterEditor::buildControls()
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea(this);
+    // Tab goes to the fields; the area scrolls to show the one that has the focus.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     outer->addWidget(scroll);
@@ -181,12 +183,13 @@ void ParameterEditor::buildControls()
     named(m_readItem, "BReadConfigItem");
     m_sendItem = new QToolButton(content);
     named(m_sendItem, "BSendConfigItem");
+    // Made in the order they stand, which is the order Tab takes.
+    m_resetDefault = new QPushButton(content);
+    named(m_resetDefault, "BResetDefault");
     m_apply = new QPushButton(content);
     named(m_apply, "BApplyChanges");
     m_cancel = new QPushButton(content);
     named(m_cancel, "BCancelChanges");
-    m_resetDefault = new QPushButton(content);
-    named(m_resetDefault, "BResetDefault");
     header->addWidget(m_readItem);
     header->addWidget(m_sendItem);
     header->addWidget(m_resetDefault);
@@ -203,6 +206,8 @@ void ParameterEditor::buildControls()
     m_parDesc = new DescriptionEdit(content);
     named(m_parDesc, "MParDesc");
     m_parDesc->setMaximumHeight(90);
+    // Tab goes on to the value, as in the other fields, instead of typing a tab into the text.
+    m_parDesc->setTabChangesFocus(true);
     m_valueLabel = new QLabel(content);
     named(m_valueLabel, "LParValue");
     m_parValue = new QLineEdit(content);

@@ -60,6 +60,9 @@ void TreeFilterBar::addTool(QWidget* tool)
 {
     tool->setParent(this);
     m_tools->addWidget(tool);
+    // Tab reaches a tool where it stands, beside the field, not after the tree.
+    setTabOrder(m_lastTool ? m_lastTool : m_field, tool);
+    m_lastTool = tool;
 }
 
 bool TreeFilterBar::eventFilter(QObject* watched, QEvent* event)

@@ -32,6 +32,7 @@ private:
     ParameterFilter& m_filter;
     QHBoxLayout* m_tools = nullptr;
     QLineEdit* m_field = nullptr;
+    QWidget* m_lastTool = nullptr;
     QCheckBox* m_onlyChanged = nullptr;
     QLabel* m_count = nullptr;
 };
