@@ -13,8 +13,14 @@ ConfigurationPage::ConfigurationPage(ParameterTree* tree, ParameterEditor* edito
     setChildrenCollapsible(false);
     tree->setObjectName(QStringLiteral("TreeView1"));
     editor->setObjectName(QStringLiteral("PanelEdit"));
+    // Added while hidden: a splitter measures the widgets it is given, which lays out and
+    // styles the whole editor. The page is not shown at start; it is measured when first shown.
+    m_treePane->hide();
+    editor->hide();
     addWidget(m_treePane);
     addWidget(editor);
+    m_treePane->show();
+    editor->show();
     setStretchFactor(0, 0);
     setStretchFactor(1, 1);
 }
