@@ -2,6 +2,7 @@
 
 #include <QGroupBox>
 #include <QLabel>
+#include <algorithm>
 
 using namespace zr;
 using namespace zr::test;
@@ -51,6 +52,34 @@ class TestEditor final : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void fieldsCarryTheirCaptions()
+    {
+        TreeHarness h;
+        h.chooseModel(DeviceCatalogue::kZR330);
+        h.click({"Settings", "Sim PIN"});
+        const std::pair<const char*, QString> captions[] = {
+            {"EBParNum", QStringLiteral("Номер:")},
+            {"EBParName", QStringLiteral("Имя:")},
+            {"MParDesc", QStringLiteral("Описание:")},
+            {"EBParValue", QStringLiteral("Значение:")},
+        };
+        for (const auto& [field, caption] : captions) {
+            QWidget* widget = h.editor->findChild<QWidget*>(QLatin1String(field));
+            QVERIFY(widget);
+            const QList<QLabel*> labels = h.editor->findChildren<QLabel*>();
+            const auto it = std::find_if(labels.begin(), labels.end(), [&](const QLabel* label) {
+                return label->text() == caption && label->isVisible();
+            });
+            QVERIFY2(it != labels.end(), qPrintable(QStringLiteral("no caption %1 for %2").arg(caption, field)));
+            // The caption stands on the field's line, to its left.
+            const QRect fieldRect(widget->mapTo(h.editor, QPoint(0, 0)), widget->size());
+            const QRect labelRect((*it)->mapTo(h.editor, QPoint(0, 0)), (*it)->size());
+            QVERIFY2(labelRect.right() < fieldRect.left() && labelRect.bottom() >= fieldRect.top() &&
+                         labelRect.top() <= fieldRect.bottom(),
+                     qPrintable(QString::fromLatin1(field)));
+        }
+    }
+
     void valueChecks_data()
     {
         QTest::addColumn<int>("model");
