@@ -212,9 +212,10 @@ void ParameterEditor::buildControls()
     named(m_valueLabel, "LParValue");
     m_parValue = new QLineEdit(content);
     named(m_parValue, "EBParValue");
-    form->addRow(QString(), m_parNum);
-    form->addRow(QString(), m_parName);
-    form->addRow(QString(), m_parDesc);
+    // Labels made here: a row added with an empty text gets none, and the texts come later.
+    form->addRow(new QLabel(content), m_parNum);
+    form->addRow(new QLabel(content), m_parName);
+    form->addRow(new QLabel(content), m_parDesc);
     form->addRow(m_valueLabel, m_parValue);
     layout->addLayout(form);
 
