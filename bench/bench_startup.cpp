@@ -48,10 +48,25 @@ QProcessEnvironment isolatedEnvironment(const QString& home, const QString& plat
     return env;
 }
 
+// One start: wall time, and the processor time the program reports at its first paint, of all
+// its threads and of its main thread alone (on an idle machine with a core to spare, the wall
+// time follows the main thread's).
 struct Start
 {
     double wallMs = -1;
-    double cpuMs = -1; // the processor time the program reports at its first paint
+    double processMs = -1;
+    double mainThreadMs = -1;
+};
+
+struct Series
+{
+    std::vector<double> wall, process, mainThread;
+    void add(const Start& start)
+    {
+        wall.push_back(start.wallMs);
+        process.push_back(start.processMs);
+        mainThread.push_back(start.mainThreadMs);
+    }
 };
 
 // From the start of the process to its first-paint marker; negative times on failure.
@@ -86,8 +101,10 @@ Start startOnce(const Program& program, const QProcessEnvironment& env)
     const QList<QByteArray> words =
         output.mid(output.indexOf(zr::FirstPaintProbe::Marker)).split('\n').value(0).split(' ');
     bool ok = false;
-    start.cpuMs = words.value(1).toDouble(&ok);
-    if (!marked || !ok) {
+    bool threadOk = false;
+    start.processMs = words.value(1).toDouble(&ok);
+    start.mainThreadMs = words.value(2).toDouble(&threadOk);
+    if (!marked || !ok || !threadOk) {
         std::fprintf(stderr, "%s did not report its first paint:\n%s%s\n", program.label, output.constData(),
                      process.readAllStandardError().constData());
         return Start{};
@@ -102,11 +119,12 @@ double median(std::vector<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-void report(const QString& platform, const char* label, const std::vector<double>& wall, const std::vector<double>& cpu)
+void report(const QString& platform, const char* label, const Series& series)
 {
-    std::printf("%-10s %-18s wall median %7.1f ms (min %7.1f, max %7.1f)   processor median %7.1f ms\n",
-                qPrintable(platform), label, median(wall), *std::min_element(wall.begin(), wall.end()),
-                *std::max_element(wall.begin(), wall.end()), median(cpu));
+    std::printf(
+        "%-10s %-18s wall %6.1f ms (min %6.1f, max %6.1f)   processor %6.1f ms, main thread %6.1f ms\n",
+        qPrintable(platform), label, median(series.wall), *std::min_element(series.wall.begin(), series.wall.end()),
+        *std::max_element(series.wall.begin(), series.wall.end()), median(series.process), median(series.mainThread));
 }
 
 bool measure(const QString& platform, int runs, const Program& minimal, const Program& window)
@@ -120,23 +138,22 @@ bool measure(const QString& platform, int runs, const Program& minimal, const Pr
     // file, so every counted start finds what a started-before program finds.
     if (startOnce(minimal, minimalEnv).wallMs < 0 || startOnce(window, windowEnv).wallMs < 0)
         return false;
-    std::vector<double> minimalWall, minimalCpu, windowWall, windowCpu;
+    Series a;
+    Series b;
     for (int i = 0; i < runs; ++i) {
         const Start first = startOnce(minimal, minimalEnv);
         const Start second = startOnce(window, windowEnv);
         if (first.wallMs < 0 || second.wallMs < 0)
             return false;
-        minimalWall.push_back(first.wallMs);
-        minimalCpu.push_back(first.cpuMs);
-        windowWall.push_back(second.wallMs);
-        windowCpu.push_back(second.cpuMs);
+        a.add(first);
+        b.add(second);
     }
-    report(name, minimal.label, minimalWall, minimalCpu);
-    report(name, window.label, windowWall, windowCpu);
-    std::printf("%-10s ratio of the wall medians %.2f (target at most 1.25), of the processor medians %.2f; "
-                "%d starts of each\n",
-                qPrintable(name), median(windowWall) / median(minimalWall), median(windowCpu) / median(minimalCpu),
-                runs);
+    std::printf("medians of %d starts of each:\n", runs);
+    report(name, minimal.label, a);
+    report(name, window.label, b);
+    std::printf("%-10s ratio (target at most 1.25): wall %.2f, processor %.2f, main thread %.2f\n", qPrintable(name),
+                median(b.wall) / median(a.wall), median(b.process) / median(a.process),
+                median(b.mainThread) / median(a.mainThread));
     std::fflush(stdout);
     return true;
 }

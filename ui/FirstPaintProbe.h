@@ -6,13 +6,15 @@
 #include <QWidget>
 #include <cstdio>
 #include <ctime>
+#include <time.h>
 
 namespace zr {
 
 // Start-up measurement (bench/bench_startup). With ZR_STARTUP_PROBE set in the environment the
-// program prints "first-paint <ms>" on its standard output as soon as its main window has been
-// painted for the first time, <ms> being the processor time it has used so far (all threads),
-// and leaves. Without the variable nothing is installed.
+// program prints "first-paint <process ms> <main thread ms>" on its standard output as soon as
+// its main window has been painted for the first time: the processor time used so far by all
+// its threads, and by the thread that builds and paints the window. Then it leaves. Without the
+// variable nothing is installed.
 //
 // Header only and on Qt Widgets alone, so the benchmark's minimal Qt program uses the same
 // signal without linking any of this program's libraries.
@@ -36,7 +38,7 @@ protected:
         if (event->type() == QEvent::Paint && !m_seen) {
             m_seen = true;
             QTimer::singleShot(0, this, [] {
-                std::printf("%s %.2f\n", Marker, 1000.0 * double(std::clock()) / CLOCKS_PER_SEC);
+                std::printf("%s %.2f %.2f\n", Marker, 1000.0 * double(std::clock()) / CLOCKS_PER_SEC, threadMs());
                 std::fflush(stdout);
                 QCoreApplication::exit(0);
             });
@@ -45,6 +47,14 @@ protected:
     }
 
 private:
+    static double threadMs()
+    {
+        timespec now{};
+        if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now) != 0)
+            return -1;
+        return 1000.0 * double(now.tv_sec) + double(now.tv_nsec) / 1e6;
+    }
+
     explicit FirstPaintProbe(QObject* parent) : QObject(parent) {}
     bool m_seen = false;
 };
