@@ -43,7 +43,7 @@ inline QByteArray lumoRepeated(int copies)
         root->setAttribute(a.name, a.value);
     for (int c = 0; c < copies; ++c)
         copyChildren(lumo.RootElement(), root);
-    return ConfigFileWriter::toBytes(out);
+    return ConfigFileWriter::toBytes(out).value();
 }
 
 inline int parameterCount(const ConfigDocument& document)

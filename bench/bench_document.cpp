@@ -119,7 +119,7 @@ void BenchDocument::saveLumoToBytes()
     QVERIFY(ConfigFileReader::readBytes(m_templateBytes, doc).ok());
     QBENCHMARK
     {
-        const QByteArray bytes = ConfigFileWriter::toBytes(doc);
+        const QByteArray bytes = ConfigFileWriter::toBytes(doc).value();
         QVERIFY(!bytes.isEmpty());
     }
 }
@@ -131,7 +131,7 @@ void BenchDocument::saveLumoToFile()
     const QString path = m_dir.filePath(QStringLiteral("bench.cflumo"));
     QBENCHMARK
     {
-        QVERIFY(ConfigFileWriter::writeFile(doc, path).ok);
+        QVERIFY(ConfigFileWriter::writeFile(doc, path).ok());
     }
 }
 
@@ -159,7 +159,7 @@ void BenchDocument::scaling()
             ConfigFileReader::readBytes(bytes, fresh);
         },
         params);
-    const double save = nsPerParameter([&] { ConfigFileWriter::toBytes(doc); }, params);
+    const double save = nsPerParameter([&] { ConfigFileWriter::toBytes(doc).value(); }, params);
     const double collect = nsPerParameter(
         [&] {
             QStringList entries;

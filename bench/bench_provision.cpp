@@ -98,7 +98,7 @@ int main(int argc, char** argv)
             stack.push_back(e->child(i));
     }
     const QString config = dir.filePath(QStringLiteral("fleet.cf740"));
-    if (!ConfigFileWriter::writeFile(document, config).ok)
+    if (!ConfigFileWriter::writeFile(document, config).ok())
         return 2;
     std::vector<double> one;
     std::vector<double> three;

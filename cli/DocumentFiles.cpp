@@ -73,22 +73,21 @@ int loadTemplate(const QString& model, ConfigDocument& document, Console& consol
 int save(const ConfigDocument& document, const QString& path, Console& console)
 {
     if (path == QLatin1String("-")) {
-        QString error;
-        const QByteArray bytes = ConfigFileWriter::toBytes(document, &error);
-        if (!error.isEmpty()) {
-            console.error(tr("cannot write the configuration: %1").arg(error));
+        const Result<QByteArray> bytes = ConfigFileWriter::toBytes(document);
+        if (!bytes) {
+            console.error(tr("cannot write the configuration: %1").arg(bytes.error()));
             return ExitUnusable;
         }
-        if (!console.outBytes(bytes)) {
+        if (!console.outBytes(bytes.value())) {
             console.error(tr("cannot write the configuration to standard output."));
             return ExitUnusable;
         }
         return ExitOk;
     }
     const SaveResult result = ConfigFileWriter::writeFile(document, path);
-    if (!result.ok) {
+    if (!result.ok()) {
         console.error(result.noSpace ? tr("cannot save %1: no space left on the device.").arg(path)
-                                     : tr("cannot save %1: %2").arg(path, result.errorText));
+                                     : tr("cannot save %1: %2").arg(path, result.error()));
         return ExitUnusable;
     }
     return ExitOk;

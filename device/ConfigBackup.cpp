@@ -82,8 +82,8 @@ ConfigBackup::Result ConfigBackup::save(ConfigElement* root, const QString& fold
     if (!result.error.isEmpty())
         return result;
     const SaveResult saved = ConfigFileWriter::writeFile(*read.copy, path);
-    if (!saved.ok) {
-        result.error = saved.errorText;
+    if (!saved.ok()) {
+        result.error = saved.error();
         return result;
     }
     result.ok = true;

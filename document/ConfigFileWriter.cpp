@@ -308,7 +308,7 @@ bool ConfigFileWriter::canWriteIn(const QString& encoding)
     return xmlName.match(encoding).hasMatch() && QtPage(encoding).valid();
 }
 
-QByteArray ConfigFileWriter::toBytes(const ConfigDocument& document, QString* errorText)
+Result<QByteArray> ConfigFileWriter::toBytes(const ConfigDocument& document)
 {
     const QString encoding = document.declarationAttribute(QStringLiteral("encoding"));
     const QString name = encoding.toLower();
@@ -322,9 +322,9 @@ QByteArray ConfigFileWriter::toBytes(const ConfigDocument& document, QString* er
         bytes = writeWith(QtPage(encoding), document, error);
     else
         error = Text::tr("Неизвестная кодировка %1: документ не записан").arg(encoding);
-    if (errorText)
-        *errorText = error;
-    return error.isEmpty() ? bytes : QByteArray();
+    if (!error.isEmpty())
+        return Failure{error};
+    return bytes;
 }
 
 bool ConfigFileWriter::isSpecialTarget(const QString& path)
@@ -335,25 +335,21 @@ bool ConfigFileWriter::isSpecialTarget(const QString& path)
 
 SaveResult ConfigFileWriter::writeFile(const ConfigDocument& document, const QString& path)
 {
-    SaveResult result;
-    QString error;
-    const QByteArray bytes = toBytes(document, &error);
-    if (!error.isEmpty()) {
-        result.errorText = error;
-        return result;
-    }
-    return writeBytes(bytes, path);
+    const Result<QByteArray> bytes = toBytes(document);
+    if (!bytes)
+        return Failure{bytes.error()};
+    return writeBytes(bytes.value(), path);
 }
 
 SaveResult ConfigFileWriter::writeBytes(const QByteArray& bytes, const QString& path)
 {
-    SaveResult result;
     // A full file system often comes back from the save as an error without a text.
     auto fail = [&](const QString& text, const QString& reason) {
         QStorageInfo storage(QFileInfo(path).absolutePath());
         storage.refresh();
-        result.noSpace = storage.isValid() && storage.bytesAvailable() < bytes.size() + 4096;
-        result.errorText = text.arg(path, result.noSpace ? Text::tr("на диске нет места") : reason);
+        const bool noSpace = storage.isValid() && storage.bytesAvailable() < bytes.size() + 4096;
+        SaveResult result = Failure{text.arg(path, noSpace ? Text::tr("на диске нет места") : reason)};
+        result.noSpace = noSpace;
         return result;
     };
     if (QFileInfo(path).isDir())
@@ -364,8 +360,7 @@ SaveResult ConfigFileWriter::writeBytes(const QByteArray& bytes, const QString& 
             return fail(Text::tr("Не удалось открыть %1: %2"), target.errorString());
         if (target.write(bytes) != bytes.size())
             return fail(Text::tr("Не удалось записать в %1: %2"), target.errorString());
-        result.ok = true;
-        return result;
+        return SaveResult();
     }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
@@ -377,8 +372,7 @@ SaveResult ConfigFileWriter::writeBytes(const QByteArray& bytes, const QString& 
     }
     if (!file.commit())
         return fail(Text::tr("Не удалось записать файл %1: %2"), file.errorString());
-    result.ok = true;
-    return result;
+    return SaveResult();
 }
 
 } // namespace zr

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "document/Outcome.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -7,11 +9,11 @@ namespace zr {
 
 class ConfigDocument;
 
-struct SaveResult
+// A failed save also tells whether the file system holding the target is full.
+struct [[nodiscard]] SaveResult : Outcome
 {
-    bool ok = false;
-    QString errorText;    // set when ok is false; fit to be shown to the operator
-    bool noSpace = false; // the file system holding the target is full
+    using Outcome::Outcome;
+    bool noSpace = false;
 };
 
 // Writes a ConfigDocument in the fixed layout of configuration files: the declaration as read,
@@ -22,8 +24,8 @@ struct SaveResult
 class ConfigFileWriter final
 {
 public:
-    // Empty result and `errorText` set when the document cannot be written in its code page.
-    static QByteArray toBytes(const ConfigDocument& document, QString* errorText = nullptr);
+    // Fails (with empty bytes) when the document cannot be written in its code page.
+    static Result<QByteArray> toBytes(const ConfigDocument& document);
 
     // Saves a regular file through QSaveFile: on any failure the previous file stays as it was.
     // A target that exists and is not a regular file (a FIFO, a terminal, a device node,

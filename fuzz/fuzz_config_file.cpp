@@ -35,9 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     touched = true;
 
-    QString writeError;
-    const QByteArray saved = ConfigFileWriter::toBytes(first, &writeError);
-    fuzz::check(writeError.isEmpty(), "a document that was read can be written", writeError);
+    const Result<QByteArray> written = ConfigFileWriter::toBytes(first);
+    fuzz::check(written.ok(), "a document that was read can be written", written.error());
+    const QByteArray& saved = written.value();
 
     ConfigDocument second;
     const LoadResult read2 = ConfigFileReader::readBytes(saved, second);
@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString b = test::documentText(second);
     fuzz::check(a == b, "the saved file reads back as the same document", a + QLatin1String("---\n") + b);
 
-    const QByteArray savedAgain = ConfigFileWriter::toBytes(second);
+    const QByteArray savedAgain = ConfigFileWriter::toBytes(second).value();
     fuzz::check(savedAgain == saved, "saving the read-back document gives the same bytes");
     return 0;
 }

@@ -244,9 +244,9 @@ void DocumentActions::ASaveConfigExecute()
         return;
 
     const SaveResult result = ConfigFileWriter::writeFile(m_context.document(), path);
-    if (!result.ok) {
+    if (!result.ok()) {
         // The previous file is untouched; the document keeps its name and its unsaved mark.
-        m_prompts.warning(m_dialogParent, result.errorText);
+        m_prompts.warning(m_dialogParent, result.error());
         m_session.requestTitleUpdate();
         return;
     }

@@ -177,7 +177,7 @@ private:
     void writeDocument(const ConfigDocument& document, const QString& file)
     {
         const SaveResult saved = ConfigFileWriter::writeFile(document, file);
-        QVERIFY2(saved.ok, qPrintable(saved.errorText));
+        QVERIFY2(saved.ok(), qPrintable(saved.error()));
     }
 
     static void readDocument(const QString& file, ConfigDocument& document)

@@ -140,7 +140,7 @@ private:
     void save(const ConfigDocument& document, const QString& file)
     {
         const SaveResult saved = ConfigFileWriter::writeFile(document, file);
-        QVERIFY2(saved.ok, qPrintable(saved.errorText));
+        QVERIFY2(saved.ok(), qPrintable(saved.error()));
     }
 
     QStringList linesStartingWith(const QString& keyword) const
@@ -207,7 +207,7 @@ private Q_SLOTS:
         QFETCH(QString, target);
         ConfigDocument document;
         QVERIFY(DeviceCatalogue::loadTemplate(DeviceCatalogue::kZR330, document).ok());
-        const QByteArray expected = ConfigFileWriter::toBytes(document);
+        const QByteArray expected = ConfigFileWriter::toBytes(document).value();
         QString output = target;
         int reader = -1;
         if (target == QLatin1String("fifo")) {

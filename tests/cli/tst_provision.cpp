@@ -132,7 +132,7 @@ private Q_SLOTS:
                 stack.push_back(e->child(i));
         }
         m_config = path(QStringLiteral("fleet.cf740"));
-        QVERIFY(ConfigFileWriter::writeFile(document, m_config).ok);
+        QVERIFY(ConfigFileWriter::writeFile(document, m_config).ok());
         m_fileValues = valuesOf(document);
     }
 
@@ -393,7 +393,7 @@ private Q_SLOTS:
             (*invalid)->setAttribute(QStringLiteral("param_value"), QStringLiteral("not a number"));
         }
         const QString file = path(QStringLiteral("bad.cf740"));
-        QVERIFY(ConfigFileWriter::writeFile(document, file).ok);
+        QVERIFY(ConfigFileWriter::writeFile(document, file).ok());
 
         const QString port = tracker->privatePortPath();
         const CliRun result = command == QLatin1String("write")

@@ -166,7 +166,7 @@ void TestConfigFile::awkwardTextsRoundTrip()
     const QString first = m_dir.filePath(QStringLiteral("awkward1.cf740"));
     const QString second = m_dir.filePath(QStringLiteral("awkward2.cf740"));
     const SaveResult saved = ConfigFileWriter::writeFile(doc, first);
-    QVERIFY2(saved.ok, qPrintable(saved.errorText));
+    QVERIFY2(saved.ok(), qPrintable(saved.error()));
 
     const QByteArray bytes = readAll(first);
     QVERIFY(bytes.startsWith(kDeclaration + "\r\n<zr740>\r\n\t<params param_name=\"\xc3\xf0\xf3\xef\xef\xe0\""));
@@ -183,7 +183,7 @@ void TestConfigFile::awkwardTextsRoundTrip()
     const LoadResult loaded = ConfigFileReader::readFile(first, back);
     QVERIFY2(loaded.ok(), qPrintable(loaded.error.message));
     QCOMPARE(firstDifference(doc, back), QString());
-    QVERIFY(ConfigFileWriter::writeFile(back, second).ok);
+    QVERIFY(ConfigFileWriter::writeFile(back, second).ok());
     QCOMPARE(readAll(second), bytes);
 }
 
@@ -205,7 +205,7 @@ void TestConfigFile::layoutVariantsReadAlike()
     ConfigDocument expected;
     QVERIFY(ConfigFileReader::readBytes(canonical, expected).ok());
     // The canonical text is the writer's own layout.
-    QCOMPARE(ConfigFileWriter::toBytes(expected), canonical);
+    QCOMPARE(ConfigFileWriter::toBytes(expected).value(), canonical);
 
     const QString path = m_dir.filePath(QStringLiteral("variant.cf330"));
     QVERIFY(writeAll(path, bytes));
@@ -214,7 +214,7 @@ void TestConfigFile::layoutVariantsReadAlike()
     QVERIFY2(result.ok(), qPrintable(result.error.message));
     QCOMPARE(firstDifference(doc, expected), QString());
     QCOMPARE(doc.RootElement()->child(0)->child(1)->attribute(QStringLiteral("param_desc")), QStringLiteral("a\r\nb"));
-    QVERIFY(ConfigFileWriter::writeFile(doc, path).ok);
+    QVERIFY(ConfigFileWriter::writeFile(doc, path).ok());
     QCOMPARE(readAll(path), canonical);
 }
 
@@ -258,7 +258,7 @@ void TestConfigFile::encodings()
     QCOMPARE(doc.RootElement()->attribute(QStringLiteral("d")), desc);
 
     // Written back in the declared code page, it reads to the same text.
-    const QByteArray written = ConfigFileWriter::toBytes(doc);
+    const QByteArray written = ConfigFileWriter::toBytes(doc).value();
     QVERIFY(!written.isEmpty());
     if (roundTrips) {
         ConfigDocument back;
@@ -381,14 +381,14 @@ void TestConfigFile::unrepresentableCharacters()
     doc.createRoot(QStringLiteral("zr740"))->setAttribute(QStringLiteral("d"), value);
     const QString path = m_dir.filePath(QStringLiteral("chars.cf740"));
     const SaveResult saved = ConfigFileWriter::writeFile(doc, path);
-    QVERIFY2(saved.ok, qPrintable(saved.errorText));
+    QVERIFY2(saved.ok(), qPrintable(saved.error()));
     const QByteArray bytes = readAll(path);
     QVERIFY2(bytes.contains(written), bytes.constData());
 
     ConfigDocument back;
     QVERIFY(ConfigFileReader::readFile(path, back).ok());
     QCOMPARE(back.RootElement()->attribute(QStringLiteral("d")), value);
-    QCOMPARE(ConfigFileWriter::toBytes(back), bytes);
+    QCOMPARE(ConfigFileWriter::toBytes(back).value(), bytes);
 }
 
 void TestConfigFile::nulInsideValueSurvives()
@@ -397,7 +397,7 @@ void TestConfigFile::nulInsideValueSurvives()
     doc.setDeclaration({{QStringLiteral("encoding"), QStringLiteral("windows-1251")}});
     const QString value = QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b");
     doc.createRoot(QStringLiteral("zr330"))->setAttribute(QStringLiteral("param_value"), value);
-    const QByteArray bytes = ConfigFileWriter::toBytes(doc);
+    const QByteArray bytes = ConfigFileWriter::toBytes(doc).value();
     QVERIFY(bytes.contains(QByteArray("\"a\0b\"", 5)));
     ConfigDocument back;
     QVERIFY(ConfigFileReader::readBytes(bytes, back).ok());
@@ -445,8 +445,8 @@ void TestConfigFile::failedSaveKeepsPreviousFile()
         setrlimit(RLIMIT_FSIZE, &saved);
         std::signal(SIGXFSZ, previousHandler);
     }
-    QVERIFY(!result.ok);
-    QVERIFY(result.errorText.contains(path));
+    QVERIFY(!result.ok());
+    QVERIFY(result.error().contains(path));
     QCOMPARE(readAll(path), previous);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("kept.cf740")});
 }

@@ -221,11 +221,11 @@ void TestDeviceCatalogue::templates()
     const QString first = dir.filePath(QStringLiteral("first.cf"));
     const QString second = dir.filePath(QStringLiteral("second.cf"));
     const SaveResult saved = ConfigFileWriter::writeFile(doc, first);
-    QVERIFY2(saved.ok, qPrintable(saved.errorText));
+    QVERIFY2(saved.ok(), qPrintable(saved.error()));
     ConfigDocument back;
     QVERIFY(ConfigFileReader::readFile(first, back).ok());
     QCOMPARE(collectIds(back), ids);
-    QVERIFY(ConfigFileWriter::writeFile(back, second).ok);
+    QVERIFY(ConfigFileWriter::writeFile(back, second).ok());
     QCOMPARE(readAll(second), readAll(first));
 }
 
@@ -253,7 +253,7 @@ void TestDeviceCatalogue::zr330SavesInTheFileLayout()
 {
     ConfigDocument doc;
     QVERIFY(DeviceCatalogue::loadTemplate(DeviceCatalogue::kZR330, doc).ok());
-    const QByteArray bytes = ConfigFileWriter::toBytes(doc);
+    const QByteArray bytes = ConfigFileWriter::toBytes(doc).value();
     QVERIFY(bytes.endsWith("\r\n"));
     QList<QByteArray> lines = bytes.split('\n');
     QCOMPARE(lines.takeLast(), QByteArray()); // after the last CR LF

@@ -366,7 +366,7 @@ void TestBulkTransfer::writeLeavesTheDeviceHoldingTheFileValues()
     }
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("device.cflumo"));
-    QVERIFY(ConfigFileWriter::writeFile(file, path).ok);
+    QVERIFY(ConfigFileWriter::writeFile(file, path).ok());
     QVERIFY(ConfigFileReader::readFile(path, h->context.document()).ok());
 
     QVERIFY(h->tracker.setModel(QStringLiteral("Lumo")));

@@ -150,7 +150,7 @@ private Q_SLOTS:
         QVERIFY(restored.failedIds.isEmpty());
         const CopyReader::Result readBack = CopyReader::read(h->bulk, h->context, h->context.document().RootElement());
         QVERIFY(readBack.unansweredIds.isEmpty());
-        QCOMPARE(ConfigFileWriter::toBytes(*readBack.copy), bytes);
+        QCOMPARE(ConfigFileWriter::toBytes(*readBack.copy).value(), bytes);
     }
 
     void failedBackupStopsTheWrite_data()

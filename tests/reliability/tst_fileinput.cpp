@@ -45,12 +45,12 @@ LoadResult::Status TestFileInput::readAndCheck(const QByteArray& bytes, const QS
             return LoadResult::Status(-1);
         return result.status;
     }
-    QString writeError;
-    const QByteArray saved = ConfigFileWriter::toBytes(document, &writeError);
-    if (!writeError.isEmpty()) {
-        qWarning("accepted but not writable: %s", qPrintable(writeError));
+    const Result<QByteArray> written = ConfigFileWriter::toBytes(document);
+    if (!written) {
+        qWarning("accepted but not writable: %s", qPrintable(written.error()));
         return LoadResult::Status(-1);
     }
+    const QByteArray& saved = written.value();
     ConfigDocument again;
     const LoadResult reread = ConfigFileReader::readBytes(saved, again);
     if (reread.status != result.status || documentText(again) != documentText(document)) {

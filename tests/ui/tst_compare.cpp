@@ -297,7 +297,7 @@ void TestCompare::compareWithFile()
     extra->setAttribute("param_num", "0FF1");
     extra->setAttribute(kValue, "9");
     const QString path = dir.filePath("other.cflumo");
-    QVERIFY(ConfigFileWriter::writeFile(other, path).ok);
+    QVERIFY(ConfigFileWriter::writeFile(other, path).ok());
     m_prompts->openPaths.enqueue(path);
     m_form->findChild<QAction*>("ACompareFile")->trigger();
     auto* dialog = m_form->findChild<CompareDialog*>("FormCompare");

@@ -145,7 +145,7 @@ private Q_SLOTS:
 
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), ConfigFileWriter::toBytes(h.context.document()));
+        QCOMPARE(file.readAll(), ConfigFileWriter::toBytes(h.context.document()).value());
         // The tree still shows the same document.
         QCOMPARE(h.tree->selectedNode()->element, h.context.document().RootElement()->child(0));
 

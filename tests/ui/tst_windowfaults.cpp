@@ -56,7 +56,7 @@ private Q_SLOTS:
         QVERIFY(reader >= 0);
         startWindow(false);
         chooseModel(4);
-        const QByteArray expected = ConfigFileWriter::toBytes(m_form->context().document());
+        const QByteArray expected = ConfigFileWriter::toBytes(m_form->context().document()).value();
         QVERIFY(expected.size() < 60000); // fits the pipe while nobody reads
         m_prompts->savePaths.enqueue(fifo);
         click("BSaveXML");
