@@ -158,11 +158,11 @@ int RunSettings::load(const QCommandLineParser& parser, Console& console, bool w
         m_values.DevPass = qEnvironmentVariable(PasswordVariable);
         m_passwordSource = tr("the environment variable %1").arg(QLatin1String(PasswordVariable));
     } else {
-        QString problem;
-        m_values.DevPass = settings.devicePassword(&problem);
-        if (!problem.isEmpty())
-            console.warning(
-                tr("the stored device password cannot be recovered (%1); the factory password is used.").arg(problem));
+        const Result<QString> stored = settings.devicePassword();
+        m_values.DevPass = stored.value();
+        if (!stored)
+            console.warning(tr("the stored device password cannot be recovered (%1); the factory password is used.")
+                                .arg(stored.error()));
         m_passwordSource = tr("the settings file %1").arg(settings.filePath());
     }
     return ExitOk;

@@ -134,7 +134,7 @@ void AppSettings::setValue(const TextSetting& setting, const QString& value)
     m_settings->setValue(storedKey(fullKey(setting.key)), value);
 }
 
-QString AppSettings::devicePassword(QString* problem) const
+Result<QString> AppSettings::devicePassword() const
 {
     const QString fallback = QString::fromUtf8(Setting::DevPass.defaultValue);
     bool present = false;
@@ -146,22 +146,17 @@ QString AppSettings::devicePassword(QString* problem) const
     PasswordStore store;
     if (const auto password = store.unprotect(stored))
         return *password;
-    if (problem)
-        *problem = store.error();
-    return fallback;
+    return {Failure{store.error()}, fallback};
 }
 
-bool AppSettings::setDevicePassword(const QString& password, QString* problem)
+Outcome AppSettings::setDevicePassword(const QString& password)
 {
     PasswordStore store;
     const auto marker = store.protect(password);
-    if (!marker) {
-        if (problem)
-            *problem = store.error();
-        return false;
-    }
+    if (!marker)
+        return Failure{store.error()};
     m_settings->setValue(storedKey(fullKey(Setting::DevPass.key)), *marker);
-    return true;
+    return Outcome();
 }
 
 QStringList AppSettings::history() const
@@ -182,7 +177,7 @@ void AppSettings::setHistory(const QStringList& items)
         m_settings->setValue(storedKey(Section + QLatin1String(Setting::HistoryPrefix) + QString::number(i)), items[i]);
 }
 
-CommunicationSettings AppSettings::communication(QString* problem) const
+Result<CommunicationSettings> AppSettings::communication() const
 {
     CommunicationSettings values;
     values.ParamsCount = value(Setting::ParamsCount);
@@ -191,11 +186,14 @@ CommunicationSettings AppSettings::communication(QString* problem) const
     // A hand-edited file must not make the engine flood a device's input buffer.
     values.RequestsInFlight = Setting::RequestsInFlight.clamped(value(Setting::RequestsInFlight));
     values.BaudRate = value(Setting::BaudRate);
-    values.DevPass = devicePassword(problem);
+    const Result<QString> password = devicePassword();
+    values.DevPass = password.value();
+    if (!password)
+        return {Failure{password.error()}, values};
     return values;
 }
 
-bool AppSettings::setCommunication(const CommunicationSettings& values, QString* problem)
+Outcome AppSettings::setCommunication(const CommunicationSettings& values)
 {
     setValue(Setting::ParamsCount, values.ParamsCount);
     setValue(Setting::ParamsLen, values.ParamsLen);
@@ -205,7 +203,7 @@ bool AppSettings::setCommunication(const CommunicationSettings& values, QString*
     if (values.RequestsInFlight != Setting::RequestsInFlight.defaultValue || contains(Setting::RequestsInFlight.key))
         setValue(Setting::RequestsInFlight, values.RequestsInFlight);
     setValue(Setting::BaudRate, values.BaudRate);
-    return setDevicePassword(values.DevPass, problem);
+    return setDevicePassword(values.DevPass);
 }
 
 SafeWriteSettings AppSettings::safeWriting() const
@@ -231,22 +229,17 @@ void AppSettings::setSafeWriting(const SafeWriteSettings& values)
         setValue(Setting::BackupFolder, values.backupFolder);
 }
 
-bool AppSettings::sync(QString* problem)
+Outcome AppSettings::sync()
 {
     const QString folder = QFileInfo(m_settings->fileName()).absolutePath();
-    if (!QDir().mkpath(folder)) {
-        if (problem)
-            *problem = QStringLiteral("cannot create the folder %1").arg(folder);
-        return false;
-    }
+    if (!QDir().mkpath(folder))
+        return Failure{QStringLiteral("cannot create the folder %1").arg(folder)};
     m_settings->sync();
     if (m_settings->status() == QSettings::NoError)
-        return true;
-    if (problem)
-        *problem = m_settings->status() == QSettings::AccessError
+        return Outcome();
+    return Failure{m_settings->status() == QSettings::AccessError
                        ? QStringLiteral("cannot write %1").arg(m_settings->fileName())
-                       : QStringLiteral("cannot read %1").arg(m_settings->fileName());
-    return false;
+                       : QStringLiteral("cannot read %1").arg(m_settings->fileName())};
 }
 
 } // namespace zr

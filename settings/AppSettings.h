@@ -1,5 +1,7 @@
 #pragma once
 
+#include "document/Outcome.h"
+
 #include <QString>
 #include <QStringList>
 #include <climits>
@@ -126,28 +128,28 @@ public:
     void setValue(const TextSetting& setting, const QString& value);
 
     // The stored password: recovered from its protected form, or a clear text found in the
-    // file (which the next setDevicePassword replaces), or the default. `problem` tells why a
-    // protected password could not be recovered (the default is returned then).
-    QString devicePassword(QString* problem = nullptr) const;
-    // Stores the password protected; the file receives only the marker. False (with the reason
-    // in `problem`) when no protected store took it: the key is then left as it was.
-    bool setDevicePassword(const QString& password, QString* problem = nullptr);
+    // file (which the next setDevicePassword replaces), or the default. Fails, still holding the
+    // default, when a protected password cannot be recovered; the error tells why.
+    Result<QString> devicePassword() const;
+    // Stores the password protected; the file receives only the marker. Fails when no protected
+    // store took it: the key is then left as it was.
+    Outcome setDevicePassword(const QString& password);
 
     // The non-empty values of SendStr0..SendStr9, in key order.
     QStringList history() const;
     // Item i as "SendStr" + i; keys beyond the list are neither written nor removed.
     void setHistory(const QStringList& items);
 
-    // `problem` as for devicePassword(), which this reads once.
-    CommunicationSettings communication(QString* problem = nullptr) const;
-    bool setCommunication(const CommunicationSettings& values, QString* problem = nullptr);
+    // Fails as devicePassword() does, which this reads once; the values are complete either way.
+    Result<CommunicationSettings> communication() const;
+    Outcome setCommunication(const CommunicationSettings& values);
 
     SafeWriteSettings safeWriting() const;
     // Keys are written only once they differ from the default or are already in the file.
     void setSafeWriting(const SafeWriteSettings& values);
 
-    // Writes pending changes; false with a reason when the file could not be written.
-    bool sync(QString* problem = nullptr);
+    // Writes pending changes; fails when the file could not be written.
+    Outcome sync();
 
     // The reading rule of whole numbers: optional sign and decimal digits within int's range.
     static bool parseWholeNumber(const QString& text, int* value);

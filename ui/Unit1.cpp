@@ -366,11 +366,10 @@ void TForm1::setUrlOpener(UrlOpener opener)
 
 void TForm1::restoreCommunication()
 {
-    QString problem;
-    const CommunicationSettings values = m_settings->communication(&problem);
-    if (!problem.isEmpty())
-        m_logSink->LogWrite(LogChannel::Replies, problem, true, LogColours::clRed);
-    setCommunication(values);
+    const Result<CommunicationSettings> values = m_settings->communication();
+    if (!values)
+        m_logSink->LogWrite(LogChannel::Replies, values.error(), true, LogColours::clRed);
+    setCommunication(values.value());
     m_safeWriter->setSettings(m_settings->safeWriting());
 }
 
@@ -414,14 +413,13 @@ void TForm1::FormClose()
     AppSettings& s = *m_settings;
     m_windowState.save(*this, s);
     s.setValue(Setting::PortName, m_portStrip->currentPort());
-    QString problem;
-    if (!s.setCommunication(m_comm, &problem))
-        m_prompts->warning(this, problem);
+    if (const Outcome stored = s.setCommunication(m_comm); !stored)
+        m_prompts->warning(this, stored.error());
     s.setSafeWriting(m_safeWriter->settings());
     m_commandBox->save(s);
     s.setValue(Setting::TV1, m_configurationPage->treeWidth());
-    if (!s.sync(&problem))
-        m_prompts->warning(this, problem);
+    if (const Outcome synced = s.sync(); !synced)
+        m_prompts->warning(this, synced.error());
 }
 
 // ---- title and groups ----

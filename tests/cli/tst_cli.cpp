@@ -421,8 +421,8 @@ private Q_SLOTS:
             env.insert(QStringLiteral("ZRCONFIG_PASSWORD"), environment);
         if (!stored.isEmpty()) {
             AppSettings settings;
-            QVERIFY(settings.setDevicePassword(stored));
-            QVERIFY(settings.sync());
+            QVERIFY(settings.setDevicePassword(stored).ok());
+            QVERIFY(settings.sync().ok());
         }
         QStringList args{QStringLiteral("send"),      QStringLiteral("--port"), port(),
                          QStringLiteral("getstatus"), QStringLiteral("--wait"), QStringLiteral("200")};
@@ -584,7 +584,7 @@ private Q_SLOTS:
         if (!stored.isEmpty()) {
             AppSettings settings;
             settings.setValue(Setting::Language, stored);
-            QVERIFY(settings.sync());
+            QVERIFY(settings.sync().ok());
         }
         QFile broken(path(QStringLiteral("broken.cf330")));
         QVERIFY(broken.open(QIODevice::WriteOnly));

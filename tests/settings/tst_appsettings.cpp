@@ -99,7 +99,7 @@ private Q_SLOTS:
         QCOMPARE(settings.value(Setting::RestoredWidth, 700), 700);
         QCOMPARE(settings.value(Setting::PortName), QStringLiteral("COM1"));
         QCOMPARE(settings.value(Setting::CustCMD, QStringLiteral("typed")), QStringLiteral("typed"));
-        const CommunicationSettings comm = settings.communication();
+        const CommunicationSettings comm = settings.communication().value();
         QCOMPARE(comm.ParamsCount, 3);
         QCOMPARE(comm.ParamsLen, 250);
         QCOMPARE(comm.WaitTime, 10);
@@ -166,14 +166,14 @@ private Q_SLOTS:
         writeAll(iniPath(), "[Settings]\nPortName=COM7\n" + stored);
         {
             AppSettings settings;
-            CommunicationSettings comm = settings.communication();
+            CommunicationSettings comm = settings.communication().value();
             QCOMPARE(comm.RequestsInFlight, read);
             comm.RequestsInFlight = 1;
-            QVERIFY(settings.setCommunication(comm));
-            QVERIFY(settings.sync());
+            QVERIFY(settings.setCommunication(comm).ok());
+            QVERIFY(settings.sync().ok());
         }
         QCOMPARE(readAll(iniPath()).contains("RequestsInFlight=1\n"), written);
-        QCOMPARE(AppSettings().communication().RequestsInFlight, 1);
+        QCOMPARE(AppSettings().communication()->RequestsInFlight, 1);
     }
 
     void textReadAsWritten_data()
@@ -238,7 +238,7 @@ private Q_SLOTS:
             settings.setValue(Setting::PortName, value);
             settings.setValue(Setting::WaitTime, 55);
             QCOMPARE(settings.value(Setting::CustCMD), value);
-            QVERIFY(settings.sync());
+            QVERIFY(settings.sync().ok());
         }
         AppSettings reread;
         QCOMPARE(reread.value(Setting::CustCMD, QStringLiteral("box text")), value);
@@ -253,7 +253,7 @@ private Q_SLOTS:
         {
             AppSettings settings;
             settings.setHistory({QStringLiteral("getver"), QStringLiteral("status"), QStringLiteral("gps")});
-            QVERIFY(settings.sync());
+            QVERIFY(settings.sync().ok());
         }
         const QByteArray file = readAll(iniPath());
         QVERIFY(file.contains("SendStr0=getver\n"));
@@ -274,7 +274,7 @@ private Q_SLOTS:
             QCOMPARE(settings.value(Setting::ParamsCount), 5);
             QCOMPARE(settings.history(), QStringList{QStringLiteral("getver")});
             settings.setValue(Setting::ParamsCount, 7);
-            QVERIFY(settings.sync());
+            QVERIFY(settings.sync().ok());
         }
         const QByteArray file = readAll(iniPath());
         QVERIFY2(file.contains("paramscount=7\n"), file.constData());
@@ -322,14 +322,14 @@ private Q_SLOTS:
             CommunicationSettings comm;
             comm.DevPass = password;
             comm.BaudRate = 230400;
-            QVERIFY(settings.setCommunication(comm));
-            QVERIFY(settings.sync());
+            QVERIFY(settings.setCommunication(comm).ok());
+            QVERIFY(settings.sync().ok());
         }
         const QByteArray file = readAll(iniPath());
         QVERIFY(file.contains("DevPass=" + QByteArray(PasswordStore::FileMarker) + "\n"));
         if (!password.isEmpty())
             QVERIFY2(!file.contains(password.toUtf8()), file.constData());
-        const CommunicationSettings reread = AppSettings().communication();
+        const CommunicationSettings reread = AppSettings().communication().value();
         QCOMPARE(reread.DevPass, password);
         QCOMPARE(reread.BaudRate, 230400);
     }
@@ -337,13 +337,13 @@ private Q_SLOTS:
     void passwordFileIsOwnerOnly()
     {
         AppSettings settings;
-        QVERIFY(settings.setDevicePassword(QStringLiteral("first")));
+        QVERIFY(settings.setDevicePassword(QStringLiteral("first")).ok());
         QCOMPARE(modeOf(AppPaths::passwordFilePath()), 0600u);
         // Replacing keeps it owner-only even when the folder's default would be wider.
         QFile::setPermissions(AppPaths::passwordFilePath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
-        QVERIFY(settings.setDevicePassword(QStringLiteral("second")));
+        QVERIFY(settings.setDevicePassword(QStringLiteral("second")).ok());
         QCOMPARE(modeOf(AppPaths::passwordFilePath()), 0600u);
-        QCOMPARE(settings.devicePassword(), QStringLiteral("second"));
+        QCOMPARE(settings.devicePassword().value(), QStringLiteral("second"));
     }
 
     void clearTextPasswordIsReadThenProtected_data()
@@ -362,24 +362,24 @@ private Q_SLOTS:
         writeAll(iniPath(), "[Settings]\nDevPass=" + stored + "\nBaudRate=9600\n");
         {
             AppSettings settings;
-            CommunicationSettings comm = settings.communication();
+            CommunicationSettings comm = settings.communication().value();
             QCOMPARE(comm.DevPass, expected);
             QCOMPARE(comm.BaudRate, 9600);
-            QVERIFY(settings.setCommunication(comm)); // what the window does at close
-            QVERIFY(settings.sync());
+            QVERIFY(settings.setCommunication(comm).ok()); // what the window does at close
+            QVERIFY(settings.sync().ok());
         }
         const QByteArray file = readAll(iniPath());
         QVERIFY(!file.contains("hunter2"));
         QVERIFY(file.contains("DevPass=protected:"));
-        QCOMPARE(AppSettings().devicePassword(), expected);
+        QCOMPARE(AppSettings().devicePassword().value(), expected);
     }
 
     void lostProtectedPasswordFallsBackToDefault()
     {
         writeAll(iniPath(), "[Settings]\nDevPass=protected:file\n");
-        QString problem;
-        QCOMPARE(AppSettings().devicePassword(&problem), QStringLiteral("58203"));
-        QVERIFY(problem.contains(QStringLiteral("zrconfig.devpass")));
+        const Result<QString> password = AppSettings().devicePassword();
+        QCOMPARE(password.value(), QStringLiteral("58203"));
+        QVERIFY(password.error().contains(QStringLiteral("zrconfig.devpass")));
     }
 
     // Without a secret service (no session bus) the keyring fails fast and the file takes over.
@@ -408,19 +408,18 @@ private Q_SLOTS:
         QFile::setPermissions(path, QFile::ReadOwner);
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
         const bool writable = QFileInfo(path).isWritable();
-        QString problem;
-        bool synced = true;
+        Outcome synced;
         if (!writable) {
             AppSettings settings(path);
             settings.setValue(Setting::PortName, QStringLiteral("COM4"));
-            synced = settings.sync(&problem);
+            synced = settings.sync();
         }
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
         if (writable)
             QSKIP("running with rights that ignore file permissions");
         QVERIFY(!synced);
-        QVERIFY(problem.contains(path));
+        QVERIFY(synced.error().contains(path));
         QCOMPARE(AppSettings(path).value(Setting::PortName), QStringLiteral("COM3"));
     }
 };

@@ -187,10 +187,10 @@ void TestMainWindow::startReadsThePasswordOnce()
 {
     {
         AppSettings settings;
-        CommunicationSettings comm = settings.communication();
+        CommunicationSettings comm = settings.communication().value();
         comm.DevPass = QStringLiteral("4711");
-        QVERIFY(settings.setCommunication(comm));
-        QVERIFY(settings.sync());
+        QVERIFY(settings.setCommunication(comm).ok());
+        QVERIFY(settings.sync().ok());
     }
     const int before = PasswordStore::recoveries();
     auto form = makeForm();
