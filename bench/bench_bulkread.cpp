@@ -55,9 +55,11 @@ int serveTracker(int argc, char** argv)
     QCoreApplication app(argc, argv);
     VirtualTracker tracker;
     tracker.setModel(QStringLiteral("Lumo"));
-    QString error;
-    if (!tracker.loadTemplate(&error) || !tracker.start(&error)) {
-        std::fprintf(stderr, "tracker: %s\n", qPrintable(error));
+    Outcome ready = tracker.loadTemplate();
+    if (ready)
+        ready = tracker.start();
+    if (!ready) {
+        std::fprintf(stderr, "tracker: %s\n", qPrintable(ready.error()));
         return 2;
     }
     tracker.setPassword(QString::fromLatin1(kPassword));
@@ -134,8 +136,8 @@ void BenchBulkRead::lumoAt115200()
     bulk.setSettings(BulkSettings{3, 250, 10, inFlight});
     link.setPortName(m_port);
     link.setBaudRate(kBaud);
-    QString error;
-    QVERIFY2(link.APortOpenExecute(&error), qPrintable(error));
+    const Outcome opened = link.APortOpenExecute();
+    QVERIFY2(opened.ok(), qPrintable(opened.error()));
     QVERIFY(DeviceCatalogue::loadTemplate(DeviceCatalogue::kLumo, context.document()).ok());
 
     // The tracker holds the template's values and a write sends them, so the reply bytes are known.

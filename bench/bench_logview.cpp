@@ -95,8 +95,10 @@ void BenchLogView::windowReadOf720Parameters()
 {
     VirtualTracker tracker;
     tracker.setModel(QStringLiteral("Lumo"));
-    QString error;
-    QVERIFY2(tracker.loadTemplate(&error) && tracker.start(&error), qPrintable(error));
+    Outcome ready = tracker.loadTemplate();
+    if (ready)
+        ready = tracker.start();
+    QVERIFY2(ready.ok(), qPrintable(ready.error()));
     tracker.setPassword(QStringLiteral("58203"));
     qputenv(AppPaths::ExtraPortsVariable, tracker.portPath().toUtf8());
 

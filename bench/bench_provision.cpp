@@ -36,7 +36,8 @@ double provision(int count, const QString& config, const QTemporaryDir& dir)
     for (int i = 0; i < count; ++i) {
         auto tracker = std::make_unique<VirtualTracker>();
         tracker->setModel(QStringLiteral("ZR740"));
-        tracker->loadTemplate();
+        if (!tracker->loadTemplate())
+            return -1;
         tracker->varyValues();
         tracker->setBaudRate(kBaud);
         tracker->setImei(QStringLiteral("3569380356%1").arg(40000 + i));

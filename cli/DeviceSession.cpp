@@ -83,13 +83,12 @@ int DeviceSession::open(const QCommandLineParser& parser, const RunSettings& set
     if (parser.isSet(QStringLiteral("verbose")))
         console.err(tr("Device password from %1.\n").arg(settings.passwordSource()));
 
-    QString error;
-    if (!link.APortOpenExecute(&error)) {
+    if (const Outcome opened = link.APortOpenExecute(); !opened) {
         const QString hint = QFileInfo::exists(m_portName)
                                  ? tr("Check that no other program uses it and that you may open it "
                                       "(on Debian: membership of the group dialout).")
                                  : tr("It does not exist; \"ports\" lists the serial ports.");
-        console.error(tr("cannot open the port %1: %2. %3").arg(m_portName, error, hint));
+        console.error(tr("cannot open the port %1: %2. %3").arg(m_portName, opened.error(), hint));
         return ExitUnusable;
     }
     logFile.OpenLogFile();

@@ -106,9 +106,8 @@ public:
             const bool reportProblems = firstRound;
             firstRound = false;
             if (!session.link.Connected()) {
-                QString error;
                 const bool opened =
-                    reportProblems ? session.open(parser, settings) == ExitOk : session.link.APortOpenExecute(&error);
+                    reportProblems ? session.open(parser, settings) == ExitOk : session.link.APortOpenExecute().ok();
                 if (!opened) {
                     if (reportProblems) {
                         emitRow(failure(tr("the port cannot be opened")), console);

@@ -111,9 +111,8 @@ public:
         if (parser.isSet(QStringLiteral("vary")))
             tracker.varyValues();
 
-        QString error;
-        if (!tracker.start(&error)) {
-            console.error(tr("cannot open a pseudo-terminal: %1").arg(error));
+        if (const Outcome started = tracker.start(); !started) {
+            console.error(tr("cannot open a pseudo-terminal: %1").arg(started.error()));
             return ExitUnusable;
         }
         const QString link = parser.value(QStringLiteral("link"));

@@ -39,7 +39,7 @@ QString SerialLink::passwordCommand(const QString& password)
     return DeviceCommands::PasswordCommand(password);
 }
 
-bool SerialLink::APortOpenExecute(QString* errorText)
+Outcome SerialLink::APortOpenExecute()
 {
     if (Connected())
         closePort();
@@ -51,11 +51,8 @@ bool SerialLink::APortOpenExecute(QString* errorText)
     port->setParity(QSerialPort::NoParity);
     port->setStopBits(QSerialPort::OneStop);
     port->setFlowControl(QSerialPort::NoFlowControl);
-    if (!port->open(QIODevice::ReadWrite)) {
-        if (errorText)
-            *errorText = port->errorString();
-        return false;
-    }
+    if (!port->open(QIODevice::ReadWrite))
+        return Failure{port->errorString()};
     // The modem lines stay low. A pseudo-terminal has none and refuses; that is no fault.
     port->setDataTerminalReady(false);
     port->setRequestToSend(false);
@@ -80,7 +77,7 @@ bool SerialLink::APortOpenExecute(QString* errorText)
     wireDevice(m_port.get());
     m_log.LogWrite(LogChannel::Replies, tr("Порт открыт (%1)").arg(m_baudRate), true, LogColours::clBlue);
     Q_EMIT portOpened(m_baudRate);
-    return true;
+    return Outcome();
 }
 
 void SerialLink::attachDevice(QIODevice* device, qint32 baudRate)

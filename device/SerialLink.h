@@ -1,5 +1,7 @@
 #pragma once
 
+#include "document/Outcome.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -36,8 +38,8 @@ public:
     QString DevPass() const { return m_devPass; }
 
     // Closes an open port first, then opens the named one. On failure nothing changes and
-    // the reason is returned for the caller to show; no log line is written.
-    bool APortOpenExecute(QString* errorText = nullptr);
+    // the failure carries the reason for the caller to show; no log line is written.
+    Outcome APortOpenExecute();
     // Puts an already open device in the port's place (tests, demo mode); not owned.
     void attachDevice(QIODevice* device, qint32 baudRate);
     // Asks a running bulk operation to stop, then closes.

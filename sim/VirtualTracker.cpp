@@ -60,18 +60,15 @@ VirtualTracker::~VirtualTracker()
     closeFds();
 }
 
-bool VirtualTracker::start(QString* error)
+Outcome VirtualTracker::start()
 {
     if (isRunning())
-        return true;
+        return Outcome();
     int master = -1;
     int slave = -1;
     char name[256] = {};
-    if (::openpty(&master, &slave, name, nullptr, nullptr) != 0) {
-        if (error)
-            *error = QString::fromLocal8Bit(::strerror(errno));
-        return false;
-    }
+    if (::openpty(&master, &slave, name, nullptr, nullptr) != 0)
+        return Failure{QString::fromLocal8Bit(::strerror(errno))};
     makeRaw(master);
     makeRaw(slave);
     ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
@@ -88,7 +85,7 @@ bool VirtualTracker::start(QString* error)
     m_writeNotifier->setEnabled(false);
     connect(m_writeNotifier.get(), &QSocketNotifier::activated, this, &VirtualTracker::writeMaster);
     m_unlocked = false;
-    return true;
+    return Outcome();
 }
 
 QString VirtualTracker::privatePortPath()
@@ -139,30 +136,24 @@ bool VirtualTracker::setModel(const QString& name)
     return true;
 }
 
-bool VirtualTracker::loadTemplate(QString* error)
+Outcome VirtualTracker::loadTemplate()
 {
     ConfigDocument document;
-    const LoadResult result = DeviceCatalogue::loadTemplate(m_model.position, document);
-    if (!result.ok()) {
-        if (error)
-            *error = result.error.message;
-        return false;
-    }
-    loadParameters(document.RootElement());
-    return true;
+    return loadRead(DeviceCatalogue::loadTemplate(m_model.position, document), document);
 }
 
-bool VirtualTracker::loadFile(const QString& path, QString* error)
+Outcome VirtualTracker::loadFile(const QString& path)
 {
     ConfigDocument document;
-    const LoadResult result = ConfigFileReader::readFile(path, document);
-    if (!result.ok()) {
-        if (error)
-            *error = result.error.message;
-        return false;
-    }
+    return loadRead(ConfigFileReader::readFile(path, document), document);
+}
+
+Outcome VirtualTracker::loadRead(const LoadResult& read, const ConfigDocument& document)
+{
+    if (!read.ok())
+        return Failure{read.error.message};
     loadParameters(document.RootElement());
-    return true;
+    return Outcome();
 }
 
 void VirtualTracker::loadParameters(const ConfigElement* root)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/DeviceCatalogue.h"
+#include "document/Outcome.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -17,8 +18,10 @@ class QTemporaryDir;
 
 namespace zr {
 
+class ConfigDocument;
 class ConfigElement;
 class PreciseTimer;
+struct LoadResult;
 
 // A tracker on a pseudo-terminal. It holds one model's parameters and answers the command
 // language the way a device does, so the engine can be driven through a real serial port
@@ -45,8 +48,8 @@ public:
     explicit VirtualTracker(QObject* parent = nullptr);
     ~VirtualTracker() override;
 
-    // Opens the pseudo-terminal; false with a reason when the system refuses.
-    bool start(QString* error = nullptr);
+    // Opens the pseudo-terminal; fails with the reason when the system refuses.
+    Outcome start();
     bool isRunning() const { return m_master >= 0; }
     // The slave side, e.g. /dev/pts/7, for QSerialPort::setPortName.
     QString portPath() const { return m_portPath; }
@@ -66,8 +69,8 @@ public:
 
     // Parameters: the model's built-in template, a configuration file, every `param` element
     // of a document subtree, or a plain id/value list.
-    bool loadTemplate(QString* error = nullptr);
-    bool loadFile(const QString& path, QString* error = nullptr);
+    Outcome loadTemplate();
+    Outcome loadFile(const QString& path);
     void loadParameters(const ConfigElement* root);
     void setParameters(const QList<QPair<QString, QString>>& idValues);
     int parameterCount() const { return static_cast<int>(m_order.size()); }
@@ -112,6 +115,8 @@ Q_SIGNALS:
     void unplugged();
 
 private:
+    Outcome loadRead(const LoadResult& read, const ConfigDocument& document);
+
     struct Chunk
     {
         QByteArray bytes;

@@ -473,9 +473,8 @@ void TForm1::APortOpenExecute()
     SerialLink& link = serialLink();
     link.setPortName(m_portStrip->currentPort());
     link.setBaudRate(m_comm.BaudRate);
-    QString error;
-    if (!link.APortOpenExecute(&error))
-        m_prompts->warning(this, error);
+    if (const Outcome opened = link.APortOpenExecute(); !opened)
+        m_prompts->warning(this, opened.error());
 }
 
 void TForm1::APortCloseExecute()

@@ -8,6 +8,7 @@
 #include "document/DeviceCatalogue.h"
 #include "settings/AppSettings.h"
 #include "sim/VirtualTracker.h"
+#include "support/VerifyOutcome.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -168,8 +169,7 @@ private:
         m_tracker = std::make_unique<VirtualTracker>();
         QVERIFY(m_tracker->setModel(trackerModel->name));
         m_tracker->loadParameters(m_template.RootElement());
-        QString error;
-        QVERIFY2(m_tracker->start(&error), qPrintable(error));
+        ZR_VERIFY_OK(m_tracker->start());
     }
 
     QString port() const { return m_tracker->portPath(); }

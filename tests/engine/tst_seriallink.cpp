@@ -1,4 +1,5 @@
 #include "support/EngineHarness.h"
+#include "support/VerifyOutcome.h"
 
 #include <QSerialPort>
 #include <QSignalSpy>
@@ -63,8 +64,7 @@ QList<LogRecord> TestSerialLink::greenEchoes() const
 void TestSerialLink::openLogsTheSpeed()
 {
     QSignalSpy opened(&h->link, &SerialLink::portOpened);
-    QString error;
-    QVERIFY2(h->open(&error), qPrintable(error));
+    ZR_VERIFY_OK(h->open());
     QVERIFY(h->link.Connected());
     QCOMPARE(opened.count(), 1);
     QCOMPARE(opened.at(0).at(0).toInt(), 115200);
@@ -76,7 +76,7 @@ void TestSerialLink::reopeningClosesFirst()
 {
     QVERIFY(h->open());
     QSignalSpy closed(&h->link, &SerialLink::portClosed);
-    QVERIFY(h->link.APortOpenExecute());
+    QVERIFY(h->link.APortOpenExecute().ok());
     QCOMPARE(closed.count(), 1);
     QCOMPARE(h->replies(), (QStringList{QStringLiteral("Порт открыт (115200)"), QStringLiteral("Порт закрыт"),
                                         QStringLiteral("Порт открыт (115200)")}));
@@ -89,9 +89,9 @@ void TestSerialLink::failedOpenChangesNothing()
 {
     h->link.setPortName(QStringLiteral("/dev/zr-no-such-port"));
     QSignalSpy opened(&h->link, &SerialLink::portOpened);
-    QString error;
-    QVERIFY(!h->link.APortOpenExecute(&error));
-    QVERIFY(!error.isEmpty());
+    const Outcome result = h->link.APortOpenExecute();
+    QVERIFY(!result);
+    QVERIFY(!result.error().isEmpty());
     QVERIFY(!h->link.Connected());
     QCOMPARE(opened.count(), 0);
     QVERIFY(h->log.records.isEmpty());

@@ -5,6 +5,7 @@
 
 #include "support/EngineHarness.h"
 #include "support/FaultyLine.h"
+#include "support/VerifyOutcome.h"
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
@@ -59,16 +60,18 @@ struct Rig
     }
 
     // A new cable to the running device, and the engine's port opened on it.
-    bool connectCable(QString* error = nullptr)
+    Outcome connectCable()
     {
-        if (!h.tracker.isRunning() && !h.tracker.start(error))
-            return false;
+        if (!h.tracker.isRunning()) {
+            if (const Outcome started = h.tracker.start(); !started)
+                return started;
+        }
         line = std::make_unique<FaultyLine>();
-        if (!line->start(h.tracker.portPath(), error))
-            return false;
+        if (const Outcome lineUp = line->start(h.tracker.portPath()); !lineUp)
+            return lineUp;
         h.link.setPortName(line->hostPath());
         h.link.setBaudRate(115200);
-        return h.link.APortOpenExecute(error);
+        return h.link.APortOpenExecute();
     }
 
     int redCount(const QString& start) const
@@ -174,8 +177,7 @@ void TestDeviceFaults::garbageFlood()
     QFETCH(QByteArray, flood);
     QFETCH(int, drops);
     r->prepare(12);
-    QString error;
-    QVERIFY2(r->connectCable(&error), qPrintable(error));
+    ZR_VERIFY_OK(r->connectCable());
 
     r->line->sendToHost(flood + "\r\nEND OF FLOOD\r\n");
     QTRY_VERIFY_WITH_TIMEOUT(r->generalLogHas(QStringLiteral("END OF FLOOD")), 60000);
@@ -294,14 +296,14 @@ void TestDeviceFaults::cablePulled()
     }
 
     // The dead port cannot be reopened; the operator gets a reason and nothing changes.
-    QString error;
-    QVERIFY(!r->h.link.APortOpenExecute(&error));
-    QVERIFY(!error.isEmpty());
+    const Outcome reopened = r->h.link.APortOpenExecute();
+    QVERIFY(!reopened);
+    QVERIFY(!reopened.error().isEmpty());
     QCOMPARE(r->opened, 1);
 
     // A new cable: the port opens again and a full read gets every value right.
     r->h.tracker.setSilentIds({});
-    QVERIFY2(r->connectCable(&error), qPrintable(error));
+    ZR_VERIFY_OK(r->connectCable());
     r->stored.clear();
     verifyFullRead(kCount);
     verifyConsistent();

@@ -60,20 +60,19 @@ struct EngineHarness
     }
 
     // Starts the tracker and opens its port through QSerialPort.
-    bool open(QString* error = nullptr)
+    Outcome open()
     {
-        QString reason;
-        if (!tracker.isRunning() && !tracker.start(&reason)) {
-            qWarning("tracker: %s", qPrintable(reason));
-            return false;
+        if (!tracker.isRunning()) {
+            if (const Outcome started = tracker.start(); !started) {
+                qWarning("tracker: %s", qPrintable(started.error()));
+                return started;
+            }
         }
         link.setPortName(tracker.privatePortPath());
         link.setBaudRate(115200);
-        const bool opened = link.APortOpenExecute(&reason);
+        const Outcome opened = link.APortOpenExecute();
         if (!opened)
-            qWarning("cannot open %s: %s", qPrintable(tracker.portPath()), qPrintable(reason));
-        if (error)
-            *error = reason;
+            qWarning("cannot open %s: %s", qPrintable(tracker.portPath()), qPrintable(opened.error()));
         return opened;
     }
 

@@ -55,32 +55,26 @@ FaultyLine::~FaultyLine()
     closeAll();
 }
 
-bool FaultyLine::start(const QString& devicePath, QString* error)
+Outcome FaultyLine::start(const QString& devicePath)
 {
     char name[256] = {};
-    if (::openpty(&m_master, &m_hostSlave, name, nullptr, nullptr) != 0) {
-        if (error)
-            *error = QString::fromLocal8Bit(::strerror(errno));
-        return false;
-    }
+    if (::openpty(&m_master, &m_hostSlave, name, nullptr, nullptr) != 0)
+        return Failure{QString::fromLocal8Bit(::strerror(errno))};
     makeRaw(m_master);
     makeRaw(m_hostSlave);
     setNonBlocking(m_master);
     ::fcntl(m_hostSlave, F_SETFD, FD_CLOEXEC);
     m_hostPath = m_linkDir.filePath(QStringLiteral("port"));
     if (!QFile::link(QString::fromLocal8Bit(name), m_hostPath)) {
-        if (error)
-            *error = QStringLiteral("cannot link %1 to %2").arg(QString::fromLocal8Bit(name), m_hostPath);
         closeAll();
-        return false;
+        return Failure{QStringLiteral("cannot link %1 to %2").arg(QString::fromLocal8Bit(name), m_hostPath)};
     }
 
     m_device = ::open(devicePath.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (m_device < 0) {
-        if (error)
-            *error = QString::fromLocal8Bit(::strerror(errno));
+        const QString reason = QString::fromLocal8Bit(::strerror(errno));
         closeAll();
-        return false;
+        return Failure{reason};
     }
     makeRaw(m_device);
 
@@ -94,7 +88,7 @@ bool FaultyLine::start(const QString& devicePath, QString* error)
     m_deviceWrite = std::make_unique<QSocketNotifier>(m_device, QSocketNotifier::Write);
     m_deviceWrite->setEnabled(false);
     connect(m_deviceWrite.get(), &QSocketNotifier::activated, this, &FaultyLine::flushToDevice);
-    return true;
+    return Outcome();
 }
 
 QByteArray FaultyLine::randomBytes(qsizetype count)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "document/Outcome.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QRandomGenerator>
@@ -22,8 +24,8 @@ public:
     explicit FaultyLine(QObject* parent = nullptr);
     ~FaultyLine() override;
 
-    // Opens the host side and the device's port (a pseudo-terminal path); false with a reason.
-    bool start(const QString& devicePath, QString* error = nullptr);
+    // Opens the host side and the device's port (a pseudo-terminal path).
+    Outcome start(const QString& devicePath);
     bool isUp() const { return m_master >= 0; }
     // The port the engine opens: a link of this line's own to the terminal. The serial port
     // locks the path it opens, and terminal numbers are reused at once by other processes.

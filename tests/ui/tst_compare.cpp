@@ -8,6 +8,7 @@
 #include "settings/AppPaths.h"
 #include "sim/VirtualTracker.h"
 #include "support/ScriptedPrompts.h"
+#include "support/VerifyOutcome.h"
 #include "ui/ParameterTree.h"
 #include "ui/ParameterTreeModel.h"
 #include "ui/Unit1.h"
@@ -100,12 +101,11 @@ void TestCompare::cleanup()
 void TestCompare::startWindow()
 {
     QVERIFY(m_tracker->setModel(QStringLiteral("Lumo")));
-    QString error;
-    QVERIFY2(m_tracker->loadTemplate(&error), qPrintable(error));
+    ZR_VERIFY_OK(m_tracker->loadTemplate());
     for (const auto& [id, value] : kTrackerDiffers)
         m_tracker->setValue(id, value);
     m_tracker->setPassword(QString::fromLatin1(kPassword));
-    QVERIFY2(m_tracker->start(&error), qPrintable(error));
+    ZR_VERIFY_OK(m_tracker->start());
     qputenv(AppPaths::ExtraPortsVariable, m_tracker->portPath().toUtf8());
     m_form = std::make_unique<TForm1>(m_prompts);
     m_form->show();

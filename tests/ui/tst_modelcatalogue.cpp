@@ -8,6 +8,7 @@
 #include "settings/AppPaths.h"
 #include "sim/VirtualTracker.h"
 #include "support/ScriptedPrompts.h"
+#include "support/VerifyOutcome.h"
 #include "ui/DocumentSession.h"
 #include "ui/RichLogView.h"
 #include "ui/Unit1.h"
@@ -145,11 +146,10 @@ void TestModelCatalogue::identificationSelectsItAndTheTrackerServesIt()
 {
     VirtualTracker tracker;
     QVERIFY(tracker.setModel(QStringLiteral("zr990")));
-    QString error;
-    QVERIFY2(tracker.loadTemplate(&error), qPrintable(error));
+    ZR_VERIFY_OK(tracker.loadTemplate());
     QCOMPARE(tracker.parameterCount(), 3);
     tracker.varyValues();
-    QVERIFY2(tracker.start(&error), qPrintable(error));
+    ZR_VERIFY_OK(tracker.start());
     qputenv(AppPaths::ExtraPortsVariable, tracker.portPath().toUtf8());
     startWindow();
     auto* ports = m_form->findChild<QComboBox*>(QStringLiteral("CBPorts"));

@@ -6,6 +6,7 @@
 #include "settings/AppPaths.h"
 #include "sim/VirtualTracker.h"
 #include "support/ScriptedPrompts.h"
+#include "support/VerifyOutcome.h"
 #include "ui/RichLogView.h"
 #include "ui/Unit1.h"
 
@@ -43,8 +44,7 @@ void TestQuickCommands::initTestCase()
                                    QStringLiteral("Temp: 21C")});
     QFile::remove(AppPaths::settingsFilePath());
     m_tracker = std::make_unique<VirtualTracker>();
-    QString error;
-    QVERIFY2(m_tracker->start(&error), qPrintable(error));
+    ZR_VERIFY_OK(m_tracker->start());
     qputenv(AppPaths::ExtraPortsVariable, m_tracker->portPath().toUtf8());
     m_prompts = std::make_shared<test::ScriptedPrompts>();
     m_form = std::make_unique<TForm1>(m_prompts);

@@ -8,6 +8,7 @@
 #include "settings/AppSettings.h"
 #include "sim/VirtualTracker.h"
 #include "support/ScriptedPrompts.h"
+#include "support/VerifyOutcome.h"
 #include "ui/RichLogView.h"
 #include "ui/SafeWriter.h"
 #include "ui/Unit1.h"
@@ -94,11 +95,10 @@ void TestSafeWrite::cleanup()
 void TestSafeWrite::startWindow()
 {
     QVERIFY(m_tracker->setModel(QStringLiteral("Lumo")));
-    QString error;
-    QVERIFY2(m_tracker->loadTemplate(&error), qPrintable(error));
+    ZR_VERIFY_OK(m_tracker->loadTemplate());
     m_tracker->setValue("0245", "example.org");
     m_tracker->setPassword(QString::fromLatin1(kPassword));
-    QVERIFY2(m_tracker->start(&error), qPrintable(error));
+    ZR_VERIFY_OK(m_tracker->start());
     qputenv(AppPaths::ExtraPortsVariable, m_tracker->portPath().toUtf8());
     m_form = std::make_unique<TForm1>(m_prompts);
     m_form->show();

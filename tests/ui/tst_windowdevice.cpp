@@ -8,6 +8,7 @@
 #include "settings/CommandHistory.h"
 #include "sim/VirtualTracker.h"
 #include "support/ScriptedPrompts.h"
+#include "support/VerifyOutcome.h"
 #include "ui/DocumentSession.h"
 #include "ui/ParameterEditor.h"
 #include "ui/ParameterTree.h"
@@ -100,10 +101,9 @@ void TestWindowDevice::cleanup()
 void TestWindowDevice::startWindow(const QString& model)
 {
     QVERIFY(m_tracker->setModel(model));
-    QString error;
-    QVERIFY2(m_tracker->loadTemplate(&error), qPrintable(error));
+    ZR_VERIFY_OK(m_tracker->loadTemplate());
     m_tracker->setPassword(QString::fromLatin1(kPassword));
-    QVERIFY2(m_tracker->start(&error), qPrintable(error));
+    ZR_VERIFY_OK(m_tracker->start());
     qputenv(AppPaths::ExtraPortsVariable, m_tracker->portPath().toUtf8());
     m_form = std::make_unique<TForm1>(m_prompts);
     m_form->show();

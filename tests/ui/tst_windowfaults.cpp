@@ -9,6 +9,7 @@
 #include "settings/AppPaths.h"
 #include "sim/VirtualTracker.h"
 #include "support/ScriptedPrompts.h"
+#include "support/VerifyOutcome.h"
 #include "ui/DocumentSession.h"
 #include "ui/RichLogView.h"
 #include "ui/Unit1.h"
@@ -123,9 +124,8 @@ private:
     {
         if (withTracker) {
             QVERIFY(m_tracker->setModel(QStringLiteral("Lumo")));
-            QString error;
-            QVERIFY2(m_tracker->loadTemplate(&error), qPrintable(error));
-            QVERIFY2(m_tracker->start(&error), qPrintable(error));
+            ZR_VERIFY_OK(m_tracker->loadTemplate());
+            ZR_VERIFY_OK(m_tracker->start());
             qputenv(AppPaths::ExtraPortsVariable, m_tracker->portPath().toUtf8());
         }
         m_form = std::make_unique<TForm1>(m_prompts);

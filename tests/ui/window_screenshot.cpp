@@ -43,9 +43,11 @@ int main(int argc, char* argv[])
 
     zr::VirtualTracker tracker;
     tracker.setModel(QStringLiteral("Lumo"));
-    QString error;
-    if (!tracker.loadTemplate(&error) || !tracker.start(&error)) {
-        std::fprintf(stderr, "virtual tracker: %s\n", qPrintable(error));
+    zr::Outcome ready = tracker.loadTemplate();
+    if (ready)
+        ready = tracker.start();
+    if (!ready) {
+        std::fprintf(stderr, "virtual tracker: %s\n", qPrintable(ready.error()));
         return 2;
     }
     tracker.setPassword(QStringLiteral("58203"));
