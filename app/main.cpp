@@ -40,12 +40,12 @@ int main(int argc, char* argv[])
 
     // "--lang ru|en|system" holds for this run only; without it the stored choice does.
     QStringList arguments = QApplication::arguments();
-    QString language;
-    QString problem;
-    if (!zr::Language::takeOption(arguments, &language, &problem)) {
-        std::fprintf(stderr, "zrconfig: %s\n", qPrintable(problem));
+    const zr::Result<QString> taken = zr::Language::takeOption(arguments);
+    if (!taken) {
+        std::fprintf(stderr, "zrconfig: %s\n", qPrintable(taken.error()));
         return 1;
     }
+    QString language = taken.value();
     if (language.isEmpty())
         language = zr::AppSettings().value(zr::Setting::Language);
     zr::Language::apply(language);

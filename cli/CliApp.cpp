@@ -64,12 +64,12 @@ int CliApp::run(const QStringList& givenArguments)
 {
     // The language of the engine's messages; the command line's own texts are English either way.
     QStringList arguments = givenArguments;
-    QString language;
-    QString problem;
-    if (!Language::takeOption(arguments, &language, &problem)) {
-        m_console.error(problem);
+    const Result<QString> taken = Language::takeOption(arguments);
+    if (!taken) {
+        m_console.error(taken.error());
         return ExitUsage;
     }
+    QString language = taken.value();
     if (language.isEmpty())
         language = AppSettings().value(Setting::Language);
     Language::apply(language, Language::QtTexts::Keep);

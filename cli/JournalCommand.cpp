@@ -50,14 +50,13 @@ public:
                 filter.sinceUtc.setTimeSpec(Qt::UTC);
         }
         Journal journal;
-        QString error;
-        if (!journal.open(JournalRecord::location(parser), &error)) {
-            console.error(error);
+        if (const Outcome opened = journal.open(JournalRecord::location(parser)); !opened) {
+            console.error(opened.error());
             return ExitUnusable;
         }
-        const auto rows = journal.entries(filter, &error);
+        const Result<QList<JournalEntry>> rows = journal.entries(filter);
         if (!rows) {
-            console.error(error);
+            console.error(rows.error());
             return ExitUnusable;
         }
         const bool csv = parser.isSet(QStringLiteral("csv"));

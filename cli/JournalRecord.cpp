@@ -55,11 +55,13 @@ QString station()
 QString add(const QString& location, const JournalEntry& entry, Console& console)
 {
     Journal journal;
-    QString error;
-    if (journal.open(location, &error) && journal.append(entry, &error))
+    Outcome written = journal.open(location);
+    if (written)
+        written = journal.append(entry);
+    if (written)
         return {};
-    console.warning(tr("the journal row for %1 was not written: %2").arg(entry.port, error));
-    return error;
+    console.warning(tr("the journal row for %1 was not written: %2").arg(entry.port, written.error()));
+    return written.error();
 }
 
 } // namespace zr::cli::JournalRecord

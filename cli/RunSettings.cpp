@@ -93,24 +93,19 @@ QCommandLineOption RunSettings::passwordFileOption()
                               QStringLiteral("FILE"));
 }
 
-bool RunSettings::readPasswordFile(const QString& path, QString* password, QString* error)
+Result<QString> RunSettings::readPasswordFile(const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = file.errorString();
-        return false;
-    }
+    if (!file.open(QIODevice::ReadOnly))
+        return Failure{file.errorString()};
     QByteArray line = file.readLine();
-    if (file.error() != QFile::NoError) {
-        *error = file.errorString();
-        return false;
-    }
+    if (file.error() != QFile::NoError)
+        return Failure{file.errorString()};
     if (line.endsWith('\n'))
         line.chop(1);
     if (line.endsWith('\r'))
         line.chop(1);
-    *password = QString::fromUtf8(line);
-    return true;
+    return QString::fromUtf8(line);
 }
 
 int RunSettings::load(const QCommandLineParser& parser, Console& console, bool withPassword)
@@ -142,12 +137,13 @@ int RunSettings::load(const QCommandLineParser& parser, Console& console, bool w
         return ExitOk;
     if (given(parser, QStringLiteral("password-file"))) {
         const QString path = parser.value(QStringLiteral("password-file"));
-        QString error;
-        if (!readPasswordFile(path, &m_values.DevPass, &error)) {
-            console.error(
-                tr("cannot read the password file %1: %2. Check the path and its permissions.").arg(path, error));
+        const Result<QString> password = readPasswordFile(path);
+        if (!password) {
+            console.error(tr("cannot read the password file %1: %2. Check the path and its permissions.")
+                              .arg(path, password.error()));
             return ExitUnusable;
         }
+        m_values.DevPass = password.value();
         if (m_values.DevPass.isEmpty()) {
             // An empty password would go out as "TPASS: ;" and fail on the device without a word.
             console.error(tr("the password file %1 is empty: its first line must hold the device password.").arg(path));

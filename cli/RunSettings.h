@@ -33,8 +33,8 @@ public:
     // Where the password came from, for --verbose.
     QString passwordSource() const { return m_passwordSource; }
 
-    // The first line of a password file, without its line end; nothing when unreadable.
-    static bool readPasswordFile(const QString& path, QString* password, QString* error);
+    // The first line of a password file, without its line end; fails when unreadable.
+    static Result<QString> readPasswordFile(const QString& path);
 
 private:
     CommunicationSettings m_values;

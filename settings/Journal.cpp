@@ -63,14 +63,13 @@ QString Journal::timeText(const QDateTime& time)
     return time.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ"));
 }
 
-bool Journal::open(const QString& location, QString* error)
+Outcome Journal::open(const QString& location)
 {
     close();
     const auto fail = [&](const QString& why) {
-        if (error)
-            *error = tr("journal %1: %2").arg(m_description, why);
+        const Failure failure{tr("journal %1: %2").arg(m_description, why)};
         close();
-        return false;
+        return Outcome(failure);
     };
     const bool server =
         location.startsWith(QLatin1String("postgresql://")) || location.startsWith(QLatin1String("postgres://"));
@@ -111,17 +110,16 @@ bool Journal::open(const QString& location, QString* error)
         if (!db.open())
             return fail(sqlError(db.lastError()));
     }
-    QString why;
-    if (!createTable(&why))
-        return fail(why);
-    return true;
+    if (const Outcome made = createTable(); !made)
+        return fail(made.error());
+    return Outcome();
 }
 
-bool Journal::createTable(QString* error)
+Outcome Journal::createTable()
 {
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     if (db.tables().contains(QLatin1String(TableName)))
-        return true;
+        return Outcome();
     const QString key = m_postgres ? QStringLiteral("id BIGSERIAL PRIMARY KEY")
                                    : QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT");
     QSqlQuery query(db);
@@ -130,20 +128,15 @@ bool Journal::createTable(QString* error)
                                        "TEXT, result TEXT NOT NULL, failed_ids TEXT, backup TEXT, seconds DOUBLE "
                                        "PRECISION)")
                             .arg(QLatin1String(TableName), key);
-    if (!query.exec(sql)) {
-        *error = sqlError(query.lastError());
-        return false;
-    }
-    return true;
+    if (!query.exec(sql))
+        return Failure{sqlError(query.lastError())};
+    return Outcome();
 }
 
-bool Journal::append(const JournalEntry& entry, QString* error)
+Outcome Journal::append(const JournalEntry& entry)
 {
-    if (!isOpen()) {
-        if (error)
-            *error = tr("the journal is not open");
-        return false;
-    }
+    if (!isOpen())
+        return Failure{tr("the journal is not open")};
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
     query.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
                       .arg(QLatin1String(TableName), kColumns));
@@ -159,21 +152,15 @@ bool Journal::append(const JournalEntry& entry, QString* error)
     query.addBindValue(entry.failedIds.join(QLatin1Char(' ')));
     query.addBindValue(entry.backup);
     query.addBindValue(entry.seconds);
-    if (!query.exec()) {
-        if (error)
-            *error = tr("journal %1: %2").arg(m_description, sqlError(query.lastError()));
-        return false;
-    }
-    return true;
+    if (!query.exec())
+        return Failure{tr("journal %1: %2").arg(m_description, sqlError(query.lastError()))};
+    return Outcome();
 }
 
-std::optional<QList<JournalEntry>> Journal::entries(const Filter& filter, QString* error) const
+Result<QList<JournalEntry>> Journal::entries(const Filter& filter) const
 {
-    if (!isOpen()) {
-        if (error)
-            *error = tr("the journal is not open");
-        return std::nullopt;
-    }
+    if (!isOpen())
+        return Failure{tr("the journal is not open")};
     QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE 1 = 1").arg(kColumns, QLatin1String(TableName));
     if (!filter.imei.isEmpty())
         sql += QStringLiteral(" AND imei = ?");
@@ -187,11 +174,8 @@ std::optional<QList<JournalEntry>> Journal::entries(const Filter& filter, QStrin
         query.addBindValue(filter.imei);
     if (filter.sinceUtc.isValid())
         query.addBindValue(timeText(filter.sinceUtc));
-    if (!query.exec()) {
-        if (error)
-            *error = tr("journal %1: %2").arg(m_description, sqlError(query.lastError()));
-        return std::nullopt;
-    }
+    if (!query.exec())
+        return Failure{tr("journal %1: %2").arg(m_description, sqlError(query.lastError()))};
     QList<JournalEntry> rows;
     while (query.next()) {
         JournalEntry e;

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "document/Outcome.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <optional>
 
 namespace zr {
 
@@ -40,26 +41,26 @@ public:
     Journal& operator=(const Journal&) = delete;
 
     // `location`: empty for the default SQLite file, "postgresql://user@host[:port]/database"
-    // for a server, anything else a path of an SQLite file. False with the reason when the
-    // database cannot be opened or its table made.
-    bool open(const QString& location, QString* error);
+    // for a server, anything else a path of an SQLite file. Fails when the database cannot be
+    // opened or its table made.
+    Outcome open(const QString& location);
     bool isOpen() const;
     // Where the journal is, for messages (never with a password).
     QString description() const { return m_description; }
 
-    bool append(const JournalEntry& entry, QString* error);
+    Outcome append(const JournalEntry& entry);
 
     struct Filter
     {
         QString imei;       // empty: every device
         QDateTime sinceUtc; // invalid: from the start
     };
-    std::optional<QList<JournalEntry>> entries(const Filter& filter, QString* error) const;
+    Result<QList<JournalEntry>> entries(const Filter& filter) const;
 
     static QString timeText(const QDateTime& time);
 
 private:
-    bool createTable(QString* error);
+    Outcome createTable();
     void close();
 
     QString m_connection;

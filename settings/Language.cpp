@@ -90,17 +90,15 @@ QString Language::choice()
     return g_choice;
 }
 
-bool Language::takeOption(QStringList& arguments, QString* choice, QString* error)
+Result<QString> Language::takeOption(QStringList& arguments)
 {
     const QString name = QStringLiteral("--lang");
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         QString value;
         qsizetype taken = 0;
         if (arguments[i] == name) {
-            if (i + 1 >= arguments.size()) {
-                *error = QStringLiteral("--lang takes ru, en or system.");
-                return false;
-            }
+            if (i + 1 >= arguments.size())
+                return Failure{QStringLiteral("--lang takes ru, en or system.")};
             value = arguments[i + 1];
             taken = 2;
         } else if (arguments[i].startsWith(name + QLatin1Char('='))) {
@@ -110,15 +108,12 @@ bool Language::takeOption(QStringList& arguments, QString* choice, QString* erro
             continue;
         }
         const QString lowered = value.trimmed().toLower();
-        if (normalised(lowered) != lowered) {
-            *error = QStringLiteral("--lang takes ru, en or system, not \"%1\".").arg(value);
-            return false;
-        }
-        *choice = lowered;
+        if (normalised(lowered) != lowered)
+            return Failure{QStringLiteral("--lang takes ru, en or system, not \"%1\".").arg(value)};
         arguments.remove(i, taken);
-        return true;
+        return lowered;
     }
-    return true;
+    return QString();
 }
 
 } // namespace zr

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "document/Outcome.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -41,9 +43,9 @@ public:
     static QString choice();
 
     // Takes "--lang X" or "--lang=X" out of the arguments (the first one, the program's path, is
-    // never taken). Returns false with `error` set when the value is not one of ru, en, system;
-    // `choice` stays empty when the option is absent.
-    static bool takeOption(QStringList& arguments, QString* choice, QString* error);
+    // never taken). Fails when the value is not one of ru, en, system; the choice is empty when
+    // the option is absent.
+    static Result<QString> takeOption(QStringList& arguments);
 };
 
 } // namespace zr

@@ -6,6 +6,7 @@
 #include "document/ValueValidation.h"
 #include "settings/Journal.h"
 #include "sim/VirtualTracker.h"
+#include "support/VerifyOutcome.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -182,10 +183,9 @@ private Q_SLOTS:
         QCOMPARE(valuesOf(backup), before0);
 
         Journal rowsOf;
-        QString error;
-        QVERIFY2(rowsOf.open(journal, &error), qPrintable(error));
-        const auto entries = rowsOf.entries({}, &error);
-        QVERIFY(entries.has_value());
+        ZR_VERIFY_OK(rowsOf.open(journal));
+        const auto entries = rowsOf.entries({});
+        QVERIFY(entries.ok());
         QCOMPARE(entries->size(), 3);
         for (const JournalEntry& e : *entries) {
             QCOMPARE(e.result, QStringLiteral("ok"));

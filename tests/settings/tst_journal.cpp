@@ -1,4 +1,5 @@
 #include "settings/Journal.h"
+#include "support/VerifyOutcome.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -62,17 +63,16 @@ private Q_SLOTS:
     void appendAndList()
     {
         Journal journal;
-        QString error;
-        QVERIFY2(journal.open(location(), &error), qPrintable(error));
+        ZR_VERIFY_OK(journal.open(location()));
         const QDateTime t0(QDate(2026, 12, 16), QTime(10, 0), Qt::UTC);
         const QString a = m_prefix + QStringLiteral("001");
         const QString b = m_prefix + QStringLiteral("002");
-        QVERIFY2(journal.append(entry(a, QStringLiteral("ok"), t0), &error), qPrintable(error));
-        QVERIFY2(journal.append(entry(b, QStringLiteral("mismatch"), t0.addSecs(60)), &error), qPrintable(error));
-        QVERIFY2(journal.append(entry(a, QStringLiteral("unconfirmed"), t0.addDays(1)), &error), qPrintable(error));
+        ZR_VERIFY_OK(journal.append(entry(a, QStringLiteral("ok"), t0)));
+        ZR_VERIFY_OK(journal.append(entry(b, QStringLiteral("mismatch"), t0.addSecs(60))));
+        ZR_VERIFY_OK(journal.append(entry(a, QStringLiteral("unconfirmed"), t0.addDays(1))));
 
-        const auto ofA = journal.entries({a, {}}, &error);
-        QVERIFY2(ofA.has_value(), qPrintable(error));
+        const auto ofA = journal.entries({a, {}});
+        QVERIFY2(ofA.ok(), qPrintable(ofA.error()));
         QCOMPARE(ofA->size(), 2);
         const JournalEntry& first = ofA->at(0);
         const JournalEntry expected = entry(a, QStringLiteral("ok"), t0);
@@ -88,13 +88,13 @@ private Q_SLOTS:
         QCOMPARE(first.seconds, 12.5);
         QCOMPARE(ofA->at(1).failedIds, (QStringList{QStringLiteral("0011"), QStringLiteral("0A20")}));
 
-        const auto ofB = journal.entries({b, {}}, &error);
-        QVERIFY(ofB.has_value());
+        const auto ofB = journal.entries({b, {}});
+        QVERIFY(ofB.ok());
         QCOMPARE(ofB->size(), 1);
         QCOMPARE(ofB->at(0).result, QStringLiteral("mismatch"));
 
-        const auto since = journal.entries({a, t0.addSecs(30)}, &error);
-        QVERIFY(since.has_value());
+        const auto since = journal.entries({a, t0.addSecs(30)});
+        QVERIFY(since.ok());
         QCOMPARE(since->size(), 1);
         QCOMPARE(since->at(0).result, QStringLiteral("unconfirmed"));
     }
@@ -103,17 +103,16 @@ private Q_SLOTS:
     void reopenedJournalKeepsItsRows()
     {
         const QString imei = m_prefix + QStringLiteral("003");
-        QString error;
         {
             Journal first;
-            QVERIFY2(first.open(location(), &error), qPrintable(error));
-            QVERIFY(first.append(entry(imei, QStringLiteral("ok"), QDateTime::currentDateTimeUtc()), &error));
+            ZR_VERIFY_OK(first.open(location()));
+            QVERIFY(first.append(entry(imei, QStringLiteral("ok"), QDateTime::currentDateTimeUtc())).ok());
         }
         Journal second;
-        QVERIFY2(second.open(location(), &error), qPrintable(error));
-        QVERIFY(second.append(entry(imei, QStringLiteral("ok"), QDateTime::currentDateTimeUtc()), &error));
-        const auto rows = second.entries({imei, {}}, &error);
-        QVERIFY(rows.has_value());
+        ZR_VERIFY_OK(second.open(location()));
+        QVERIFY(second.append(entry(imei, QStringLiteral("ok"), QDateTime::currentDateTimeUtc())).ok());
+        const auto rows = second.entries({imei, {}});
+        QVERIFY(rows.ok());
         QCOMPARE(rows->size(), 2);
     }
 
@@ -142,15 +141,15 @@ private Q_SLOTS:
             location = dir.filePath(location);
         }
         Journal journal;
-        QString error;
-        QVERIFY(!journal.open(location, &error));
+        const Outcome opened = journal.open(location);
+        const QString& error = opened.error();
+        QVERIFY(!opened);
         QVERIFY(!journal.isOpen());
         QVERIFY(!error.isEmpty());
         QVERIFY2(!error.contains(QLatin1String("secret")), qPrintable(error));
         if (!reason.isEmpty())
             QVERIFY2(error.contains(reason), qPrintable(error));
-        QVERIFY(
-            !journal.append(entry(QStringLiteral("1"), QStringLiteral("ok"), QDateTime::currentDateTimeUtc()), &error));
+        QVERIFY(!journal.append(entry(QStringLiteral("1"), QStringLiteral("ok"), QDateTime::currentDateTimeUtc())));
     }
 };
 

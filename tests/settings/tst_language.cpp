@@ -64,11 +64,10 @@ private Q_SLOTS:
         QFETCH(bool, ok);
         QFETCH(QString, choice);
         QFETCH(QStringList, left);
-        QString taken;
-        QString error;
-        QCOMPARE(Language::takeOption(arguments, &taken, &error), ok);
-        QCOMPARE(taken, choice);
-        QCOMPARE(error.isEmpty(), ok);
+        const Result<QString> taken = Language::takeOption(arguments);
+        QCOMPARE(taken.ok(), ok);
+        QCOMPARE(taken.value(), choice);
+        QCOMPARE(taken.error().isEmpty(), ok);
         QCOMPARE(arguments, left);
     }
 
