@@ -144,18 +144,19 @@ Result<QString> AppSettings::devicePassword() const
     if (!PasswordStore::isMarker(stored))
         return stored; // clear text written by hand or by an older installation
     PasswordStore store;
-    if (const auto password = store.unprotect(stored))
-        return *password;
-    return {Failure{store.error()}, fallback};
+    const Result<QString> password = store.unprotect(stored);
+    if (password)
+        return password;
+    return {Failure{password.error()}, fallback};
 }
 
 Outcome AppSettings::setDevicePassword(const QString& password)
 {
     PasswordStore store;
-    const auto marker = store.protect(password);
+    const Result<QString> marker = store.protect(password);
     if (!marker)
-        return Failure{store.error()};
-    m_settings->setValue(storedKey(fullKey(Setting::DevPass.key)), *marker);
+        return marker.outcome();
+    m_settings->setValue(storedKey(fullKey(Setting::DevPass.key)), marker.value());
     return Outcome();
 }
 

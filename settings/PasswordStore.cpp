@@ -20,19 +20,21 @@ constexpr QLatin1String KeyringKey("DevPass");
 
 // Runs one keyring job and waits for it in a local event loop, at most `timeoutMs`. A job
 // that overruns is left to finish on its own (it deletes itself); its late answer is ignored.
-bool runJob(QKeychain::Job* job, int timeoutMs, QString* error, QString* text)
+// The text of a read job; empty for a write.
+Result<QString> runJob(QKeychain::Job* job, int timeoutMs)
 {
     bool finished = false;
     bool ok = false;
+    QString error;
+    QString text;
     QEventLoop loop;
     QObject::connect(job, &QKeychain::Job::finished, &loop, [&](QKeychain::Job* done) {
         finished = true;
         ok = done->error() == QKeychain::NoError;
         if (!ok)
-            *error = done->errorString();
-        else if (text)
-            if (auto* read = qobject_cast<QKeychain::ReadPasswordJob*>(done))
-                *text = read->textData();
+            error = done->errorString();
+        else if (auto* read = qobject_cast<QKeychain::ReadPasswordJob*>(done))
+            text = read->textData();
         loop.quit();
     });
     QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
@@ -40,8 +42,10 @@ bool runJob(QKeychain::Job* job, int timeoutMs, QString* error, QString* text)
     if (!finished)
         loop.exec();
     if (!finished)
-        *error = QStringLiteral("keyring did not answer within %1 ms").arg(timeoutMs);
-    return ok;
+        return Failure{QStringLiteral("keyring did not answer within %1 ms").arg(timeoutMs)};
+    if (!ok)
+        return Failure{error};
+    return text;
 }
 
 } // namespace
@@ -62,20 +66,20 @@ bool PasswordStore::isMarker(const QString& storedValue)
     return storedValue == QLatin1String(KeyringMarker) || storedValue == QLatin1String(FileMarker);
 }
 
-std::optional<QString> PasswordStore::protect(const QString& password)
+Result<QString> PasswordStore::protect(const QString& password)
 {
-    m_error.clear();
-    if (writeKeyring(password)) {
+    const Outcome inKeyring = writeKeyring(password);
+    if (inKeyring) {
         // One place only: a password left behind in the fallback file would outlive a change.
         QFile::remove(m_options.filePath);
         return QString::fromLatin1(KeyringMarker);
     }
-    const QString keyringError = m_error;
-    if (writeFile(password))
+    const Outcome inFile = writeFile(password);
+    if (inFile)
         return QString::fromLatin1(FileMarker);
-    if (!keyringError.isEmpty())
-        m_error = keyringError + QLatin1String("; ") + m_error;
-    return std::nullopt;
+    if (!inKeyring.error().isEmpty())
+        return Failure{inKeyring.error() + QLatin1String("; ") + inFile.error()};
+    return Failure{inFile.error()};
 }
 
 namespace {
@@ -87,71 +91,61 @@ int PasswordStore::recoveries()
     return s_recoveries.load();
 }
 
-std::optional<QString> PasswordStore::unprotect(const QString& marker)
+Result<QString> PasswordStore::unprotect(const QString& marker)
 {
     ++s_recoveries;
-    m_error.clear();
     if (marker == QLatin1String(KeyringMarker))
         return readKeyring();
     if (marker == QLatin1String(FileMarker))
         return readFile();
-    m_error = QStringLiteral("not a protected password marker");
-    return std::nullopt;
+    return Failure{QStringLiteral("not a protected password marker")};
 }
 
-bool PasswordStore::writeKeyring(const QString& password)
+Outcome PasswordStore::writeKeyring(const QString& password)
 {
     if (!m_options.useKeyring || !QCoreApplication::instance())
-        return false;
+        return Failure{};
     auto* job = new QKeychain::WritePasswordJob(m_options.service);
     job->setKey(KeyringKey);
     job->setTextData(password);
-    return runJob(job, m_options.keyringTimeoutMs, &m_error, nullptr);
+    return runJob(job, m_options.keyringTimeoutMs).outcome();
 }
 
-std::optional<QString> PasswordStore::readKeyring()
+Result<QString> PasswordStore::readKeyring()
 {
-    if (!m_options.useKeyring || !QCoreApplication::instance()) {
-        m_error = QStringLiteral("the keyring is switched off (%1)").arg(QLatin1String(NoKeyringVariable));
-        return std::nullopt;
-    }
+    if (!m_options.useKeyring || !QCoreApplication::instance())
+        return Failure{QStringLiteral("the keyring is switched off (%1)").arg(QLatin1String(NoKeyringVariable))};
     auto* job = new QKeychain::ReadPasswordJob(m_options.service);
     job->setKey(KeyringKey);
-    QString text;
-    if (!runJob(job, m_options.keyringTimeoutMs, &m_error, &text))
-        return std::nullopt;
-    return text;
+    return runJob(job, m_options.keyringTimeoutMs);
 }
 
-bool PasswordStore::writeFile(const QString& password)
+Outcome PasswordStore::writeFile(const QString& password)
 {
     const QFileInfo info(m_options.filePath);
-    if (!QDir().mkpath(info.absolutePath())) {
-        m_error = QStringLiteral("cannot create the folder %1").arg(info.absolutePath());
-        return false;
-    }
+    if (!QDir().mkpath(info.absolutePath()))
+        return Failure{QStringLiteral("cannot create the folder %1").arg(info.absolutePath())};
     QSaveFile file(m_options.filePath);
+    const auto cannotWrite = [&] {
+        return Failure{QStringLiteral("cannot write %1: %2").arg(m_options.filePath, file.errorString())};
+    };
     // Owner-only before the first byte goes in, so the secret is never readable by others.
     if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        m_error = QStringLiteral("cannot write %1: %2").arg(m_options.filePath, file.errorString());
+        const Failure failure = cannotWrite();
         file.cancelWriting();
-        return false;
+        return failure;
     }
     const QByteArray bytes = password.toUtf8();
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        m_error = QStringLiteral("cannot write %1: %2").arg(m_options.filePath, file.errorString());
-        return false;
-    }
-    return true;
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        return cannotWrite();
+    return Outcome();
 }
 
-std::optional<QString> PasswordStore::readFile()
+Result<QString> PasswordStore::readFile()
 {
     QFile file(m_options.filePath);
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_error = QStringLiteral("cannot read %1: %2").arg(m_options.filePath, file.errorString());
-        return std::nullopt;
-    }
+    if (!file.open(QIODevice::ReadOnly))
+        return Failure{QStringLiteral("cannot read %1: %2").arg(m_options.filePath, file.errorString())};
     return QString::fromUtf8(file.readAll());
 }
 

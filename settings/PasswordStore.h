@@ -1,7 +1,8 @@
 #pragma once
 
+#include "document/Outcome.h"
+
 #include <QString>
-#include <optional>
 
 namespace zr {
 
@@ -34,25 +35,24 @@ public:
 
     static bool isMarker(const QString& storedValue);
 
-    // Stores the password and returns the marker to put into the settings file; nothing when
-    // neither the keyring nor the file could take it (error() says why).
-    std::optional<QString> protect(const QString& password);
-    // The password behind a marker; nothing when it cannot be recovered (error() says why).
-    std::optional<QString> unprotect(const QString& marker);
+    // Stores the password and returns the marker to put into the settings file; fails when
+    // neither the keyring nor the file could take it.
+    Result<QString> protect(const QString& password);
+    // The password behind a marker; fails when it cannot be recovered.
+    Result<QString> unprotect(const QString& marker);
 
-    QString error() const { return m_error; }
     // How many protected passwords this process asked for so far. Each ask may wait for the
     // keyring (up to keyringTimeoutMs), so a start must ask once.
     static int recoveries();
 
 private:
-    bool writeKeyring(const QString& password);
-    std::optional<QString> readKeyring();
-    bool writeFile(const QString& password);
-    std::optional<QString> readFile();
+    // Fails without a text when the keyring is switched off.
+    Outcome writeKeyring(const QString& password);
+    Result<QString> readKeyring();
+    Outcome writeFile(const QString& password);
+    Result<QString> readFile();
 
     Options m_options;
-    QString m_error;
 };
 
 } // namespace zr

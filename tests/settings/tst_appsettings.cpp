@@ -393,10 +393,10 @@ private Q_SLOTS:
         options.service = QStringLiteral("ZRxxxConfigurator-test");
         options.keyringTimeoutMs = 3000;
         PasswordStore store(options);
-        const auto marker = store.protect(QStringLiteral("k3y"));
-        QVERIFY(marker.has_value());
-        QCOMPARE(*marker, QString::fromLatin1(PasswordStore::FileMarker));
-        QCOMPARE(store.unprotect(*marker).value_or(QString()), QStringLiteral("k3y"));
+        const Result<QString> marker = store.protect(QStringLiteral("k3y"));
+        QVERIFY(marker.ok());
+        QCOMPARE(marker.value(), QString::fromLatin1(PasswordStore::FileMarker));
+        QCOMPARE(store.unprotect(marker.value()).value(), QStringLiteral("k3y"));
     }
 
     void unwritableFileIsReported()
