@@ -190,13 +190,13 @@ CheckedWriteRun runCheckedWrite(DeviceSession& session, const QCommandLineParser
     }
     const CheckedWrite::Result& result = run.result;
     run.resultName = QStringLiteral("port-error");
-    if (!options.backupFolder.isEmpty() && !result.backup.ok) {
-        console.error(tr("no backup, so nothing was written: %1").arg(result.backup.error));
+    if (!options.backupFolder.isEmpty() && !result.backup) {
+        console.error(tr("no backup, so nothing was written: %1").arg(result.backup.error()));
         run.exitCode = ExitUnusable;
         return run;
     }
-    if (result.backup.ok)
-        console.out(tr("Backup of the device's previous values: %1\n").arg(result.backup.path));
+    if (result.backup)
+        console.out(tr("Backup of the device's previous values: %1\n").arg(result.backup.value()));
     run.exitCode = summarizeBulk(session, BulkTransfer::Operation::Write, result.write, console);
 
     const WriteVerifier::Result& verification = result.verification;

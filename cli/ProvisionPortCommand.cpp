@@ -196,9 +196,10 @@ private:
         const CheckedWrite::Result result =
             write.run(session.context.document().RootElement(), {m_backupDir, identity.imei, true});
         QObject::disconnect(watch);
-        row.backup = result.backup.path;
-        if (!m_backupDir.isEmpty() && !result.backup.ok)
-            return finish(QStringLiteral("port-error"), tr("no backup, nothing written: %1").arg(result.backup.error));
+        row.backup = result.backup.value();
+        if (!m_backupDir.isEmpty() && !result.backup)
+            return finish(QStringLiteral("port-error"),
+                          tr("no backup, nothing written: %1").arg(result.backup.error()));
         if (!result.started || lost || !session.link.Connected()) {
             row.failedIds = result.unconfirmedIds;
             return finish(QStringLiteral("port-error"), tr("the port failed during the write"));

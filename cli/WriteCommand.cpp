@@ -94,7 +94,7 @@ private:
         entry.configSha256 = JournalRecord::sha256Of(file);
         entry.result = run.resultName;
         entry.failedIds = run.result.unconfirmedIds + run.result.verification.failedIds();
-        entry.backup = run.result.backup.path;
+        entry.backup = run.result.backup.value();
         entry.seconds = seconds;
         JournalRecord::add(JournalRecord::location(parser), entry, console);
     }

@@ -14,10 +14,10 @@ CheckedWrite::Result CheckedWrite::run(ConfigElement* root, const Options& optio
     if (!options.backupFolder.isEmpty()) {
         ConfigBackup backup(m_engine.bulk(), m_engine.context(), m_engine.link().logSink());
         result.backup = backup.save(root, options.backupFolder, options.imei);
-        if (!result.backup.ok) {
-            m_engine.link().logSink().LogWrite(LogChannel::Replies,
-                                               tr("Запись отменена: нет резервной копии (%1)").arg(result.backup.error),
-                                               true, LogColours::clRed);
+        if (!result.backup) {
+            m_engine.link().logSink().LogWrite(
+                LogChannel::Replies, tr("Запись отменена: нет резервной копии (%1)").arg(result.backup.error()), true,
+                LogColours::clRed);
             return result;
         }
     }

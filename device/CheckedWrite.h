@@ -29,8 +29,8 @@ public:
     {
         bool started = false; // the write was sent (false: refused, or the backup failed)
         bool stopped = false;
-        ConfigBackup::Result backup;
-        BulkTransfer::Outcome write; // the bulk write's own outcome
+        zr::Result<QString> backup = Failure{}; // the backup's file; no text when none was asked for
+        BulkTransfer::Outcome write;            // the bulk write's own outcome
         QStringList unconfirmedIds;
         bool verified = false; // the read-back ran
         WriteVerifier::Result verification;

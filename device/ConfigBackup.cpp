@@ -61,36 +61,26 @@ QString ConfigBackup::backupPath(const QString& folder, const QString& imei, con
     return path;
 }
 
-ConfigBackup::Result ConfigBackup::save(ConfigElement* root, const QString& folder, const QString& imei,
-                                        const QDateTime& when)
+Result<QString> ConfigBackup::save(ConfigElement* root, const QString& folder, const QString& imei,
+                                   const QDateTime& when)
 {
-    Result result;
     const QString path = backupPath(folder, imei, fileExtension(m_context.document()), when);
-    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
-        result.error = tr("не удалось создать папку %1").arg(QFileInfo(path).absolutePath());
-        return result;
-    }
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return Failure{tr("не удалось создать папку %1").arg(QFileInfo(path).absolutePath())};
     m_log.LogWrite(LogChannel::Replies, tr("Резервная копия: чтение текущих значений устройства"), true,
                    LogColours::clBlue);
     const CopyReader::Result read = CopyReader::read(m_bulk, m_context, root);
     if (!read.started)
-        result.error = tr("чтение не началось");
-    else if (read.stopped)
-        result.error = tr("чтение остановлено");
-    else if (!read.unansweredIds.isEmpty())
-        result.error = tr("устройство не ответило на параметры %1").arg(read.unansweredIds.join(QLatin1Char(' ')));
-    if (!result.error.isEmpty())
-        return result;
-    const SaveResult saved = ConfigFileWriter::writeFile(*read.copy, path);
-    if (!saved.ok()) {
-        result.error = saved.error();
-        return result;
-    }
-    result.ok = true;
-    result.path = path;
+        return Failure{tr("чтение не началось")};
+    if (read.stopped)
+        return Failure{tr("чтение остановлено")};
+    if (!read.unansweredIds.isEmpty())
+        return Failure{tr("устройство не ответило на параметры %1").arg(read.unansweredIds.join(QLatin1Char(' ')))};
+    if (const SaveResult saved = ConfigFileWriter::writeFile(*read.copy, path); !saved)
+        return Failure{saved.error()};
     m_log.LogWrite(LogChannel::Replies, tr("Резервная копия сохранена: <color clBlack>%1").arg(path), true,
                    LogColours::clBlue);
-    return result;
+    return path;
 }
 
 } // namespace zr

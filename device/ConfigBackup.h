@@ -1,5 +1,7 @@
 #pragma once
 
+#include "document/Outcome.h"
+
 #include <QDateTime>
 #include <QObject>
 #include <QString>
@@ -19,18 +21,12 @@ class ConfigBackup final : public QObject
 {
     Q_OBJECT
 public:
-    struct Result
-    {
-        bool ok = false;
-        QString path;  // the file written
-        QString error; // why there is no backup; the write must not go ahead
-    };
-
     ConfigBackup(BulkTransfer& bulk, DeviceContext& context, LogSink& log, QObject* parent = nullptr);
 
-    // `imei` as identified; empty when the device gave none. `when` names the file (UTC).
-    Result save(ConfigElement* root, const QString& folder, const QString& imei,
-                const QDateTime& when = QDateTime::currentDateTimeUtc());
+    // The file written. `imei` as identified; empty when the device gave none. `when` names the
+    // file (UTC). A failure says why there is no backup: the write must not go ahead.
+    Result<QString> save(ConfigElement* root, const QString& folder, const QString& imei,
+                         const QDateTime& when = QDateTime::currentDateTimeUtc());
 
     // "cf740" and so on, from the document's root element; "xml" for a root no model has.
     static QString fileExtension(const ConfigDocument& document);

@@ -5,6 +5,7 @@
 #include "document/ConfigFileReader.h"
 #include "document/ConfigFileWriter.h"
 #include "support/EngineHarness.h"
+#include "support/VerifyOutcome.h"
 
 #include <QDir>
 #include <QFile>
@@ -116,19 +117,19 @@ private Q_SLOTS:
         CheckedWrite write(h->engine);
         const CheckedWrite::Result result =
             write.run(h->context.document().RootElement(), {folder.path(), identity.imei, true});
-        QVERIFY2(result.backup.ok, qPrintable(result.backup.error));
+        ZR_VERIFY_OK(result.backup);
         QVERIFY(result.verification.ok());
-        QCOMPARE(QFileInfo(result.backup.path).dir().path(), folder.filePath(identity.imei));
-        QVERIFY(QFileInfo(result.backup.path).fileName().endsWith(QLatin1String(".cf740")));
+        QCOMPARE(QFileInfo(result.backup.value()).dir().path(), folder.filePath(identity.imei));
+        QVERIFY(QFileInfo(result.backup.value()).fileName().endsWith(QLatin1String(".cf740")));
         QVERIFY(
-            QFileInfo(result.backup.path).fileName().contains(QRegularExpression(QStringLiteral("^\\d{8}-\\d{6}"))));
+            QFileInfo(result.backup.value()).fileName().contains(QRegularExpression(QStringLiteral("^\\d{8}-\\d{6}"))));
         // The device now holds the document's values; the backup the ones from before.
         for (const QString& item : valuesOf(h->context.document()))
             QCOMPARE(item.section(QLatin1Char('='), 0, 0) + QLatin1Char('=') +
                          h->tracker.value(item.section(QLatin1Char('='), 0, 0)),
                      item);
         ConfigDocument backup;
-        QVERIFY(ConfigFileReader::readFile(result.backup.path, backup).ok());
+        QVERIFY(ConfigFileReader::readFile(result.backup.value(), backup).ok());
         QStringList backedUp = valuesOf(backup);
         backedUp.removeDuplicates();
         QStringList expected;
@@ -142,10 +143,10 @@ private Q_SLOTS:
         QCOMPARE(backedUp, expected);
 
         // Restoring: the backup written back, then read back into a copy, gives the same bytes.
-        QFile file(result.backup.path);
+        QFile file(result.backup.value());
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray bytes = file.readAll();
-        QVERIFY(ConfigFileReader::readFile(result.backup.path, h->context.document()).ok());
+        QVERIFY(ConfigFileReader::readFile(result.backup.value(), h->context.document()).ok());
         const BulkTransfer::Outcome restored = h->bulk.APutConfigExecute();
         QVERIFY(restored.failedIds.isEmpty());
         const CopyReader::Result readBack = CopyReader::read(h->bulk, h->context, h->context.document().RootElement());
@@ -176,8 +177,8 @@ private Q_SLOTS:
         }
         CheckedWrite write(h->engine);
         const CheckedWrite::Result result = write.run(h->context.document().RootElement(), {folder, {}, false});
-        QVERIFY(!result.backup.ok);
-        QVERIFY(!result.backup.error.isEmpty());
+        QVERIFY(!result.backup);
+        QVERIFY(!result.backup.error().isEmpty());
         QVERIFY(!result.started);
         QVERIFY(h->tracker.receivedLines().filter(QStringLiteral("setparam")).isEmpty());
         QVERIFY(h->replies().filter(QStringLiteral("Запись отменена")).size() == 1);
