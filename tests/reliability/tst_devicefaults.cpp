@@ -12,6 +12,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 #include <memory>
+#include <pty.h>
+#include <unistd.h>
 
 using namespace zr;
 using namespace zr::test;
@@ -295,8 +297,15 @@ void TestDeviceFaults::cablePulled()
         }
     }
 
-    // The dead port cannot be reopened; the operator gets a reason and nothing changes.
+    // The dead port cannot be reopened; the operator gets a reason and nothing changes. Its
+    // terminal is free again and goes to whoever asks next (here: this test), which the port's
+    // name must not lead to.
+    int master = -1;
+    int slave = -1;
+    QCOMPARE(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
     const Outcome reopened = r->h.link.APortOpenExecute();
+    ::close(master);
+    ::close(slave);
     QVERIFY(!reopened);
     QVERIFY(!reopened.error().isEmpty());
     QCOMPARE(r->opened, 1);
