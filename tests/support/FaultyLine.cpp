@@ -154,6 +154,9 @@ void FaultyLine::closeAll()
     }
     m_toHost.clear();
     m_toDevice.clear();
+    // The terminal's number is handed out again at once; the link must not lead to its next owner.
+    if (!m_hostPath.isEmpty())
+        QFile::remove(m_hostPath);
 }
 
 void FaultyLine::readHost()
