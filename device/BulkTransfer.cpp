@@ -471,18 +471,20 @@ void BulkTransfer::waitForAnswers(QList<InFlightLine>& lines)
         timer.start(static_cast<int>(std::min<qint64>((leftNs + 999999) / 1000000, INT_MAX)));
     };
     connect(&timer, &QTimer::timeout, &loop, arm);
-    // Queued, so the check runs after the receiver has handled the data that woke it.
-    connect(
-        &m_link, &SerialLink::dataReceived, &loop,
-        [&] {
-            if (anyDone())
-                loop.quit();
-        },
-        Qt::QueuedConnection);
+    // Checked when the receiver has handled replies (repliesHandled), right in that wake-up:
+    // a queued check would cost a second pass of the event loop for every reply line.
+    m_waitOver = anyDone;
     connect(&m_link, &SerialLink::portClosed, &loop, &QEventLoop::quit);
     arm();
     loop.exec();
+    m_waitOver = nullptr;
     m_wait = nullptr;
+}
+
+void BulkTransfer::repliesHandled()
+{
+    if (m_wait && m_waitOver && m_waitOver())
+        m_wait->quit();
 }
 
 QStringList BulkTransfer::takeUnanswered()

@@ -105,6 +105,8 @@ public:
     void AStopOperationExecute();
     // A write confirmation from the receiver: a value other than the one sent is reported.
     void confirmationReceived(const QString& id, const QString& value);
+    // The receiver has handled reply lines: a waiting operation checks whether a line is done.
+    void repliesHandled();
 
     Operation operation() const { return m_operation; }
     bool isRunning() const { return m_operation != Operation::None; }
@@ -165,6 +167,7 @@ private:
     BulkSettings m_settings;
     Operation m_operation = Operation::None;
     QEventLoop* m_wait = nullptr;
+    std::function<bool()> m_waitOver; // while waiting: whether a line in flight is done
     QList<SentLine> m_sentLines;
     QHash<QString, QString> m_sentValues; // of the running write, by id
     QList<Mismatch> m_mismatches;

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QIODevice>
+#include <QScopeGuard>
 #include <algorithm>
 #include <exception>
 #include <iterator>
@@ -152,6 +153,11 @@ bool ResponseDispatcher::processPendingLines()
         return true;
     HandlingGuard guard(m_handling);
     QStringList& lines = m_assembler.ReceivedLines;
+    bool handledAny = false;
+    const auto announce = qScopeGuard([&] {
+        if (handledAny)
+            Q_EMIT linesHandled();
+    });
     while (!lines.isEmpty()) {
         QString reason;
         bool reported = false;
@@ -160,6 +166,7 @@ bool ResponseDispatcher::processPendingLines()
         try {
             handleLine(line);
             lines.removeFirst();
+            handledAny = true;
             continue;
         } catch (const LineHandlingFailed& failure) {
             reason = failure.reason;

@@ -66,6 +66,9 @@ Q_SIGNALS:
     // the operator sees it even where the general log is not shown.
     void lineNotRecognised(const QString& line);
     void lineHandlingFailed(const QString& reason);
+    // After a pass that handled at least one line, so a waiting operation can look at what is
+    // still pending.
+    void linesHandled();
 
 private:
     void handleLine(const QString& line);
