@@ -176,17 +176,10 @@ QString describeProblems(const QList<DocumentProblem>& problems)
 QList<const ConfigElement*> parameters(const ConfigElement* root)
 {
     QList<const ConfigElement*> found;
-    if (!root)
-        return found;
-    std::vector<const ConfigElement*> stack{root};
-    while (!stack.empty()) {
-        const ConfigElement* e = stack.back();
-        stack.pop_back();
+    visitInDocumentOrder(root, [&found](const ConfigElement* e) {
         if (e->hasAttribute(ParamNum))
             found.append(e);
-        for (int i = e->childCount() - 1; i >= 0; --i)
-            stack.push_back(e->child(i));
-    }
+    });
     return found;
 }
 

@@ -145,46 +145,22 @@ ConfigElement* ConfigDocument::FindParamElement(ConfigElement* start, const QStr
         return nullptr;
     if (start->m_index && start->m_index->root() == start)
         return start->m_index->find(id);
-    auto matches = [&id](const ConfigElement* e) {
+    ConfigElement* found = nullptr;
+    visitInDocumentOrder(start, [&](ConfigElement* e) {
         const XmlAttribute* num = e->findAttribute(kParamNum);
-        return num && sameId(num->value, id);
-    };
-    if (matches(start))
-        return start;
-    // Pre-order walk with an explicit stack of (children, next index): document order, any depth.
-    using Children = std::vector<std::unique_ptr<ConfigElement>>;
-    std::vector<std::pair<const Children*, size_t>> stack;
-    stack.reserve(16);
-    stack.emplace_back(&start->children(), 0);
-    while (!stack.empty()) {
-        auto& [children, next] = stack.back();
-        if (next == children->size()) {
-            stack.pop_back();
-            continue;
-        }
-        ConfigElement* e = (*children)[next++].get();
-        if (matches(e))
-            return e;
-        if (!e->children().empty())
-            stack.emplace_back(&e->children(), 0);
-    }
-    return nullptr;
+        if (num && sameId(num->value, id))
+            found = e;
+        return !found;
+    });
+    return found;
 }
 
 void ConfigDocument::CollectParams(const ConfigElement* start, QStringList& list)
 {
-    if (!start)
-        return;
-    std::vector<const ConfigElement*> stack{start};
-    while (!stack.empty()) {
-        const ConfigElement* e = stack.back();
-        stack.pop_back();
-        if (e->hasAttribute(kParamNum))
-            list.append(ParamIndex::normalisedId(e->attribute(kParamNum)) + QLatin1Char('=') +
-                        e->attribute(kParamValue));
-        for (int i = e->childCount() - 1; i >= 0; --i)
-            stack.push_back(e->child(i));
-    }
+    visitInDocumentOrder(start, [&list](const ConfigElement* e) {
+        if (const XmlAttribute* num = e->findAttribute(kParamNum))
+            list.append(ParamIndex::normalisedId(num->value) + QLatin1Char('=') + e->attribute(kParamValue));
+    });
 }
 
 void ConfigDocument::swap(ConfigDocument& other) noexcept

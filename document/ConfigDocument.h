@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -55,6 +56,41 @@ private:
     std::vector<XmlAttribute> m_attributes;
     std::vector<std::unique_ptr<ConfigElement>> m_children;
 };
+
+// Calls visit(element) for `start` and then every element below it, in document order. A visit
+// that returns bool ends the walk by returning false; the walk then returns false too. Iterative,
+// so a deeply nested file never exhausts the call stack.
+template <typename Element, typename Visit> bool visitInDocumentOrder(Element* start, Visit&& visit)
+{
+    static_assert(std::is_same_v<std::remove_const_t<Element>, ConfigElement>);
+    auto visitOne = [&visit](Element* e) {
+        if constexpr (std::is_same_v<decltype(visit(e)), bool>)
+            return visit(e);
+        else
+            return visit(e), true;
+    };
+    if (!start)
+        return true;
+    if (!visitOne(start))
+        return false;
+    using Children = std::vector<std::unique_ptr<ConfigElement>>;
+    std::vector<std::pair<const Children*, size_t>> stack;
+    stack.reserve(16);
+    stack.emplace_back(&start->children(), 0);
+    while (!stack.empty()) {
+        auto& [children, next] = stack.back();
+        if (next == children->size()) {
+            stack.pop_back();
+            continue;
+        }
+        Element* e = (*children)[next++].get();
+        if (!visitOne(e))
+            return false;
+        if (!e->children().empty())
+            stack.emplace_back(&e->children(), 0);
+    }
+    return true;
+}
 
 // The configuration of one tracker: an optional XML declaration and at most one root element.
 // Reading and writing files lives in ConfigFileReader / ConfigFileWriter.

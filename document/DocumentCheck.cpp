@@ -21,17 +21,10 @@ bool isHexDigit(QChar c)
 
 template <typename F> void forEachParam(const ConfigElement* root, F&& f)
 {
-    if (!root)
-        return;
-    std::vector<const ConfigElement*> stack{root};
-    while (!stack.empty()) {
-        const ConfigElement* e = stack.back();
-        stack.pop_back();
+    visitInDocumentOrder(root, [&f](const ConfigElement* e) {
         if (e->hasAttribute(kParamNum))
             f(e);
-        for (int i = e->childCount() - 1; i >= 0; --i)
-            stack.push_back(e->child(i));
-    }
+    });
 }
 
 } // namespace

@@ -23,12 +23,7 @@ struct ParamTable
 
     explicit ParamTable(const ConfigElement* root)
     {
-        std::vector<const ConfigElement*> stack;
-        if (root)
-            stack.push_back(root);
-        while (!stack.empty()) {
-            const ConfigElement* element = stack.back();
-            stack.pop_back();
+        visitInDocumentOrder(root, [this](const ConfigElement* element) {
             if (const XmlAttribute* number = element->findAttribute(kParamNum)) {
                 const QString id = number->value.toUpper();
                 if (!byId.contains(id)) {
@@ -36,10 +31,7 @@ struct ParamTable
                     order.emplace_back(id, element);
                 }
             }
-            const auto& children = element->children();
-            for (auto it = children.rbegin(); it != children.rend(); ++it)
-                stack.push_back(it->get());
-        }
+        });
     }
 };
 

@@ -37,19 +37,13 @@ void ParamIndex::rebuild()
     m_stale = false;
     if (!m_root)
         return;
-    // Pre-order with an explicit stack: document order at any depth.
-    std::vector<ConfigElement*> stack{m_root};
-    while (!stack.empty()) {
-        ConfigElement* e = stack.back();
-        stack.pop_back();
+    visitInDocumentOrder(m_root, [this](ConfigElement* e) {
         if (const XmlAttribute* num = e->findAttribute(kParamNum)) {
             const QString id = normalisedId(num->value);
             if (!m_byId.contains(id))
                 m_byId.insert(id, e);
         }
-        for (auto it = e->children().rbegin(); it != e->children().rend(); ++it)
-            stack.push_back(it->get());
-    }
+    });
 }
 
 } // namespace zr

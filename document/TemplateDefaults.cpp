@@ -49,20 +49,14 @@ std::shared_ptr<const TemplateDefaults> TemplateDefaults::forRootName(const QStr
         if (!DeviceCatalogue::loadTemplate(position, document).ok())
             break;
         defaults = std::make_shared<TemplateDefaults>();
-        std::vector<const ConfigElement*> stack{document.RootElement()};
-        while (!stack.empty()) {
-            const ConfigElement* element = stack.back();
-            stack.pop_back();
-            if (!element)
-                continue;
+        // The first element of an id in document order holds its default, as it holds its value.
+        visitInDocumentOrder(document.RootElement(), [&defaults](const ConfigElement* element) {
             if (element->hasAttribute(kParamNum)) {
                 const QString id = element->attribute(kParamNum).toUpper();
                 if (!defaults->m_values.contains(id))
                     defaults->m_values.insert(id, {element->attribute(kParamValue), element->attribute(kParamType)});
             }
-            for (const auto& child : element->children())
-                stack.push_back(child.get());
-        }
+        });
         break;
     }
     cache.insert(rootName, defaults);

@@ -160,12 +160,7 @@ void VirtualTracker::loadParameters(const ConfigElement* root)
 {
     m_params.clear();
     m_order.clear();
-    if (!root)
-        return;
-    std::vector<const ConfigElement*> stack{root};
-    while (!stack.empty()) {
-        const ConfigElement* e = stack.back();
-        stack.pop_back();
+    visitInDocumentOrder(root, [this](const ConfigElement* e) {
         if (e->hasAttribute(QStringLiteral("param_num"))) {
             const QString id = upperAscii(e->attribute(QStringLiteral("param_num")));
             if (!m_params.contains(id)) {
@@ -176,9 +171,7 @@ void VirtualTracker::loadParameters(const ConfigElement* root)
                 m_order.append(id);
             }
         }
-        for (int i = e->childCount() - 1; i >= 0; --i)
-            stack.push_back(e->child(i));
-    }
+    });
 }
 
 void VirtualTracker::setParameters(const QList<QPair<QString, QString>>& idValues)
