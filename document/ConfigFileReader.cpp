@@ -1,5 +1,6 @@
 #include "document/ConfigFileReader.h"
 
+#include "document/CodePageNames.h"
 #include "document/ConfigDocument.h"
 #include "document/ConfigFileWriter.h"
 #include "document/Cp1251.h"
@@ -107,18 +108,6 @@ QString declaredEncoding(QByteArrayView bytes)
     }
 }
 
-bool isCp1251Name(const QString& name)
-{
-    const QString n = name.toLower();
-    return n == QLatin1String("windows-1251") || n == QLatin1String("cp1251") || n == QLatin1String("cp-1251");
-}
-
-bool isUtf8Name(const QString& name)
-{
-    const QString n = name.toLower();
-    return n.isEmpty() || n == QLatin1String("utf-8") || n == QLatin1String("utf8");
-}
-
 // windows-1251 straight to the UTF-8 that pugixml reads, one table lookup per byte.
 QByteArray cp1251ToUtf8(QByteArrayView bytes)
 {
@@ -160,11 +149,11 @@ bool toUtf8(QByteArrayView bytes, QByteArray& out, QString& message)
         bytes = bytes.sliced(3);
 
     const QString encoding = bom == Bom::Utf8 ? QString() : declaredEncoding(bytes);
-    if (isCp1251Name(encoding)) {
+    if (CodePageNames::isCp1251(encoding)) {
         out = cp1251ToUtf8(bytes);
         return true;
     }
-    if (isUtf8Name(encoding)) {
+    if (CodePageNames::isUtf8(encoding)) {
         if (!QUtf8StringView(bytes.data(), bytes.size()).isValidUtf8()) {
             message = Text::tr("Файл содержит недопустимые символы UTF-8");
             return false;

@@ -1,5 +1,6 @@
 #include "document/ConfigFileWriter.h"
 
+#include "document/CodePageNames.h"
 #include "document/ConfigDocument.h"
 #include "document/Cp1251.h"
 
@@ -285,22 +286,11 @@ template <typename Page> QByteArray writeWith(const Page& page, const ConfigDocu
     return page.finish(std::move(out));
 }
 
-bool isCp1251(const QString& name)
-{
-    return name == QLatin1String("windows-1251") || name == QLatin1String("cp1251") || name == QLatin1String("cp-1251");
-}
-
-bool isUtf8(const QString& name)
-{
-    return name.isEmpty() || name == QLatin1String("utf-8") || name == QLatin1String("utf8");
-}
-
 } // namespace
 
 bool ConfigFileWriter::canWriteIn(const QString& encoding)
 {
-    const QString name = encoding.toLower();
-    if (isCp1251(name) || isUtf8(name))
+    if (CodePageNames::isCp1251(encoding) || CodePageNames::isUtf8(encoding))
         return true;
     // Only a name of XML's own form: Qt's lookup skips punctuation, so "koi`8-r" would find a
     // code page, and a file saved under that name would not read back.
@@ -311,12 +301,11 @@ bool ConfigFileWriter::canWriteIn(const QString& encoding)
 Result<QByteArray> ConfigFileWriter::toBytes(const ConfigDocument& document)
 {
     const QString encoding = document.declarationAttribute(QStringLiteral("encoding"));
-    const QString name = encoding.toLower();
     QString error;
     QByteArray bytes;
-    if (isCp1251(name))
+    if (CodePageNames::isCp1251(encoding))
         bytes = writeWith(Cp1251Page(), document, error);
-    else if (isUtf8(name))
+    else if (CodePageNames::isUtf8(encoding))
         bytes = writeWith(Utf8Page(), document, error);
     else if (canWriteIn(encoding))
         bytes = writeWith(QtPage(encoding), document, error);
