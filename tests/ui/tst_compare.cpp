@@ -8,6 +8,7 @@
 #include "settings/AppPaths.h"
 #include "sim/VirtualTracker.h"
 #include "support/ScriptedPrompts.h"
+#include "support/TrackerWindow.h"
 #include "support/VerifyOutcome.h"
 #include "ui/ParameterTree.h"
 #include "ui/ParameterTreeModel.h"
@@ -75,53 +76,33 @@ private:
     void check(CompareDialog* dialog, const QStringList& checked);
     QSet<QString> changedIds() const;
 
-    std::shared_ptr<test::ScriptedPrompts> m_prompts;
-    std::unique_ptr<VirtualTracker> m_tracker;
-    std::unique_ptr<TForm1> m_form;
+    std::unique_ptr<test::TrackerWindow> m_window;
 };
 
 void TestCompare::init()
 {
-    QFile::remove(AppPaths::settingsFilePath());
-    QFile::remove(AppPaths::passwordFilePath());
-    m_prompts = std::make_shared<test::ScriptedPrompts>();
-    m_tracker = std::make_unique<VirtualTracker>();
+    m_window = std::make_unique<test::TrackerWindow>();
     startWindow();
 }
 
 void TestCompare::cleanup()
 {
-    if (m_form)
-        m_form->close();
-    m_form.reset();
-    m_tracker.reset();
-    qunsetenv(AppPaths::ExtraPortsVariable);
+    m_window.reset();
 }
 
 void TestCompare::startWindow()
 {
-    QVERIFY(m_tracker->setModel(QStringLiteral("Lumo")));
-    ZR_VERIFY_OK(m_tracker->loadTemplate());
+    ZR_VERIFY_OK(m_window->prepare(QStringLiteral("Lumo"), QString::fromLatin1(kPassword)));
     for (const auto& [id, value] : kTrackerDiffers)
-        m_tracker->setValue(id, value);
-    m_tracker->setPassword(QString::fromLatin1(kPassword));
-    ZR_VERIFY_OK(m_tracker->start());
-    qputenv(AppPaths::ExtraPortsVariable, m_tracker->portPath().toUtf8());
-    m_form = std::make_unique<TForm1>(m_prompts);
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
-    auto* ports = m_form->findChild<QComboBox*>("CBPorts");
-    ports->setCurrentIndex(ports->findText(m_tracker->portPath()));
-    auto* box = m_form->findChild<QComboBox*>("CBTrassType");
-    box->setCurrentIndex(3);
-    Q_EMIT box->activated(3);
-    click("BPortOpen");
-    QVERIFY(m_form->serialLink().Connected());
+        m_window->tracker->setValue(id, value);
+    ZR_VERIFY_OK(m_window->show());
+    m_window->chooseModel(3);
+    ZR_VERIFY_OK(m_window->openPort());
 }
 
 void TestCompare::click(const char* name)
 {
-    auto* button = m_form->findChild<QAbstractButton*>(QLatin1String(name));
+    auto* button = m_window->form->findChild<QAbstractButton*>(QLatin1String(name));
     QVERIFY2(button, name);
     QVERIFY2(button->isEnabled(), name);
     button->click();
@@ -129,14 +110,14 @@ void TestCompare::click(const char* name)
 
 QString TestCompare::documentValue(const QString& id) const
 {
-    const ConfigElement* e = ConfigDocument::FindParamElement(m_form->context().document().RootElement(), id);
+    const ConfigElement* e = ConfigDocument::FindParamElement(m_window->form->context().document().RootElement(), id);
     return e ? e->attribute(kValue) : QStringLiteral("<none>");
 }
 
 CompareDialog* TestCompare::compareWithDevice()
 {
-    m_form->findChild<QAction*>("ACompareDevice")->trigger();
-    return m_form->findChild<CompareDialog*>("FormCompare");
+    m_window->form->findChild<QAction*>("ACompareDevice")->trigger();
+    return m_window->form->findChild<CompareDialog*>("FormCompare");
 }
 
 QSet<QString> TestCompare::rowIds(CompareDialog* dialog) const
@@ -164,7 +145,7 @@ void TestCompare::check(CompareDialog* dialog, const QStringList& checked)
 
 QSet<QString> TestCompare::changedIds() const
 {
-    const ParameterTreeModel& model = *m_form->treeView()->treeModel();
+    const ParameterTreeModel& model = *m_window->form->treeView()->treeModel();
     QSet<QString> result;
     QList<QModelIndex> stack{QModelIndex()};
     while (!stack.isEmpty()) {
@@ -196,11 +177,11 @@ void TestCompare::readMarksChangedValuesAndResetClearsThem()
     expected.unite({"0340", "0341", "0342", "0343", "0344", "0345"});
     QCOMPARE(changedIds(), expected);
 
-    m_form->findChild<QCheckBox*>("CBOnlyChanged")->click();
-    QCOMPARE(m_form->findChild<QLabel*>("LFilterCount")->text(), QStringLiteral("Найдено: 4"));
+    m_window->form->findChild<QCheckBox*>("CBOnlyChanged")->click();
+    QCOMPARE(m_window->form->findChild<QLabel*>("LFilterCount")->text(), QStringLiteral("Найдено: 4"));
 
-    m_form->findChild<QLineEdit*>("EFilter")->setText("0912");
-    ParameterTree* tree = m_form->treeView();
+    m_window->form->findChild<QLineEdit*>("EFilter")->setText("0912");
+    ParameterTree* tree = m_window->form->treeView();
     const ParameterTreeModel& model = *tree->treeModel();
     QModelIndex target;
     QList<QModelIndex> stack{QModelIndex()};
@@ -219,25 +200,25 @@ void TestCompare::readMarksChangedValuesAndResetClearsThem()
     click("BApplyChanges");
     QCOMPARE(documentValue("0912"), QStringLiteral("3"));
     QVERIFY(!changedIds().contains("0912"));
-    m_form->findChild<QLineEdit*>("EFilter")->clear();
-    QCOMPARE(m_form->findChild<QLabel*>("LFilterCount")->text(), QStringLiteral("Найдено: 3"));
+    m_window->form->findChild<QLineEdit*>("EFilter")->clear();
+    QCOMPARE(m_window->form->findChild<QLabel*>("LFilterCount")->text(), QStringLiteral("Найдено: 3"));
 }
 
 void TestCompare::compareWithDeviceListsWhatDiffers()
 {
     // The read shows its progress and can be stopped; nothing can replace the document meanwhile.
     bool checked = false;
-    connect(&m_form->bulkTransfer(), &BulkTransfer::lineSent, this, [&] {
+    connect(&m_window->form->bulkTransfer(), &BulkTransfer::lineSent, this, [&] {
         if (std::exchange(checked, true))
             return;
-        QVERIFY(m_form->findChild<QWidget*>("PBRead")->isVisible());
-        QVERIFY(m_form->findChild<QAction*>("AStopOperation")->isEnabled());
-        QVERIFY(!m_form->findChild<QComboBox*>("CBTrassType")->isEnabled());
-        QVERIFY(!m_form->findChild<QAction*>("ALoadConfig")->isEnabled());
+        QVERIFY(m_window->form->findChild<QWidget*>("PBRead")->isVisible());
+        QVERIFY(m_window->form->findChild<QAction*>("AStopOperation")->isEnabled());
+        QVERIFY(!m_window->form->findChild<QComboBox*>("CBTrassType")->isEnabled());
+        QVERIFY(!m_window->form->findChild<QAction*>("ALoadConfig")->isEnabled());
     });
     CompareDialog* dialog = compareWithDevice();
     QVERIFY(checked);
-    QVERIFY(m_form->findChild<QComboBox*>("CBTrassType")->isEnabled());
+    QVERIFY(m_window->form->findChild<QComboBox*>("CBTrassType")->isEnabled());
     QVERIFY(dialog);
     QVERIFY(dialog->isVisible());
     QCOMPARE(rowIds(dialog), ids(kTrackerDiffers));
@@ -245,9 +226,9 @@ void TestCompare::compareWithDeviceListsWhatDiffers()
              QStringLiteral("Различаются: 4, только с одной стороны: 0"));
     // The device was read into a copy: the document is as the template left it.
     QCOMPARE(documentValue("0912"), QStringLiteral("3"));
-    QVERIFY(!m_form->context().DocumentModified());
+    QVERIFY(!m_window->form->context().DocumentModified());
     QVERIFY(changedIds().isEmpty());
-    QVERIFY(m_form->treeView()->isEnabled());
+    QVERIFY(m_window->form->treeView()->isEnabled());
 
     // The table filters on any column.
     dialog->findChild<QLineEdit*>("ECompareFilter")->setText("example");
@@ -265,8 +246,8 @@ void TestCompare::takeIntoDocumentChangesOnlyCheckedIds()
     QCOMPARE(documentValue("0245"), QStringLiteral("example.org"));
     QCOMPARE(documentValue("0345"), QStringLiteral("10"));
     QCOMPARE(documentValue("0061"), QString());
-    QVERIFY(m_form->context().DocumentModified());
-    QVERIFY(m_form->windowTitle().contains(QLatin1Char('*')));
+    QVERIFY(m_window->form->context().DocumentModified());
+    QVERIFY(m_window->form->windowTitle().contains(QLatin1Char('*')));
     // The table and the marks follow the document.
     QCOMPARE(rowIds(dialog), QSet<QString>({"0345", "0061"}));
     QCOMPARE(changedIds().contains("0912"), true);
@@ -278,11 +259,11 @@ void TestCompare::writeToDeviceWritesOnlyCheckedIds()
     QVERIFY(dialog);
     check(dialog, {"0912", "0345"});
     QTest::mouseClick(dialog->findChild<QPushButton*>("BWriteToDevice"), Qt::LeftButton);
-    QCOMPARE(m_tracker->value("0912"), QStringLiteral("3"));
-    QCOMPARE(m_tracker->value("0345"), QStringLiteral("10"));
-    QCOMPARE(m_tracker->value("0245"), QStringLiteral("example.org"));
-    QCOMPARE(m_tracker->value("0061"), QStringLiteral("internet"));
-    QVERIFY(!m_form->context().DocumentModified());
+    QCOMPARE(m_window->tracker->value("0912"), QStringLiteral("3"));
+    QCOMPARE(m_window->tracker->value("0345"), QStringLiteral("10"));
+    QCOMPARE(m_window->tracker->value("0245"), QStringLiteral("example.org"));
+    QCOMPARE(m_window->tracker->value("0061"), QStringLiteral("internet"));
+    QVERIFY(!m_window->form->context().DocumentModified());
     QCOMPARE(rowIds(dialog), QSet<QString>({"0245", "0061"}));
 }
 
@@ -290,7 +271,7 @@ void TestCompare::compareWithFile()
 {
     QTemporaryDir dir;
     ConfigDocument other;
-    CopyReader::copyDocument(m_form->context().document(), other);
+    CopyReader::copyDocument(m_window->form->context().document(), other);
     ConfigDocument::FindParamElement(other.RootElement(), "0913")->setAttribute(kValue, "1");
     ConfigElement* extra = other.RootElement()->appendChild("param");
     extra->setAttribute("param_name", "Extra");
@@ -298,9 +279,9 @@ void TestCompare::compareWithFile()
     extra->setAttribute(kValue, "9");
     const QString path = dir.filePath("other.cflumo");
     QVERIFY(ConfigFileWriter::writeFile(other, path).ok());
-    m_prompts->openPaths.enqueue(path);
-    m_form->findChild<QAction*>("ACompareFile")->trigger();
-    auto* dialog = m_form->findChild<CompareDialog*>("FormCompare");
+    m_window->prompts->openPaths.enqueue(path);
+    m_window->form->findChild<QAction*>("ACompareFile")->trigger();
+    auto* dialog = m_window->form->findChild<CompareDialog*>("FormCompare");
     QVERIFY(dialog && dialog->isVisible());
     QCOMPARE(rowIds(dialog), QSet<QString>({"0913", "0FF1"}));
     QCOMPARE(dialog->findChild<QLabel*>("LCompareSummary")->text(),
@@ -312,10 +293,10 @@ void TestCompare::compareWithFile()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("<Lumo><params");
     file.close();
-    m_prompts->openPaths.enqueue(broken);
-    m_form->findChild<QAction*>("ACompareFile")->trigger();
-    QCOMPARE(m_prompts->warnings.size(), 1);
-    QVERIFY(m_prompts->warnings.first().contains("broken.cflumo"));
+    m_window->prompts->openPaths.enqueue(broken);
+    m_window->form->findChild<QAction*>("ACompareFile")->trigger();
+    QCOMPARE(m_window->prompts->warnings.size(), 1);
+    QVERIFY(m_window->prompts->warnings.first().contains("broken.cflumo"));
     QCOMPARE(rowIds(dialog), QSet<QString>({"0913", "0FF1"}));
 }
 

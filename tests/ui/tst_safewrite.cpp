@@ -8,6 +8,7 @@
 #include "settings/AppSettings.h"
 #include "sim/VirtualTracker.h"
 #include "support/ScriptedPrompts.h"
+#include "support/TrackerWindow.h"
 #include "support/VerifyOutcome.h"
 #include "ui/RichLogView.h"
 #include "ui/SafeWriter.h"
@@ -68,53 +69,33 @@ private:
     void setDocumentValue(const QString& id, const QString& value);
     void answerSettingsDialog(const std::function<void(TForm2&)>& edit);
 
-    std::shared_ptr<test::ScriptedPrompts> m_prompts;
-    std::unique_ptr<VirtualTracker> m_tracker;
-    std::unique_ptr<TForm1> m_form;
+    std::unique_ptr<test::TrackerWindow> m_window;
 };
 
 void TestSafeWrite::init()
 {
-    QFile::remove(AppPaths::settingsFilePath());
-    QFile::remove(AppPaths::passwordFilePath());
+    m_window = std::make_unique<test::TrackerWindow>();
     QDir(AppPaths::backupFolder()).removeRecursively();
-    m_prompts = std::make_shared<test::ScriptedPrompts>();
-    m_tracker = std::make_unique<VirtualTracker>();
     startWindow();
 }
 
 void TestSafeWrite::cleanup()
 {
-    if (m_form)
-        m_form->close();
-    m_form.reset();
-    m_tracker.reset();
-    qunsetenv(AppPaths::ExtraPortsVariable);
+    m_window.reset();
 }
 
 void TestSafeWrite::startWindow()
 {
-    QVERIFY(m_tracker->setModel(QStringLiteral("Lumo")));
-    ZR_VERIFY_OK(m_tracker->loadTemplate());
-    m_tracker->setValue("0245", "example.org");
-    m_tracker->setPassword(QString::fromLatin1(kPassword));
-    ZR_VERIFY_OK(m_tracker->start());
-    qputenv(AppPaths::ExtraPortsVariable, m_tracker->portPath().toUtf8());
-    m_form = std::make_unique<TForm1>(m_prompts);
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
-    auto* ports = m_form->findChild<QComboBox*>("CBPorts");
-    ports->setCurrentIndex(ports->findText(m_tracker->portPath()));
-    auto* box = m_form->findChild<QComboBox*>("CBTrassType");
-    box->setCurrentIndex(3);
-    Q_EMIT box->activated(3);
-    click("BPortOpen");
-    QVERIFY(m_form->serialLink().Connected());
+    ZR_VERIFY_OK(m_window->prepare(QStringLiteral("Lumo"), QString::fromLatin1(kPassword)));
+    m_window->tracker->setValue("0245", "example.org");
+    ZR_VERIFY_OK(m_window->show());
+    m_window->chooseModel(3);
+    ZR_VERIFY_OK(m_window->openPort());
 }
 
 void TestSafeWrite::click(const char* name)
 {
-    auto* button = m_form->findChild<QAbstractButton*>(QLatin1String(name));
+    auto* button = m_window->form->findChild<QAbstractButton*>(QLatin1String(name));
     QVERIFY2(button, name);
     QVERIFY2(button->isEnabled(), name);
     button->click();
@@ -122,7 +103,7 @@ void TestSafeWrite::click(const char* name)
 
 void TestSafeWrite::setDocumentValue(const QString& id, const QString& value)
 {
-    ConfigElement* e = ConfigDocument::FindParamElement(m_form->context().document().RootElement(), id);
+    ConfigElement* e = ConfigDocument::FindParamElement(m_window->form->context().document().RootElement(), id);
     QVERIFY(e);
     e->setAttribute(kValue, value);
 }
@@ -130,8 +111,8 @@ void TestSafeWrite::setDocumentValue(const QString& id, const QString& value)
 // Answers the modal settings dialog once it is up: the edits, then OK.
 void TestSafeWrite::answerSettingsDialog(const std::function<void(TForm2&)>& edit)
 {
-    QTimer::singleShot(0, m_form.get(), [this, edit]() {
-        TForm2* dialog = m_form->settingsDialog();
+    QTimer::singleShot(0, m_window->form.get(), [this, edit]() {
+        TForm2* dialog = m_window->form->settingsDialog();
         QTRY_VERIFY(dialog->isVisible());
         edit(*dialog);
         QTest::mouseClick(dialog->findChild<QPushButton*>("BOK"), Qt::LeftButton);
@@ -155,47 +136,47 @@ void TestSafeWrite::settingsDialogStoresSafeWriting()
         dialog.findChild<QLineEdit*>("EBackupFolder")->setText(folder.path());
         retries->setValue(7);
     });
-    m_form->AOpenSettingFormExecute();
+    m_window->form->AOpenSettingFormExecute();
     const SafeWriteSettings expected{true, true, folder.path(), 5};
-    QVERIFY(m_form->safeWriter().settings() == expected);
-    QCOMPARE(m_form->engine().retry().retries(), 5);
+    QVERIFY(m_window->form->safeWriter().settings() == expected);
+    QCOMPARE(m_window->form->engine().retry().retries(), 5);
 
     // Kept in the settings file and back at the next start.
-    m_form->close();
-    m_form.reset();
+    m_window->form->close();
+    m_window->form.reset();
     QVERIFY(AppSettings().safeWriting() == expected);
-    m_form = std::make_unique<TForm1>(m_prompts);
-    QVERIFY(m_form->safeWriter().settings() == expected);
+    m_window->form = std::make_unique<TForm1>(m_window->prompts);
+    QVERIFY(m_window->form->safeWriter().settings() == expected);
 }
 
 void TestSafeWrite::defaultsWriteAsBefore()
 {
     setDocumentValue("0245", "new.example");
     click("BSendConfig");
-    QCOMPARE(m_tracker->value("0245"), QStringLiteral("new.example"));
-    const QString log = m_form->setLog()->toPlainText();
+    QCOMPARE(m_window->tracker->value("0245"), QStringLiteral("new.example"));
+    const QString log = m_window->form->setLog()->toPlainText();
     QVERIFY(!log.contains(QStringLiteral("Проверка записи")));
     QVERIFY(!log.contains(QStringLiteral("Резервная копия")));
     QVERIFY(!QFileInfo::exists(AppPaths::backupFolder()));
-    QVERIFY(!m_form->statusText().contains(QStringLiteral("проверена")));
+    QVERIFY(!m_window->form->statusText().contains(QStringLiteral("проверена")));
 }
 
 void TestSafeWrite::verificationCatchesStaleWrite()
 {
-    m_form->safeWriter().setSettings({true, false, QString(), 0});
-    m_tracker->setStaleWriteIds({"0245"});
+    m_window->form->safeWriter().setSettings({true, false, QString(), 0});
+    m_window->tracker->setStaleWriteIds({"0245"});
     setDocumentValue("0245", "new.example");
     setDocumentValue("0912", "6");
     click("BSendConfig");
-    QCOMPARE(m_tracker->value("0245"), QStringLiteral("example.org"));
-    QCOMPARE(m_tracker->value("0912"), QStringLiteral("6"));
-    QCOMPARE(m_form->statusText(), QStringLiteral("Запись проверена: несовпадений 1, без ответа 0"));
-    const QString log = m_form->setLog()->toPlainText();
+    QCOMPARE(m_window->tracker->value("0245"), QStringLiteral("example.org"));
+    QCOMPARE(m_window->tracker->value("0912"), QStringLiteral("6"));
+    QCOMPARE(m_window->form->statusText(), QStringLiteral("Запись проверена: несовпадений 1, без ответа 0"));
+    const QString log = m_window->form->setLog()->toPlainText();
     QVERIFY2(log.contains(QStringLiteral("Параметр 0245 (Server address) не совпадает: записано \"new.example\", в "
                                          "устройстве \"example.org\"")),
              qPrintable(log.right(600)));
     // Offered in the compare table, with the value the device holds.
-    CompareDialog* dialog = m_form->compareActions()->dialog();
+    CompareDialog* dialog = m_window->form->compareActions()->dialog();
     QVERIFY(dialog && dialog->isVisible());
     const auto& rows = dialog->tableModel()->result().rows;
     QCOMPARE(int(rows.size()), 1);
@@ -203,46 +184,46 @@ void TestSafeWrite::verificationCatchesStaleWrite()
     QCOMPARE(rows.front().there, QStringLiteral("example.org"));
 
     // A write every id of which reads back as sent says so.
-    m_tracker->setStaleWriteIds({});
+    m_window->tracker->setStaleWriteIds({});
     click("BSendConfig");
-    QVERIFY2(m_form->statusText().startsWith(QStringLiteral("Запись проверена: совпадают все ")),
-             qPrintable(m_form->statusText()));
-    QCOMPARE(m_tracker->value("0245"), QStringLiteral("new.example"));
+    QVERIFY2(m_window->form->statusText().startsWith(QStringLiteral("Запись проверена: совпадают все ")),
+             qPrintable(m_window->form->statusText()));
+    QCOMPARE(m_window->tracker->value("0245"), QStringLiteral("new.example"));
 }
 
 void TestSafeWrite::compareWriteIsVerified()
 {
-    m_form->safeWriter().setSettings({true, false, QString(), 0});
-    m_tracker->setValue("0912", "5");
-    m_tracker->setStaleWriteIds({"0245"});
-    m_form->findChild<QAction*>("ACompareDevice")->trigger();
-    CompareDialog* dialog = m_form->compareActions()->dialog();
+    m_window->form->safeWriter().setSettings({true, false, QString(), 0});
+    m_window->tracker->setValue("0912", "5");
+    m_window->tracker->setStaleWriteIds({"0245"});
+    m_window->form->findChild<QAction*>("ACompareDevice")->trigger();
+    CompareDialog* dialog = m_window->form->compareActions()->dialog();
     QVERIFY(dialog);
     dialog->tableModel()->setChecked("0245", true);
     dialog->tableModel()->setChecked("0912", true);
     QTest::mouseClick(dialog->findChild<QPushButton*>("BWriteToDevice"), Qt::LeftButton);
-    QCOMPARE(m_tracker->value("0912"), QStringLiteral("3"));
-    QCOMPARE(m_tracker->value("0245"), QStringLiteral("example.org"));
+    QCOMPARE(m_window->tracker->value("0912"), QStringLiteral("3"));
+    QCOMPARE(m_window->tracker->value("0245"), QStringLiteral("example.org"));
     // The table keeps the parameter the device did not take, with the value it holds.
     const auto& rows = dialog->tableModel()->result().rows;
     QCOMPARE(int(rows.size()), 1);
     QCOMPARE(rows.front().id, QStringLiteral("0245"));
-    QCOMPARE(m_form->statusText(), QStringLiteral("Запись проверена: несовпадений 1, без ответа 0"));
-    QVERIFY(!m_form->context().DocumentModified());
+    QCOMPARE(m_window->form->statusText(), QStringLiteral("Запись проверена: несовпадений 1, без ответа 0"));
+    QVERIFY(!m_window->form->context().DocumentModified());
 }
 
 void TestSafeWrite::backupHoldsPreviousValues()
 {
     QTemporaryDir folder;
-    m_form->safeWriter().setSettings({false, true, folder.path(), 0});
+    m_window->form->safeWriter().setSettings({false, true, folder.path(), 0});
     // Identified first, so the backup goes under the device's IMEI.
-    m_form->action("AAutoConfig")->trigger();
-    QTRY_COMPARE(m_form->findChild<QLineEdit*>("EIMEI")->text(), QStringLiteral("356938035643809"));
-    QTRY_VERIFY(!m_form->bulkTransfer().isRunning());
+    m_window->form->action("AAutoConfig")->trigger();
+    QTRY_COMPARE(m_window->form->findChild<QLineEdit*>("EIMEI")->text(), QStringLiteral("356938035643809"));
+    QTRY_VERIFY(!m_window->form->bulkTransfer().isRunning());
 
     setDocumentValue("0245", "new.example");
     click("BSendConfig");
-    QCOMPARE(m_tracker->value("0245"), QStringLiteral("new.example"));
+    QCOMPARE(m_window->tracker->value("0245"), QStringLiteral("new.example"));
     const QStringList files = filesUnder(folder.path());
     QCOMPARE(files.size(), 1);
     QVERIFY2(files.first().startsWith(folder.filePath("356938035643809/")), qPrintable(files.first()));
@@ -256,11 +237,11 @@ void TestSafeWrite::backupHoldsPreviousValues()
     QFile blocker(folder.filePath("file"));
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    m_form->safeWriter().setSettings({false, true, folder.filePath("file"), 0});
+    m_window->form->safeWriter().setSettings({false, true, folder.filePath("file"), 0});
     setDocumentValue("0245", "other.example");
     click("BSendConfig");
-    QCOMPARE(m_tracker->value("0245"), QStringLiteral("new.example"));
-    QVERIFY(m_form->setLog()->toPlainText().contains(QStringLiteral("Запись отменена: нет резервной копии")));
+    QCOMPARE(m_window->tracker->value("0245"), QStringLiteral("new.example"));
+    QVERIFY(m_window->form->setLog()->toPlainText().contains(QStringLiteral("Запись отменена: нет резервной копии")));
 }
 
 QTEST_MAIN(TestSafeWrite)

@@ -8,6 +8,7 @@
 #include "settings/CommandHistory.h"
 #include "sim/VirtualTracker.h"
 #include "support/ScriptedPrompts.h"
+#include "support/TrackerWindow.h"
 #include "support/VerifyOutcome.h"
 #include "ui/DocumentSession.h"
 #include "ui/ParameterEditor.h"
@@ -74,63 +75,40 @@ private:
     void type(const QString& text);
     QStringList setLogLines() const;
     QList<Echo> greenLines() const;
-    QAction* action(const char* name) const { return m_form->findChild<QAction*>(QLatin1String(name)); }
+    QAction* action(const char* name) const { return m_window->form->findChild<QAction*>(QLatin1String(name)); }
 
-    std::shared_ptr<test::ScriptedPrompts> m_prompts;
-    std::unique_ptr<VirtualTracker> m_tracker;
-    std::unique_ptr<TForm1> m_form;
+    std::unique_ptr<test::TrackerWindow> m_window;
 };
 
 void TestWindowDevice::init()
 {
-    QFile::remove(AppPaths::settingsFilePath());
-    QFile::remove(AppPaths::passwordFilePath());
-    m_prompts = std::make_shared<test::ScriptedPrompts>();
-    m_tracker = std::make_unique<VirtualTracker>();
+    m_window = std::make_unique<test::TrackerWindow>();
 }
 
 void TestWindowDevice::cleanup()
 {
-    if (m_form)
-        m_form->close();
-    m_form.reset();
-    m_tracker.reset();
-    qunsetenv(AppPaths::ExtraPortsVariable);
+    m_window.reset();
 }
 
 void TestWindowDevice::startWindow(const QString& model)
 {
-    QVERIFY(m_tracker->setModel(model));
-    ZR_VERIFY_OK(m_tracker->loadTemplate());
-    m_tracker->setPassword(QString::fromLatin1(kPassword));
-    ZR_VERIFY_OK(m_tracker->start());
-    qputenv(AppPaths::ExtraPortsVariable, m_tracker->portPath().toUtf8());
-    m_form = std::make_unique<TForm1>(m_prompts);
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
-    auto* ports = m_form->findChild<QComboBox*>("CBPorts");
-    const int index = ports->findText(m_tracker->portPath());
-    QVERIFY(index >= 0);
-    ports->setCurrentIndex(index);
+    ZR_VERIFY_OK(m_window->prepare(model, QString::fromLatin1(kPassword)));
+    ZR_VERIFY_OK(m_window->show());
 }
 
 void TestWindowDevice::openPort()
 {
-    click("BPortOpen");
-    QVERIFY2(m_prompts->warnings.isEmpty(), qPrintable(m_prompts->warnings.join('\n')));
-    QVERIFY(m_form->serialLink().Connected());
+    ZR_VERIFY_OK(m_window->openPort());
 }
 
 void TestWindowDevice::chooseModel(int position)
 {
-    auto* box = m_form->findChild<QComboBox*>("CBTrassType");
-    box->setCurrentIndex(position);
-    Q_EMIT box->activated(position);
+    m_window->chooseModel(position);
 }
 
 void TestWindowDevice::click(const char* name)
 {
-    auto* button = m_form->findChild<QAbstractButton*>(QLatin1String(name));
+    auto* button = m_window->form->findChild<QAbstractButton*>(QLatin1String(name));
     QVERIFY2(button, name);
     QVERIFY2(button->isEnabled() && button->isVisible(), name);
     QTest::mouseClick(button, Qt::LeftButton);
@@ -138,7 +116,7 @@ void TestWindowDevice::click(const char* name)
 
 void TestWindowDevice::type(const QString& text)
 {
-    auto* box = m_form->findChild<QComboBox*>("cbCustomCommand");
+    auto* box = m_window->form->findChild<QComboBox*>("cbCustomCommand");
     box->lineEdit()->selectAll();
     box->lineEdit()->del();
     QTest::keyClicks(box->lineEdit(), text);
@@ -146,13 +124,13 @@ void TestWindowDevice::type(const QString& text)
 
 QStringList TestWindowDevice::setLogLines() const
 {
-    return m_form->setLog()->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return m_window->form->setLog()->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 QList<Echo> TestWindowDevice::greenLines() const
 {
     QList<Echo> result;
-    const RichLogView* view = m_form->setLog();
+    const RichLogView* view = m_window->form->setLog();
     const QString text = view->toPlainText();
     int start = 0;
     while (start < text.size()) {
@@ -171,8 +149,8 @@ void TestWindowDevice::actionGroupsFollowThePort()
     startWindow();
     const QStringList device = {"APortClose",  "AGetConfig",     "AGetConfigItem", "APutConfig", "APutConfigItem",
                                 "AAutoConfig", "AAutoConfigDef", "AGetStatus",     "ASetDebug",  "ASendCustomCommand"};
-    auto* ports = m_form->findChild<QComboBox*>("CBPorts");
-    auto* baud = m_form->settingsDialog()->findChild<QComboBox*>("CBBaudrate");
+    auto* ports = m_window->form->findChild<QComboBox*>("CBPorts");
+    auto* baud = m_window->form->settingsDialog()->findChild<QComboBox*>("CBBaudrate");
     for (int round = 0; round < 2; ++round) {
         openPort();
         QCOMPARE(setLogLines().last(), QStringLiteral("Порт открыт (115200)"));
@@ -185,7 +163,7 @@ void TestWindowDevice::actionGroupsFollowThePort()
         QVERIFY(!baud->isEnabled());
 
         click("BPortClose");
-        QVERIFY(!m_form->serialLink().Connected());
+        QVERIFY(!m_window->form->serialLink().Connected());
         QCOMPARE(setLogLines().last(), QStringLiteral("Порт закрыт"));
         QVERIFY(action("APortOpen")->isEnabled());
         for (const QString& name : device)
@@ -200,31 +178,31 @@ void TestWindowDevice::bulkReadFromTheWindow()
 {
     startWindow();
     chooseModel(3);
-    QVERIFY(m_form->session().DocumentLoaded());
-    m_tracker->varyValues();
+    QVERIFY(m_window->form->session().DocumentLoaded());
+    m_window->tracker->varyValues();
     openPort();
 
     QStringList statuses;
-    connect(&m_form->bulkTransfer(), &BulkTransfer::statusTextChanged, this,
+    connect(&m_window->form->bulkTransfer(), &BulkTransfer::statusTextChanged, this,
             [&](const QString& text) { statuses.append(text); });
     bool checked = false;
-    connect(&m_form->bulkTransfer(), &BulkTransfer::lineSent, this, [&]() {
+    connect(&m_window->form->bulkTransfer(), &BulkTransfer::lineSent, this, [&]() {
         if (checked)
             return;
         checked = true;
-        auto* bar = m_form->findChild<QProgressBar*>("PBRead");
-        auto* button = m_form->findChild<QPushButton*>("BReadConfig");
+        auto* bar = m_window->form->findChild<QProgressBar*>("PBRead");
+        auto* button = m_window->form->findChild<QPushButton*>("BReadConfig");
         QVERIFY(bar->isVisible());
         QVERIFY(!button->isVisible());
         QCOMPARE(bar->geometry(), button->geometry());
-        QCOMPARE(m_form->statusText(), QStringLiteral("Получаем настройки"));
+        QCOMPARE(m_window->form->statusText(), QStringLiteral("Получаем настройки"));
         QVERIFY(action("AStopOperation")->isEnabled());
         QVERIFY(!action("AGetStatus")->isEnabled());
         QVERIFY(!action("ASendCustomCommand")->isEnabled());
         QVERIFY(!action("APutConfig")->isEnabled());
-        QVERIFY(!m_form->findChild<QTreeView*>("TreeView1")->isEnabled());
-        QVERIFY(!m_form->findChild<QWidget*>("BOpenXML")->isEnabled());
-        QVERIFY(m_form->findChild<QWidget*>("BStopConfig")->isEnabled());
+        QVERIFY(!m_window->form->findChild<QTreeView*>("TreeView1")->isEnabled());
+        QVERIFY(!m_window->form->findChild<QWidget*>("BOpenXML")->isEnabled());
+        QVERIFY(m_window->form->findChild<QWidget*>("BStopConfig")->isEnabled());
     });
     click("BReadConfig");
     QVERIFY(checked);
@@ -232,63 +210,65 @@ void TestWindowDevice::bulkReadFromTheWindow()
     QCOMPARE(statuses.first(), QStringLiteral("Получаем настройки"));
     QVERIFY(statuses.contains(QStringLiteral("Чтение конфигурации - 1 %")));
     QVERIFY(statuses.contains(QStringLiteral("Чтение конфигурации - 100 %")));
-    QCOMPARE(m_form->statusText(), QStringLiteral("Чтение конфигурации окончено"));
-    QVERIFY(!m_form->findChild<QProgressBar*>("PBRead")->isVisible());
-    QCOMPARE(m_form->findChild<QProgressBar*>("PBRead")->value(), 0);
-    QVERIFY(m_form->findChild<QPushButton*>("BReadConfig")->isVisible());
+    QCOMPARE(m_window->form->statusText(), QStringLiteral("Чтение конфигурации окончено"));
+    QVERIFY(!m_window->form->findChild<QProgressBar*>("PBRead")->isVisible());
+    QCOMPARE(m_window->form->findChild<QProgressBar*>("PBRead")->value(), 0);
+    QVERIFY(m_window->form->findChild<QPushButton*>("BReadConfig")->isVisible());
     QVERIFY(!action("AStopOperation")->isEnabled());
     QVERIFY(action("AGetStatus")->isEnabled());
-    QVERIFY(m_form->findChild<QTreeView*>("TreeView1")->isEnabled());
+    QVERIFY(m_window->form->findChild<QTreeView*>("TreeView1")->isEnabled());
 
     // Every value arrived; the title shows the unsaved change.
     const QStringList lines = setLogLines();
     QVERIFY(lines.last().startsWith(QStringLiteral("Чтение конфигурации окончено. Затраченное время - ")));
     QVERIFY(!lines.contains(QStringLiteral("Были ошибки при чтении конфигурации")));
-    for (const QString& id : m_tracker->ids()) {
-        ConfigElement* element = ConfigDocument::FindParamElement(m_form->context().document().RootElement(), id);
+    for (const QString& id : m_window->tracker->ids()) {
+        ConfigElement* element =
+            ConfigDocument::FindParamElement(m_window->form->context().document().RootElement(), id);
         QVERIFY(element);
-        QCOMPARE(element->attribute(QStringLiteral("param_value")), m_tracker->value(id));
+        QCOMPARE(element->attribute(QStringLiteral("param_value")), m_window->tracker->value(id));
     }
-    QVERIFY(m_form->windowTitle().endsWith(QLatin1Char('*')));
+    QVERIFY(m_window->form->windowTitle().endsWith(QLatin1Char('*')));
     // The views were trimmed as they filled.
-    QVERIFY(m_form->memoFull()->lineCount() <= 2001);
-    QVERIFY(m_form->setLog()->lineCount() <= 2001);
+    QVERIFY(m_window->form->memoFull()->lineCount() <= 2001);
+    QVERIFY(m_window->form->setLog()->lineCount() <= 2001);
 }
 
 void TestWindowDevice::bulkWriteFromTheWindow()
 {
     startWindow();
     chooseModel(3);
-    m_tracker->varyValues();
+    m_window->tracker->varyValues();
     openPort();
     bool checked = false;
-    connect(&m_form->bulkTransfer(), &BulkTransfer::lineSent, this, [&]() {
+    connect(&m_window->form->bulkTransfer(), &BulkTransfer::lineSent, this, [&]() {
         if (checked)
             return;
         checked = true;
-        auto* bar = m_form->findChild<QProgressBar*>("PBSend");
-        auto* button = m_form->findChild<QPushButton*>("BSendConfig");
+        auto* bar = m_window->form->findChild<QProgressBar*>("PBSend");
+        auto* button = m_window->form->findChild<QPushButton*>("BSendConfig");
         QVERIFY(bar->isVisible());
         QVERIFY(!button->isVisible());
         QCOMPARE(bar->geometry(), button->geometry());
-        QVERIFY(m_form->findChild<QPushButton*>("BReadConfig")->isVisible());
+        QVERIFY(m_window->form->findChild<QPushButton*>("BReadConfig")->isVisible());
         QVERIFY(!action("AGetConfig")->isEnabled());
         QVERIFY(action("AStopOperation")->isEnabled());
     });
     QStringList statuses;
-    connect(&m_form->bulkTransfer(), &BulkTransfer::statusTextChanged, this,
+    connect(&m_window->form->bulkTransfer(), &BulkTransfer::statusTextChanged, this,
             [&](const QString& text) { statuses.append(text); });
     click("BSendConfig");
     QVERIFY(checked);
     QVERIFY(statuses.contains(QStringLiteral("Запись конфигурации - 100 %")));
-    QCOMPARE(m_form->statusText(), QStringLiteral("Запись конфигурации окончена"));
-    QVERIFY(!m_form->findChild<QProgressBar*>("PBSend")->isVisible());
-    QVERIFY(m_form->findChild<QPushButton*>("BSendConfig")->isVisible());
+    QCOMPARE(m_window->form->statusText(), QStringLiteral("Запись конфигурации окончена"));
+    QVERIFY(!m_window->form->findChild<QProgressBar*>("PBSend")->isVisible());
+    QVERIFY(m_window->form->findChild<QPushButton*>("BSendConfig")->isVisible());
     QVERIFY(action("AGetStatus")->isEnabled());
     // The device now holds the document's values.
-    for (const QString& id : m_tracker->ids()) {
-        ConfigElement* element = ConfigDocument::FindParamElement(m_form->context().document().RootElement(), id);
-        QCOMPARE(m_tracker->value(id), element->attribute(QStringLiteral("param_value")));
+    for (const QString& id : m_window->tracker->ids()) {
+        ConfigElement* element =
+            ConfigDocument::FindParamElement(m_window->form->context().document().RootElement(), id);
+        QCOMPARE(m_window->tracker->value(id), element->attribute(QStringLiteral("param_value")));
     }
 }
 
@@ -296,26 +276,26 @@ void TestWindowDevice::stopEndsTheRead()
 {
     startWindow();
     chooseModel(3);
-    m_tracker->varyValues();
+    m_window->tracker->varyValues();
     openPort();
     // A slow device: the third line is still unanswered when Stop arrives.
-    m_tracker->setReplyLatencyMs(50);
+    m_window->tracker->setReplyLatencyMs(50);
     int lines = 0;
-    connect(&m_form->bulkTransfer(), &BulkTransfer::lineSent, this, [&]() {
+    connect(&m_window->form->bulkTransfer(), &BulkTransfer::lineSent, this, [&]() {
         if (++lines == 3)
             click("BStopConfig");
     });
     click("BReadConfig");
     QCOMPARE(lines, 3);
-    QCOMPARE(m_form->statusText(), QStringLiteral("Чтение конфигурации окончено"));
+    QCOMPARE(m_window->form->statusText(), QStringLiteral("Чтение конфигурации окончено"));
     const QStringList log = setLogLines();
     QVERIFY(log.contains(QStringLiteral("Были ошибки при чтении конфигурации")));
     // Ids never sent keep their values and are not reported.
-    const QString lastId = m_tracker->ids().last();
-    QVERIFY(!m_form->setLog()->toPlainText().contains(QStringLiteral("Ошибка получения параметра ") + lastId));
-    ConfigElement* last = ConfigDocument::FindParamElement(m_form->context().document().RootElement(), lastId);
-    QVERIFY(last->attribute(QStringLiteral("param_value")) != m_tracker->value(lastId));
-    QVERIFY(m_form->serialLink().Connected());
+    const QString lastId = m_window->tracker->ids().last();
+    QVERIFY(!m_window->form->setLog()->toPlainText().contains(QStringLiteral("Ошибка получения параметра ") + lastId));
+    ConfigElement* last = ConfigDocument::FindParamElement(m_window->form->context().document().RootElement(), lastId);
+    QVERIFY(last->attribute(QStringLiteral("param_value")) != m_window->tracker->value(lastId));
+    QVERIFY(m_window->form->serialLink().Connected());
     QVERIFY(action("AGetConfig")->isEnabled());
     QVERIFY(!action("AStopOperation")->isEnabled());
 }
@@ -325,15 +305,15 @@ void TestWindowDevice::closingThePortStopsTheRead()
     startWindow();
     chooseModel(3);
     openPort();
-    m_tracker->setReplyLatencyMs(50);
+    m_window->tracker->setReplyLatencyMs(50);
     int lines = 0;
-    connect(&m_form->bulkTransfer(), &BulkTransfer::lineSent, this, [&]() {
+    connect(&m_window->form->bulkTransfer(), &BulkTransfer::lineSent, this, [&]() {
         if (++lines == 2)
             click("BPortClose");
     });
     click("BReadConfig");
     QCOMPARE(lines, 2);
-    QVERIFY(!m_form->serialLink().Connected());
+    QVERIFY(!m_window->form->serialLink().Connected());
     const QStringList log = setLogLines();
     const int closed = log.indexOf(QStringLiteral("Порт закрыт"));
     int ended = -1;
@@ -347,7 +327,7 @@ void TestWindowDevice::closingThePortStopsTheRead()
     QVERIFY(action("APortOpen")->isEnabled());
     QVERIFY(action("AGetConfig")->isEnabled());
     QVERIFY(!action("AStopOperation")->isEnabled());
-    QVERIFY(!m_form->findChild<QProgressBar*>("PBRead")->isVisible());
+    QVERIFY(!m_window->form->findChild<QProgressBar*>("PBRead")->isVisible());
     action("AGetConfig")->trigger();
     QCOMPARE(setLogLines().last(), QStringLiteral("Откройте порт!!!"));
 }
@@ -366,11 +346,11 @@ void TestWindowDevice::quickCommandSendsTwoGreenEchoes()
     QFETCH(QString, command);
     startWindow();
     openPort();
-    m_form->setLog()->clear();
-    m_tracker->clearReceivedLines();
+    m_window->form->setLog()->clear();
+    m_window->tracker->clearReceivedLines();
     click(button.toLatin1().constData());
-    QTRY_COMPARE(m_tracker->receivedLines().size(), 2);
-    QCOMPARE(m_tracker->receivedLines(), (QStringList{QStringLiteral("TPASS: 58203;"), command}));
+    QTRY_COMPARE(m_window->tracker->receivedLines().size(), 2);
+    QCOMPARE(m_window->tracker->receivedLines(), (QStringList{QStringLiteral("TPASS: 58203;"), command}));
     const QList<Echo> echoes = greenLines();
     QCOMPARE(echoes.size(), 2);
     QCOMPARE(echoes[0].text, QStringLiteral("TPASS: *****;"));
@@ -382,7 +362,7 @@ void TestWindowDevice::customCommandHistory()
 {
     startWindow();
     openPort();
-    auto* box = m_form->findChild<QComboBox*>("cbCustomCommand");
+    auto* box = m_window->form->findChild<QComboBox*>("cbCustomCommand");
     auto items = [&box]() {
         QStringList list;
         for (int i = 0; i < box->count(); ++i)
@@ -391,14 +371,14 @@ void TestWindowDevice::customCommandHistory()
     };
 
     // An empty box sends nothing, not even the password.
-    m_tracker->clearReceivedLines();
+    m_window->tracker->clearReceivedLines();
     type(QString());
     click("bSendCommand");
     QCOMPARE(items(), QStringList());
 
     type(QStringLiteral("getver"));
     click("bSendCommand");
-    QTRY_COMPARE(m_tracker->receivedLines(), (QStringList{"TPASS: 58203;", "getver;"}));
+    QTRY_COMPARE(m_window->tracker->receivedLines(), (QStringList{"TPASS: 58203;", "getver;"}));
     QCOMPARE(items(), QStringList{"getver"});
     QCOMPARE(box->currentText(), QStringLiteral("getver"));
 
@@ -406,13 +386,13 @@ void TestWindowDevice::customCommandHistory()
     type(QStringLiteral("GETVER"));
     click("bSendCommand");
     QCOMPARE(items(), QStringList{"getver"});
-    QTRY_COMPARE(m_tracker->receivedLines().size(), 4);
+    QTRY_COMPARE(m_window->tracker->receivedLines().size(), 4);
 
     // A typed ";" stays: two semicolons on the wire.
-    m_tracker->clearReceivedLines();
+    m_window->tracker->clearReceivedLines();
     type(QStringLiteral("getver;"));
     click("bSendCommand");
-    QTRY_COMPARE(m_tracker->receivedLines(), (QStringList{"TPASS: 58203;", "getver;;"}));
+    QTRY_COMPARE(m_window->tracker->receivedLines(), (QStringList{"TPASS: 58203;", "getver;;"}));
 
     QStringList expected = {"getver;", "getver"};
     QCOMPARE(items(), expected);
@@ -427,8 +407,8 @@ void TestWindowDevice::customCommandHistory()
     QCOMPARE(items(), expected);
 
     // Picking the third item moves it to the top and into the text; nothing is sent.
-    QTRY_VERIFY(m_tracker->receivedLines().size() >= 20);
-    m_tracker->clearReceivedLines();
+    QTRY_VERIFY(m_window->tracker->receivedLines().size() >= 20);
+    m_window->tracker->clearReceivedLines();
     const QString third = expected[2];
     box->setCurrentIndex(2);
     Q_EMIT box->activated(2);
@@ -436,7 +416,7 @@ void TestWindowDevice::customCommandHistory()
     expected.prepend(third);
     QCOMPARE(items(), expected);
     QCOMPARE(box->currentText(), third);
-    QCOMPARE(m_form->commandHistory().items(), expected);
+    QCOMPARE(m_window->form->commandHistory().items(), expected);
 
     // Ctrl+V pastes the clipboard's text into the box.
     type(QStringLiteral("get"));
@@ -444,7 +424,7 @@ void TestWindowDevice::customCommandHistory()
     QTest::keyClick(box->lineEdit(), Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(box->currentText(), QStringLiteral("getstatus"));
     QTest::keyClick(box->lineEdit(), Qt::Key_Return);
-    QCOMPARE(m_tracker->receivedLines(), QStringList());
+    QCOMPARE(m_window->tracker->receivedLines(), QStringList());
     // Enter on the text of a history item picks nothing either.
     type(expected[3]);
     QTest::keyClick(box->lineEdit(), Qt::Key_Return);
@@ -453,9 +433,9 @@ void TestWindowDevice::customCommandHistory()
     QTest::keyClick(box->lineEdit(), Qt::Key_V, Qt::ControlModifier);
 
     // The history survives a restart as SendStr0..9.
-    m_form->close();
-    m_form = std::make_unique<TForm1>(m_prompts);
-    box = m_form->findChild<QComboBox*>("cbCustomCommand");
+    m_window->form->close();
+    m_window->form = std::make_unique<TForm1>(m_window->prompts);
+    box = m_window->form->findChild<QComboBox*>("cbCustomCommand");
     QCOMPARE(items(), expected);
     QCOMPARE(box->currentText(), QStringLiteral("getstatus"));
 }
@@ -463,16 +443,16 @@ void TestWindowDevice::customCommandHistory()
 void TestWindowDevice::identificationLoadsTheTemplate()
 {
     startWindow(QStringLiteral("Lumo"));
-    m_tracker->setImei(QStringLiteral("358480081234567"));
+    m_window->tracker->setImei(QStringLiteral("358480081234567"));
     openPort();
-    QVERIFY(!m_form->session().DocumentLoaded());
+    QVERIFY(!m_window->form->session().DocumentLoaded());
     click("DAutoDef");
-    QTRY_COMPARE(m_form->findChild<QLineEdit*>("EIMEI")->text(), QStringLiteral("358480081234567"));
-    QTRY_VERIFY(!m_form->findChild<QLineEdit*>("EFW")->text().isEmpty());
-    QCOMPARE(m_form->findChild<QComboBox*>("CBTrassType")->currentText(), QStringLiteral("Lumo"));
-    QVERIFY(m_form->session().DocumentLoaded());
-    QVERIFY(m_form->windowTitle().endsWith(QStringLiteral(" -  ") + m_form->session().DocumentName()));
-    QVERIFY(m_form->treeView()->model()->rowCount() > 0);
+    QTRY_COMPARE(m_window->form->findChild<QLineEdit*>("EIMEI")->text(), QStringLiteral("358480081234567"));
+    QTRY_VERIFY(!m_window->form->findChild<QLineEdit*>("EFW")->text().isEmpty());
+    QCOMPARE(m_window->form->findChild<QComboBox*>("CBTrassType")->currentText(), QStringLiteral("Lumo"));
+    QVERIFY(m_window->form->session().DocumentLoaded());
+    QVERIFY(m_window->form->windowTitle().endsWith(QStringLiteral(" -  ") + m_window->form->session().DocumentName()));
+    QVERIFY(m_window->form->treeView()->model()->rowCount() > 0);
 }
 
 void TestWindowDevice::identificationReplacesAnEditedDocument_data()
@@ -490,30 +470,30 @@ void TestWindowDevice::identificationReplacesAnEditedDocument()
     startWindow(QStringLiteral("ZR720"));
     openPort();
     chooseModel(selected);
-    ConfigElement* root = m_form->context().document().RootElement();
+    ConfigElement* root = m_window->form->context().document().RootElement();
     QStringList ids;
     ConfigDocument::CollectParams(root, ids);
     const QString id = ids.first().section(QLatin1Char('='), 0, 0);
     ConfigDocument::FindParamElement(root, id)->setAttribute(QStringLiteral("param_value"), QStringLiteral("read"));
-    m_form->context().setDocumentModified(true);
-    m_form->pageControl()->setCurrentIndex(2);
-    ParameterTree* tree = m_form->treeView();
+    m_window->form->context().setDocumentModified(true);
+    m_window->form->pageControl()->setCurrentIndex(2);
+    ParameterTree* tree = m_window->form->treeView();
     QTRY_VERIFY(tree->isVisible());
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(tree->model()->index(1, 0)).center());
-    QTest::keyClicks(m_form->findChild<QLineEdit*>("EBParName"), QStringLiteral("x"));
-    QVERIFY(m_form->session().EditPending());
+    QTest::keyClicks(m_window->form->findChild<QLineEdit*>("EBParName"), QStringLiteral("x"));
+    QVERIFY(m_window->form->session().EditPending());
 
     click("DAutoDef");
     // The loader runs as the version reply is taken, which also fills the firmware field.
-    QTRY_VERIFY(!m_form->findChild<QLineEdit*>("EFW")->text().isEmpty());
+    QTRY_VERIFY(!m_window->form->findChild<QLineEdit*>("EFW")->text().isEmpty());
     const QString expected = DeviceCatalogue::model(DeviceCatalogue::kZR720)->defaultDocumentName;
-    QCOMPARE(m_form->session().DocumentName(), expected);
-    QVERIFY(m_prompts->questions.isEmpty());
-    QCOMPARE(m_form->deviceTypeBox()->currentIndex(), int(DeviceCatalogue::kZR720));
-    QVERIFY(!m_form->context().DocumentModified());
-    QVERIFY(!m_form->session().EditPending());
+    QCOMPARE(m_window->form->session().DocumentName(), expected);
+    QVERIFY(m_window->prompts->questions.isEmpty());
+    QCOMPARE(m_window->form->deviceTypeBox()->currentIndex(), int(DeviceCatalogue::kZR720));
+    QVERIFY(!m_window->form->context().DocumentModified());
+    QVERIFY(!m_window->form->session().EditPending());
     QStringList fresh;
-    ConfigDocument::CollectParams(m_form->context().document().RootElement(), fresh);
+    ConfigDocument::CollectParams(m_window->form->context().document().RootElement(), fresh);
     QVERIFY(!fresh.join(QLatin1Char('|')).contains(QLatin1String("=read")));
     QCOMPARE(tree->selectedNode(), tree->firstTopLevelNode());
 }
@@ -522,19 +502,19 @@ void TestWindowDevice::newPasswordIsUsedAtOnce()
 {
     startWindow();
     openPort();
-    CommunicationSettings values = m_form->communication();
+    CommunicationSettings values = m_window->form->communication();
     values.DevPass = QStringLiteral("4711");
-    QTimer::singleShot(0, m_form.get(), [this]() {
-        TForm2* dialog = m_form->settingsDialog();
+    QTimer::singleShot(0, m_window->form.get(), [this]() {
+        TForm2* dialog = m_window->form->settingsDialog();
         QTRY_VERIFY(dialog->isVisible());
         dialog->findChild<QLineEdit*>("EDevPass")->setText(QStringLiteral("4711"));
         QTest::mouseClick(dialog->findChild<QPushButton*>("BOK"), Qt::LeftButton);
     });
-    m_form->AOpenSettingFormExecute();
-    m_tracker->clearReceivedLines();
-    m_form->setLog()->clear();
+    m_window->form->AOpenSettingFormExecute();
+    m_window->tracker->clearReceivedLines();
+    m_window->form->setLog()->clear();
     click("BGetGPS");
-    QTRY_COMPARE(m_tracker->receivedLines(), (QStringList{"TPASS: 4711;", "getgps;"}));
+    QTRY_COMPARE(m_window->tracker->receivedLines(), (QStringList{"TPASS: 4711;", "getgps;"}));
     QCOMPARE(greenLines().first().text, QStringLiteral("TPASS: ****;"));
 }
 
@@ -543,9 +523,9 @@ void TestWindowDevice::readingOneNodeShowsItsValue()
     startWindow();
     chooseModel(3);
     openPort();
-    const QString id = m_tracker->ids().at(1);
-    m_tracker->setValue(id, QStringLiteral("4242"));
-    ParameterTree* tree = m_form->treeView();
+    const QString id = m_window->tracker->ids().at(1);
+    m_window->tracker->setValue(id, QStringLiteral("4242"));
+    ParameterTree* tree = m_window->form->treeView();
     QModelIndex node;
     std::function<void(const QModelIndex&)> find = [&](const QModelIndex& parent) {
         for (int row = 0; row < tree->model()->rowCount(parent) && !node.isValid(); ++row) {
@@ -561,12 +541,13 @@ void TestWindowDevice::readingOneNodeShowsItsValue()
     find(QModelIndex());
     QVERIFY(node.isValid());
     tree->setCurrentIndex(node);
-    m_tracker->clearReceivedLines();
+    m_window->tracker->clearReceivedLines();
     action("AGetConfigItem")->trigger();
-    QCOMPARE(m_tracker->receivedLines(), (QStringList{"TPASS: 58203;", QStringLiteral("getparam %1;").arg(id)}));
+    QCOMPARE(m_window->tracker->receivedLines(),
+             (QStringList{"TPASS: 58203;", QStringLiteral("getparam %1;").arg(id)}));
     QCOMPARE(tree->selectedElement()->attribute(QStringLiteral("param_value")), QStringLiteral("4242"));
     bool shown = false;
-    for (QLineEdit* edit : m_form->editorPanel()->findChildren<QLineEdit*>())
+    for (QLineEdit* edit : m_window->form->editorPanel()->findChildren<QLineEdit*>())
         shown = shown || edit->text() == QLatin1String("4242");
     QVERIFY2(shown, "the editor shows the value just read");
 }
@@ -575,8 +556,8 @@ void TestWindowDevice::closingTheWindowClosesThePortFirst()
 {
     startWindow();
     openPort();
-    m_form->close();
-    QVERIFY(!m_form->serialLink().Connected());
+    m_window->form->close();
+    QVERIFY(!m_window->form->serialLink().Connected());
     QCOMPARE(setLogLines().last(), QStringLiteral("Порт закрыт"));
 }
 
