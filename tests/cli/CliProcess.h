@@ -2,6 +2,7 @@
 
 #include <QEventLoop>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -15,6 +16,18 @@ struct CliRun
     QString err;
     QByteArray outBytes;
 };
+
+// The environment of a run of the command line in a test: the settings and the stored password
+// live in `home`, the key ring is not used, and no password comes from the test runner's own
+// environment.
+inline QProcessEnvironment cliEnvironment(const QString& home)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ZRCONFIG_HOME"), home);
+    env.insert(QStringLiteral("ZRCONFIG_NO_KEYRING"), QStringLiteral("1"));
+    env.remove(QStringLiteral("ZRCONFIG_PASSWORD"));
+    return env;
+}
 
 // Waits for the process while the event loop runs, so a tracker living in this process answers.
 inline bool waitForExit(QProcess& process, int timeoutMs)

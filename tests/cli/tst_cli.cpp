@@ -143,14 +143,7 @@ private:
 
     QString path(const QString& name) const { return m_dir->filePath(name); }
 
-    QProcessEnvironment environment() const
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("ZRCONFIG_HOME"), m_dir->path());
-        env.insert(QStringLiteral("ZRCONFIG_NO_KEYRING"), QStringLiteral("1"));
-        env.remove(QStringLiteral("ZRCONFIG_PASSWORD"));
-        return env;
-    }
+    QProcessEnvironment environment() const { return test::cliEnvironment(m_dir->path()); }
 
     CliRun run(const QStringList& args, const QProcessEnvironment& env, int timeoutMs = 60000)
     {
