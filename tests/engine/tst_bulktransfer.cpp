@@ -91,8 +91,6 @@ private Q_SLOTS:
     void pipelinedUnansweredIds();
     void pipelinedStop_data();
     void pipelinedStop();
-    void pipelinedLostPort_data();
-    void pipelinedLostPort();
 
 private:
     // What one operation left behind, to compare a pipelined run with a send-and-wait one.
@@ -501,25 +499,32 @@ void TestBulkTransfer::stopDuringAWait()
 void TestBulkTransfer::unplugDuringAWait_data()
 {
     QTest::addColumn<BulkTransfer::Operation>("operation");
-    QTest::newRow("read") << BulkTransfer::Operation::Read;
-    QTest::newRow("write") << BulkTransfer::Operation::Write;
+    QTest::addColumn<int>("inFlight");
+    for (const int inFlight : {1, 3}) {
+        QTest::addRow("read, %d in flight", inFlight) << BulkTransfer::Operation::Read << inFlight;
+        QTest::addRow("write, %d in flight", inFlight) << BulkTransfer::Operation::Write << inFlight;
+    }
 }
 
 void TestBulkTransfer::unplugDuringAWait()
 {
     QFETCH(BulkTransfer::Operation, operation);
-    openWith(numberedParams(12), {{"0001", "0"}});
+    QFETCH(int, inFlight);
+    openWith(numberedParams(40), {{"0001", "0"}});
     // The device goes away as soon as the first request line is in.
     connect(&h->tracker, &VirtualTracker::lineReceived, &h->tracker, [this](const QString& line) {
         if (!line.startsWith(QLatin1String("TPASS")))
             h->tracker.unplug();
     });
     QSignalSpy closed(&h->link, &SerialLink::portClosed);
+    h->bulk.setSettings(BulkSettings{3, 250, 10, inFlight});
     const BulkTransfer::Outcome outcome =
         operation == BulkTransfer::Operation::Read ? h->bulk.AGetConfigExecute() : h->bulk.APutConfigExecute();
     QVERIFY(outcome.started);
     QVERIFY(outcome.stopped);
-    QCOMPARE(h->bulk.sentLines().size(), 1);
+    // Only the lines already out when the port went: four ids each.
+    QCOMPARE(h->bulk.sentLines().size(), inFlight);
+    QCOMPARE(outcome.failedIds.size(), 4 * inFlight);
     QCOMPARE(closed.count(), 1);
     QVERIFY(!h->link.Connected());
     QVERIFY(h->replies().contains(QStringLiteral("Порт закрыт")));
@@ -777,35 +782,6 @@ void TestBulkTransfer::pipelinedStop()
     const QStringList replies = h->replies();
     QVERIFY(replies.indexOf(QRegularExpression(QStringLiteral("^Чтение конфигурации окончено\\. .*"))) > 0);
     QVERIFY(h->replies().contains(QStringLiteral("Были ошибки при чтении конфигурации")));
-}
-
-void TestBulkTransfer::pipelinedLostPort_data()
-{
-    QTest::addColumn<BulkTransfer::Operation>("operation");
-    QTest::newRow("read") << BulkTransfer::Operation::Read;
-    QTest::newRow("write") << BulkTransfer::Operation::Write;
-}
-
-void TestBulkTransfer::pipelinedLostPort()
-{
-    QFETCH(BulkTransfer::Operation, operation);
-    openWith(numberedParams(40), {{"0001", "0"}});
-    connect(&h->tracker, &VirtualTracker::lineReceived, &h->tracker, [this](const QString& line) {
-        if (!line.startsWith(QLatin1String("TPASS")))
-            h->tracker.unplug();
-    });
-    QSignalSpy closed(&h->link, &SerialLink::portClosed);
-    h->bulk.setSettings(BulkSettings{3, 250, 10, 3});
-    const BulkTransfer::Outcome outcome =
-        operation == BulkTransfer::Operation::Read ? h->bulk.AGetConfigExecute() : h->bulk.APutConfigExecute();
-    QVERIFY(outcome.started);
-    QVERIFY(outcome.stopped);
-    QCOMPARE(h->bulk.sentLines().size(), 3);
-    QCOMPARE(outcome.failedIds.size(), 12);
-    QCOMPARE(closed.count(), 1);
-    QVERIFY(!h->link.Connected());
-    QVERIFY(h->replies().contains(QStringLiteral("Порт закрыт")));
-    QVERIFY(!h->bulk.isRunning());
 }
 
 QTEST_GUILESS_MAIN(TestBulkTransfer)
