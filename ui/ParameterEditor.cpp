@@ -5,6 +5,7 @@
 #include "document/TemplateDefaults.h"
 #include "document/ValueValidation.h"
 #include "ui/DocumentSession.h"
+#include "ui/FlowLayout.h"
 #include "ui/IntegerText.h"
 #include "ui/NodeData.h"
 #include "ui/OperatorPrompts.h"
@@ -21,8 +22,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <utility>
 
 namespace zr {
@@ -170,7 +173,8 @@ void ParameterEditor::buildControls()
         return widget;
     };
 
-    auto* header = new QHBoxLayout;
+    // The buttons go on to a second row rather than past the pane's edge when it is narrow.
+    auto* header = new FlowLayout;
     m_profileName = new QLabel(content);
     named(m_profileName, "lProfileName");
     QFont captionFont = m_profileName->font();
@@ -190,11 +194,15 @@ void ParameterEditor::buildControls()
     named(m_apply, "BApplyChanges");
     m_cancel = new QPushButton(content);
     named(m_cancel, "BCancelChanges");
-    header->addWidget(m_readItem);
-    header->addWidget(m_sendItem);
+    auto* itemButtons = new QHBoxLayout;
+    itemButtons->addWidget(m_readItem);
+    itemButtons->addWidget(m_sendItem);
+    header->addLayout(itemButtons);
     header->addWidget(m_resetDefault);
-    header->addWidget(m_apply);
-    header->addWidget(m_cancel);
+    auto* editButtons = new QHBoxLayout;
+    editButtons->addWidget(m_apply);
+    editButtons->addWidget(m_cancel);
+    header->addLayout(editButtons);
     layout->addLayout(header);
 
     auto* form = new QFormLayout;
@@ -236,6 +244,11 @@ void ParameterEditor::buildControls()
     named(m_ioEvent, "CBIOEvent");
     for (int i = 0; i < 9; ++i)
         m_ioEvent->addItem(QString());
+    // The longest event names would hold the pane wider than a scaled window leaves it; the list
+    // opens as wide as its longest item, and the tooltip gives the whole choice.
+    m_ioEvent->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_ioEvent->setMinimumContentsLength(12);
+    connect(m_ioEvent, &QComboBox::currentTextChanged, m_ioEvent, &QWidget::setToolTip);
     m_ioAverage = new QLineEdit(m_io);
     named(m_ioAverage, "EBIOAverage");
 
@@ -248,6 +261,7 @@ void ParameterEditor::buildControls()
         {m_ioLow, "lLow"},       {m_ioEvent, "lMon"},      {m_ioAverage, "lAvg"},
     };
     QLabel* ioCaptions[6] = {};
+    grid->setColumnStretch(1, 1);
     for (int i = 0; i < 6; ++i) {
         ioCaptions[i] = new QLabel(m_io);
         grid->addWidget(ioCaptions[i], i, 0);
@@ -258,6 +272,10 @@ void ParameterEditor::buildControls()
     }
     layout->addWidget(m_io);
     layout->addStretch();
+    // The pane is never narrower than its content needs (a splitter would squeeze it): the
+    // width is asked of the content's layout, which follows the language and the scale.
+    m_scroll = scroll;
+    content->installEventFilter(this);
 
     KeepTranslated(content, [this, form, ioCaptions] {
         m_profileName->setText(tr(m_profileCaption));
@@ -309,6 +327,25 @@ void ParameterEditor::buildControls()
     connect(m_apply, &QPushButton::clicked, this, [this] { BApplyChangesClick(); });
     connect(m_cancel, &QPushButton::clicked, this, [this] { BCancelChangesClick(); });
     connect(m_resetDefault, &QPushButton::clicked, this, [this] { BResetDefaultClick(); });
+}
+
+QSize ParameterEditor::minimumSizeHint() const
+{
+    QSize size = QWidget::minimumSizeHint();
+    if (const QWidget* content = m_scroll ? m_scroll->widget() : nullptr) {
+        const int frame = 2 * m_scroll->frameWidth();
+        const int width =
+            content->minimumSizeHint().width() + frame + m_scroll->verticalScrollBar()->sizeHint().width();
+        size.setWidth(std::max(size.width(), width));
+    }
+    return size;
+}
+
+bool ParameterEditor::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_scroll && watched == m_scroll->widget() && event->type() == QEvent::LayoutRequest)
+        updateGeometry();
+    return QWidget::eventFilter(watched, event);
 }
 
 void ParameterEditor::setItemActions(QAction* getConfigItem, QAction* putConfigItem)

@@ -8,6 +8,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 class QToolButton;
 class QAction;
 
@@ -45,6 +46,11 @@ public:
     // The single-node read and write buttons take the window's actions.
     void setItemActions(QAction* getConfigItem, QAction* putConfigItem);
 
+    QSize minimumSizeHint() const override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 Q_SIGNALS:
     // A value or the structure of the edited element changed (the tree repaints its labels).
     void elementApplied(zr::ConfigElement* element);
@@ -63,6 +69,7 @@ private:
     OperatorPrompts& m_prompts;
     bool m_filling = false;
 
+    QScrollArea* m_scroll = nullptr;
     QLabel* m_profileName = nullptr;
     // Looked up again when the language changes.
     const char* m_profileCaption = QT_TR_NOOP("Place");
