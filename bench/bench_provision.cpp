@@ -88,16 +88,11 @@ int main(int argc, char** argv)
     if (!dir.isValid() || !DeviceCatalogue::loadTemplate(DeviceCatalogue::kZR740, document).ok())
         return 2;
     // provision refuses a file that fails write's checks: the template's empty numbers get their minimum.
-    std::vector<ConfigElement*> stack{document.RootElement()};
-    while (!stack.empty()) {
-        ConfigElement* e = stack.back();
-        stack.pop_back();
+    visitInDocumentOrder(document.RootElement(), [](ConfigElement* e) {
         if (e->hasAttribute(QStringLiteral("param_num")) &&
             !ValidateParamValue(e, e->attribute(QStringLiteral("param_value"))))
             e->setAttribute(QStringLiteral("param_value"), e->attribute(QStringLiteral("param_min")));
-        for (int i = 0; i < e->childCount(); ++i)
-            stack.push_back(e->child(i));
-    }
+    });
     const QString config = dir.filePath(QStringLiteral("fleet.cf740"));
     if (!ConfigFileWriter::writeFile(document, config).ok())
         return 2;

@@ -45,17 +45,10 @@ QStringList summaryEntries(const QString& out, const QString& heading)
 QList<const ConfigElement*> params(const ConfigDocument& document)
 {
     QList<const ConfigElement*> found;
-    std::vector<const ConfigElement*> stack{document.RootElement()};
-    while (!stack.empty()) {
-        const ConfigElement* e = stack.back();
-        stack.pop_back();
-        if (!e)
-            continue;
+    visitInDocumentOrder(document.RootElement(), [&found](const ConfigElement* e) {
         if (e->hasAttribute(QStringLiteral("param_num")))
             found.append(e);
-        for (int i = e->childCount() - 1; i >= 0; --i)
-            stack.push_back(e->child(i));
-    }
+    });
     return found;
 }
 

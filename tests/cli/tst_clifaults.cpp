@@ -35,17 +35,10 @@ const QString kNum = QStringLiteral("param_num");
 QList<ConfigElement*> params(const ConfigDocument& document)
 {
     QList<ConfigElement*> found;
-    std::vector<ConfigElement*> stack{document.RootElement()};
-    while (!stack.empty()) {
-        ConfigElement* e = stack.back();
-        stack.pop_back();
-        if (!e)
-            continue;
+    visitInDocumentOrder(document.RootElement(), [&found](ConfigElement* e) {
         if (e->hasAttribute(kNum))
             found.append(e);
-        for (int i = e->childCount() - 1; i >= 0; --i)
-            stack.push_back(e->child(i));
-    }
+    });
     return found;
 }
 

@@ -115,16 +115,11 @@ private Q_SLOTS:
         ConfigDocument document;
         QVERIFY(DeviceCatalogue::loadTemplate(DeviceCatalogue::kZR740, document).ok());
         // write refuses a file that fails its checks: the template's empty numbers get their minimum.
-        std::vector<ConfigElement*> stack{document.RootElement()};
-        while (!stack.empty()) {
-            ConfigElement* e = stack.back();
-            stack.pop_back();
+        visitInDocumentOrder(document.RootElement(), [](ConfigElement* e) {
             if (e->hasAttribute(QStringLiteral("param_num")) &&
                 !ValidateParamValue(e, e->attribute(QStringLiteral("param_value"))))
                 e->setAttribute(QStringLiteral("param_value"), e->attribute(QStringLiteral("param_min")));
-            for (int i = 0; i < e->childCount(); ++i)
-                stack.push_back(e->child(i));
-        }
+        });
         m_config = path(QStringLiteral("fleet.cf740"));
         QVERIFY(ConfigFileWriter::writeFile(document, m_config).ok());
         m_fileValues = valuesOf(document);
@@ -363,15 +358,10 @@ private Q_SLOTS:
         ConfigDocument document;
         QVERIFY(ConfigFileReader::readFile(m_config, document).ok());
         std::vector<ConfigElement*> params;
-        std::vector<ConfigElement*> stack{document.RootElement()};
-        while (!stack.empty()) {
-            ConfigElement* e = stack.back();
-            stack.pop_back();
+        visitInDocumentOrder(document.RootElement(), [&params](ConfigElement* e) {
             if (e->hasAttribute(QStringLiteral("param_num")))
                 params.push_back(e);
-            for (int i = e->childCount() - 1; i >= 0; --i)
-                stack.push_back(e->child(i));
-        }
+        });
         QVERIFY(params.size() > 2);
         const QString paramNum = QStringLiteral("param_num");
         if (problem == QLatin1String("duplicated id")) {
