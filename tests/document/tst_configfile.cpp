@@ -325,6 +325,15 @@ void TestConfigFile::refusedInput_data()
     QTest::newRow("unknown code page behind a UTF-8 byte-order mark")
         << QByteArray("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"win\"?><a/>")
         << QStringLiteral("zr::EncodingError");
+    // In these a shift ("+" in UTF-7, "~{" in HZ, an escape in ISO-2022) turns plain ASCII into
+    // other characters, which could never be saved again one character at a time.
+    QTest::newRow("UTF-7") << QByteArray("<?xml +fersi0nn=\"1.8\" encoding=\"UTF-7\"?>\r\n<root>\r\n</root>\r\n")
+                           << QStringLiteral("zr::EncodingError");
+    QTest::newRow("HZ") << QByteArray("<?xml version=\"1.0\" encoding=\"HZ-GB-2312\"?><a b=\"~{<:~}\"/>")
+                        << QStringLiteral("zr::EncodingError");
+    QTest::newRow("ISO-2022-JP") << QByteArray(
+                                        "<?xml version=\"1.0\" encoding=\"ISO-2022-JP\"?><a b=\"\x1b$B$\"\x1b(B\"/>")
+                                 << QStringLiteral("zr::EncodingError");
     QString utf16Text = QStringLiteral("<?xml version=\"1.0\" encoding=\"win\"?><a/>");
     QByteArray utf16("\xFF\xFE");
     utf16.append(reinterpret_cast<const char*>(utf16Text.utf16()), utf16Text.size() * 2);
