@@ -288,6 +288,25 @@ template <typename Page> QByteArray writeWith(const Page& page, const ConfigDocu
 
 } // namespace
 
+namespace {
+
+// In some code pages a shift ("+" in UTF-7, "~{" in HZ, an escape in ISO-2022) makes the ASCII
+// bytes after it mean other characters. What such a file reads as could not be written back one
+// character at a time, so these pages are refused. UTF-16 and UTF-32 do not carry ASCII as bytes
+// at all, and are written whole.
+bool shiftsAscii(const QString& encoding)
+{
+    const QString name = encoding.toLower();
+    if (name.startsWith(QLatin1String("utf-16")) || name.startsWith(QLatin1String("utf-32")))
+        return false;
+    static const QByteArray probe("+AGE-~{a~}\x1b$Ba\x1b(Ba");
+    QStringDecoder decoder(encoding.toLatin1().constData(), QStringDecoder::Flag::Stateless);
+    const QString text = decoder(probe);
+    return decoder.hasError() || text != QLatin1String(probe);
+}
+
+} // namespace
+
 bool ConfigFileWriter::canWriteIn(const QString& encoding)
 {
     if (CodePageNames::isCp1251(encoding) || CodePageNames::isUtf8(encoding))
@@ -295,7 +314,7 @@ bool ConfigFileWriter::canWriteIn(const QString& encoding)
     // Only a name of XML's own form: Qt's lookup skips punctuation, so "koi`8-r" would find a
     // code page, and a file saved under that name would not read back.
     static const QRegularExpression xmlName(QStringLiteral("^[A-Za-z][A-Za-z0-9._-]*$"));
-    return xmlName.match(encoding).hasMatch() && QtPage(encoding).valid();
+    return xmlName.match(encoding).hasMatch() && QtPage(encoding).valid() && !shiftsAscii(encoding);
 }
 
 Result<QByteArray> ConfigFileWriter::toBytes(const ConfigDocument& document)
