@@ -71,10 +71,10 @@ bool wholeLineReply(const QString& line, QLatin1String tag, ReplyMatch* match)
 
 QRegularExpression compile(const QString& text)
 {
-    // No multi-line option: "^" asserts the start of the line handed in, never an offset.
-    QRegularExpression regex(text, QRegularExpression::DotMatchesEverythingOption);
-    regex.optimize();
-    return regex;
+    // No multi-line option: "^" asserts the start of the line handed in, never an offset. The
+    // pattern is compiled (and JIT-compiled) on its first match rather than here: the grammar is
+    // built with the window, and compiling every pattern then cost about a millisecond of start-up.
+    return QRegularExpression(text, QRegularExpression::DotMatchesEverythingOption);
 }
 
 } // namespace

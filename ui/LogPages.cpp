@@ -17,7 +17,7 @@ LogPages::LogPages(WindowActions& actions, QWidget* parent) : QTabWidget(parent)
 {
     setObjectName(QStringLiteral("PageControl1"));
 
-    m_memoFull = new RichLogView;
+    m_memoFull = new RichLogView(this);
     m_memoFull->setObjectName(QStringLiteral("MemoFull"));
     m_memoFull->setReadOnly(true);
     QPalette white = m_memoFull->palette();
@@ -26,7 +26,7 @@ LogPages::LogPages(WindowActions& actions, QWidget* parent) : QTabWidget(parent)
     m_memoFull->setPalette(white);
     addPage("TabSheet1", QT_TR_NOOP("Лог"), m_memoFull);
 
-    m_setLog = new RichLogView;
+    m_setLog = new RichLogView(this);
     m_setLog->setObjectName(QStringLiteral("SetLog"));
     addPage("TabSheet2", QT_TR_NOOP("Ответы устройства"), m_setLog);
 

@@ -106,9 +106,9 @@ void TForm1::createPanels()
     m_portStrip->finishRows();
 
     m_pages = new LogPages(*m_actions, this);
-    m_treeView = new ParameterTree;
-    m_panelEdit = new ParameterEditor(*m_context, *m_session, *m_prompts);
-    m_configurationPage = new ConfigurationPage(m_treeView, m_panelEdit);
+    m_treeView = new ParameterTree(m_pages);
+    m_panelEdit = new ParameterEditor(*m_context, *m_session, *m_prompts, m_pages);
+    m_configurationPage = new ConfigurationPage(m_treeView, m_panelEdit, m_pages);
     m_pages->addConfigurationPage(m_configurationPage);
 
     m_quickCommands = new QuickCommandPanel(
