@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <cstdio>
 #include <exception>
+#include <memory>
 
 namespace {
 
@@ -38,19 +39,17 @@ int main(int argc, char* argv[])
     ZrApplication app(argc, argv);
     zr::setApplicationIdentity();
 
-    // "--lang ru|en|system" holds for this run only; without it the stored choice does.
+    // "--lang ru|en|system" holds for this run only; without it the stored choice does. The
+    // settings file is read once, here, and the window goes on with what was read.
+    auto settings = std::make_unique<zr::AppSettings>();
     QStringList arguments = QApplication::arguments();
-    const zr::Result<QString> taken = zr::Language::takeOption(arguments);
-    if (!taken) {
-        std::fprintf(stderr, "zrconfig: %s\n", qPrintable(taken.error()));
+    const zr::Outcome language = zr::Language::applyForRun(arguments, *settings, zr::Language::QtTexts::Follow);
+    if (!language) {
+        std::fprintf(stderr, "zrconfig: %s\n", qPrintable(language.error()));
         return 1;
     }
-    QString language = taken.value();
-    if (language.isEmpty())
-        language = zr::AppSettings().value(zr::Setting::Language);
-    zr::Language::apply(language);
 
-    zr::TForm1 form;
+    zr::TForm1 form(std::move(settings));
     zr::FirstPaintProbe::install(form);
     form.show();
     return QApplication::exec();

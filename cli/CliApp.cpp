@@ -64,15 +64,11 @@ int CliApp::run(const QStringList& givenArguments)
 {
     // The language of the engine's messages; the command line's own texts are English either way.
     QStringList arguments = givenArguments;
-    const Result<QString> taken = Language::takeOption(arguments);
-    if (!taken) {
-        m_console.error(taken.error());
+    const Outcome language = Language::applyForRun(arguments, AppSettings(), Language::QtTexts::Keep);
+    if (!language) {
+        m_console.error(language.error());
         return ExitUsage;
     }
-    QString language = taken.value();
-    if (language.isEmpty())
-        language = AppSettings().value(Setting::Language);
-    Language::apply(language, Language::QtTexts::Keep);
 
     const QStringList args = arguments.mid(1);
     qsizetype commandIndex = -1;

@@ -1,5 +1,7 @@
 #include "settings/Language.h"
 
+#include "settings/AppSettings.h"
+
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -114,6 +116,16 @@ Result<QString> Language::takeOption(QStringList& arguments)
         return lowered;
     }
     return QString();
+}
+
+Outcome Language::applyForRun(QStringList& arguments, const AppSettings& settings, QtTexts qtTexts)
+{
+    const Result<QString> taken = takeOption(arguments);
+    if (!taken)
+        return Failure{taken.error()};
+    const QString choice = taken.value();
+    apply(choice.isEmpty() ? settings.value(Setting::Language) : choice, qtTexts);
+    return {};
 }
 
 } // namespace zr

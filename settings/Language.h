@@ -7,6 +7,8 @@
 
 namespace zr {
 
+class AppSettings;
+
 // The language of the operator's texts. The sources are written in Russian, so Russian needs no
 // translation of ours; English comes from the translation compiled into the program, and Qt's own
 // texts (standard buttons, edit menus) from the translations Qt ships, where they are installed.
@@ -46,6 +48,10 @@ public:
     // never taken). Fails when the value is not one of ru, en, system; the choice is empty when
     // the option is absent.
     static Result<QString> takeOption(QStringList& arguments);
+
+    // The start of a run of either program: takes --lang out of the arguments and applies it, or
+    // else the choice stored in `settings`. Fails, applying nothing, on a bad --lang value.
+    static Outcome applyForRun(QStringList& arguments, const AppSettings& settings, QtTexts qtTexts);
 };
 
 } // namespace zr

@@ -43,8 +43,14 @@
 namespace zr {
 
 TForm1::TForm1(std::shared_ptr<OperatorPrompts> prompts, QWidget* parent)
+    : TForm1(std::make_unique<AppSettings>(), std::move(prompts), parent)
+{
+}
+
+TForm1::TForm1(std::unique_ptr<AppSettings> settings, std::shared_ptr<OperatorPrompts> prompts, QWidget* parent)
     : QMainWindow(parent), m_prompts(prompts ? std::move(prompts) : std::make_shared<QtOperatorPrompts>()),
-      m_programVersion(QStringLiteral(ZR_VERSION_STRING)), m_openUrl(DesktopUrlOpener())
+      m_settings(std::move(settings)), m_programVersion(QStringLiteral(ZR_VERSION_STRING)),
+      m_openUrl(DesktopUrlOpener())
 {
     setObjectName(QStringLiteral("Form1"));
     setMinimumSize(100, 100);
@@ -70,12 +76,11 @@ TForm1::TForm1(std::shared_ptr<OperatorPrompts> prompts, QWidget* parent)
     m_documentActions->setOpenDirectory(QCoreApplication::applicationDirPath());
     m_panelEdit->setItemActions(action("AGetConfigItem"), action("APutConfigItem"));
 
-    // The order of a session's start: the link and its handlers, the settings file, the window's
-    // bounds, the communication values, the tree's width, the custom command box and the ports,
-    // the receiver, the first page, the title, the log file.
+    // The order of a session's start: the link and its handlers, then from the settings file the
+    // window's bounds, the communication values, the tree's width, the custom command box and the
+    // ports, the receiver, the first page, the title, the log file.
     createEngine();
     createCompare();
-    m_settings = std::make_unique<AppSettings>();
     m_windowState.restore(*this, *m_settings);
     restoreCommunication();
     m_configurationPage->setTreeWidth(m_settings->value(Setting::TV1));

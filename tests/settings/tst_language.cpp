@@ -1,6 +1,8 @@
+#include "settings/AppSettings.h"
 #include "settings/Language.h"
 
 #include <QCoreApplication>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace zr;
@@ -69,6 +71,44 @@ private Q_SLOTS:
         QCOMPARE(taken.value(), choice);
         QCOMPARE(taken.error().isEmpty(), ok);
         QCOMPARE(arguments, left);
+    }
+
+    // The option holds for the run; without it the stored choice does; a bad option applies nothing.
+    void applyForRun_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("applied");
+        const QString program = QStringLiteral("zrconfig");
+        QTest::newRow("option over stored") << QStringList{program, QStringLiteral("--lang"), QStringLiteral("en")}
+                                            << QStringLiteral("ru") << true << QStringLiteral("en");
+        QTest::newRow("stored without option")
+            << QStringList{program} << QStringLiteral("en") << true << QStringLiteral("en");
+        QTest::newRow("nothing stored") << QStringList{program} << QString() << true << QStringLiteral("ru");
+        QTest::newRow("bad option") << QStringList{program, QStringLiteral("--lang=fr")} << QStringLiteral("en")
+                                    << false << QStringLiteral("ru");
+    }
+
+    void applyForRun()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, stored);
+        QFETCH(bool, ok);
+        QFETCH(QString, applied);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        AppSettings settings(folder.filePath(QStringLiteral("settings.ini")));
+        if (!stored.isNull())
+            settings.setValue(Setting::Language, stored);
+        Language::apply(QStringLiteral("ru"));
+        const Outcome outcome = Language::applyForRun(arguments, settings, Language::QtTexts::Keep);
+        QCOMPARE(outcome.ok(), ok);
+        QCOMPARE(outcome.error().isEmpty(), ok);
+        QCOMPARE(Language::current(), applied);
+        if (ok)
+            QCOMPARE(arguments, QStringList{QStringLiteral("zrconfig")});
+        Language::apply(QStringLiteral("ru"));
     }
 
     // The English translation is compiled in; Russian needs none and leaves the sources as written.
