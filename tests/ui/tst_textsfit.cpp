@@ -2,7 +2,8 @@
 // is set per ctest entry): a widget is at least as wide as its text needs, a wrapping label
 // as tall, or it elides on purpose and carries the whole text in its tooltip; and inside a
 // scroll area it lies within the viewport's width, since a widget there keeps its size hint
-// while the viewport cuts it.
+// while the viewport cuts it. The controls of the top strip and of the command column show
+// whole without scrolling, and the tree with its scroll bar fits the page at the designed size.
 
 #include "document/ConfigDocument.h"
 #include "settings/AppPaths.h"
@@ -17,9 +18,12 @@
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionGroupBox>
 #include <QTabWidget>
@@ -100,6 +104,39 @@ QStringList clippedTexts(const QWidget& window, const QWidget& scrolled)
     return clipped;
 }
 
+// The part of w that its ancestors up to the window leave in view, in w's coordinates.
+QRect shownPart(const QWidget* w)
+{
+    QRect shown = w->rect();
+    for (const QWidget* p = w; !p->isWindow() && p->parentWidget(); p = p->parentWidget())
+        shown &= QRect(w->mapFrom(p->parentWidget(), QPoint(0, 0)), p->parentWidget()->size());
+    return shown;
+}
+
+// The controls within `scope` of which a side is out of view (scrolled away or past the window).
+QStringList controlsCutAtASide(const QWidget& scope)
+{
+    QStringList cut;
+    for (const QWidget* w : scope.findChildren<QWidget*>()) {
+        const bool control = qobject_cast<const QLabel*>(w) || qobject_cast<const QAbstractButton*>(w) ||
+                             qobject_cast<const QComboBox*>(w) ||
+                             (qobject_cast<const QLineEdit*>(w) && !qobject_cast<const QComboBox*>(w->parentWidget()));
+        if (!control || !w->isVisibleTo(scope.window()) || w->width() <= 0)
+            continue;
+        const QRect shown = shownPart(w);
+        if (shown.isEmpty() || shown.left() > 0 || shown.right() < w->width() - 1)
+            cut << describe(w, textOf(w)) + QStringLiteral(" shows only x %1..%2").arg(shown.left()).arg(shown.right());
+    }
+    return cut;
+}
+
+// The vertical centre of a named control in the coordinates of `scope`.
+int centreIn(const QWidget& scope, const char* name)
+{
+    const auto* w = scope.findChild<QWidget*>(QLatin1String(name));
+    return w ? w->mapTo(&scope, w->rect().center()).y() : -1;
+}
+
 } // namespace
 
 class TestTextsFit final : public QObject
@@ -117,6 +154,10 @@ private Q_SLOTS:
     }
     void cleanup() { Language::apply(QString::fromLatin1(Language::Russian)); }
     void mainWindowPages();
+    void topStrips_data();
+    void topStrips();
+    void treeFitsThePage_data();
+    void treeFitsThePage();
     void editorAtDefaultSize_data();
     void editorAtDefaultSize();
     void dialogs();
@@ -139,6 +180,89 @@ void TestTextsFit::mainWindowPages()
         QStringList clipped;
         QTRY_VERIFY2_WITH_TIMEOUT((clipped = clippedTexts(form, *pages)).isEmpty(),
                                   qPrintable(clipped.join(QLatin1Char('\n'))), 2000);
+    }
+}
+
+void TestTextsFit::topStrips_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("Russian") << QString::fromLatin1(Language::Russian);
+    QTest::newRow("English") << QString::fromLatin1(Language::English);
+}
+
+// The strip "Настройки" and the command column at their designed places: every control shows
+// whole, its rows taking further lines in a narrow window rather than scrolling sideways. At the
+// default scale the strip keeps its designed height and three rows.
+void TestTextsFit::topStrips()
+{
+    QFETCH(QString, language);
+    Language::apply(language);
+    TForm1 form(std::make_shared<test::ScriptedPrompts>());
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    for (const char* name : {"GroupBox1", "GBLow"}) {
+        const auto* strip = form.findChild<QWidget*>(QLatin1String(name));
+        QVERIFY(strip);
+        QStringList cut;
+        QTRY_VERIFY2_WITH_TIMEOUT((cut = controlsCutAtASide(*strip)).isEmpty(),
+                                  qPrintable(QLatin1String(name) + QLatin1Char('\n') + cut.join(QLatin1Char('\n'))),
+                                  2000);
+    }
+    if (form.devicePixelRatio() != 1.0)
+        return;
+
+    const auto* strip = form.findChild<QWidget*>(QStringLiteral("GroupBox1"));
+    QCOMPARE(strip->height(), 113);
+    const QList<QList<const char*>> rows = {{"CBPorts", "SBPortRefresh", "SBSettings", "BPortOpen", "BPortClose",
+                                             "BReadConfig", "BSendConfig", "BStopConfig", "BOpenXML", "BSaveXML"},
+                                            {"CBTrassType", "BAutoTypeConfLoad", "DAutoDef", "EIMEI"},
+                                            {"EFW", "cbCustomCommand", "bSendCommand"}};
+    int above = -1;
+    for (const QList<const char*>& row : rows) {
+        const int centre = centreIn(*strip, row.first());
+        QVERIFY2(centre > above, row.first());
+        for (const char* name : row)
+            QVERIFY2(qAbs(centreIn(*strip, name) - centre) <= 3, name);
+        above = centre;
+    }
+}
+
+void TestTextsFit::treeFitsThePage_data()
+{
+    topStrips_data();
+}
+
+// At the designed window size the tree, under its filter bar, shows its whole viewport and its
+// sideways scroll bar: the last rows and the long labels can be reached.
+void TestTextsFit::treeFitsThePage()
+{
+    QFETCH(QString, language);
+    if (qApp->devicePixelRatio() != 1.0)
+        QSKIP("The designed size is given at the default scale; larger scales are bounded by the screen.");
+    Language::apply(language);
+    TForm1 form(std::make_shared<test::ScriptedPrompts>());
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(form.size(), QSize(869, 611));
+    form.pageControl()->setCurrentIndex(2);
+    auto* models = form.findChild<QComboBox*>(QStringLiteral("CBTrassType"));
+    QVERIFY(models);
+    // The model with the longest labels: they need the sideways scroll bar at the tree's designed width.
+    const int lumo = models->findText(QStringLiteral("Lumo"));
+    models->setCurrentIndex(lumo);
+    Q_EMIT models->activated(lumo);
+
+    ParameterTree* tree = form.treeView();
+    QTRY_VERIFY(tree->horizontalScrollBar()->isVisible());
+    for (const QWidget* part :
+         {static_cast<const QWidget*>(tree->viewport()), static_cast<const QWidget*>(tree->horizontalScrollBar())}) {
+        const QRect shown = shownPart(part);
+        QVERIFY2(shown == part->rect(), qPrintable(QStringLiteral("%1: %2x%3 of which %4x%5 in view")
+                                                       .arg(QString::fromLatin1(part->metaObject()->className()))
+                                                       .arg(part->width())
+                                                       .arg(part->height())
+                                                       .arg(shown.width())
+                                                       .arg(shown.height())));
     }
 }
 
