@@ -159,6 +159,56 @@ private Q_SLOTS:
         form.reset();
         QVERIFY(!AppSettings().contains(Setting::Language.key));
     }
+
+    void settingsRowShowsTheRunningLanguage_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("run");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("stored Russian, run in English") << "ru"
+                                                        << "en"
+                                                        << "English";
+        QTest::newRow("stored English, run in Russian") << "en"
+                                                        << "ru"
+                                                        << "Русский";
+    }
+
+    // Under a language given for one run, the dialog's row shows that language, not the stored
+    // one; OK with the row untouched keeps the stored choice, a changed row is stored.
+    void settingsRowShowsTheRunningLanguage()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, run);
+        QFETCH(QString, shown);
+        {
+            AppSettings settings;
+            settings.setValue(Setting::Language, stored);
+        }
+        // What the program does with "--lang" before it builds the window.
+        Language::apply(run);
+        auto form = std::make_unique<TForm1>(std::make_shared<test::ScriptedPrompts>());
+        QString seen;
+        QTimer::singleShot(0, form.get(), [&form, &seen]() {
+            TForm2* dialog = form->settingsDialog();
+            QTRY_VERIFY(dialog->isVisible());
+            seen = dialog->findChild<QComboBox*>(QStringLiteral("CBLanguage"))->currentText();
+            QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("BOK")), Qt::LeftButton);
+        });
+        form->findChild<QAction*>(QStringLiteral("AOpenSettingForm"))->trigger();
+        QCOMPARE(seen, shown);
+        QCOMPARE(Language::current(), run);
+        form->close();
+        form.reset();
+        QCOMPARE(AppSettings().value(Setting::Language), stored);
+
+        // The operator changes the row to the stored language: it is applied, and stays stored.
+        form = std::make_unique<TForm1>(std::make_shared<test::ScriptedPrompts>());
+        chooseInSettings(*form, stored.toLatin1().constData());
+        QCOMPARE(Language::current(), stored);
+        form->close();
+        form.reset();
+        QCOMPARE(AppSettings().value(Setting::Language), stored);
+    }
 };
 
 QTEST_MAIN(TestLanguageWindow)
