@@ -15,7 +15,7 @@ class WindowActions;
 
 // The device strip: the device-type list, identification (automatic, and with the template),
 // and the IMEI and firmware the device reported. Its controls stand in two rows of the port
-// strip, sharing them with the custom-command box.
+// strip, with the custom-command box beside them.
 class DeviceStrip final : public QObject
 {
     Q_OBJECT

@@ -29,15 +29,29 @@ void FlowLayout::addStretch()
     addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
 }
 
-void FlowLayout::addLayout(QLayout* layout)
+void FlowLayout::addWidget(QWidget* widget, int stretch)
+{
+    QLayout::addWidget(widget);
+    m_stretches.last() = std::max(0, stretch);
+}
+
+void FlowLayout::addLayout(QLayout* layout, int stretch)
 {
     addChildLayout(layout);
     addItem(layout);
+    m_stretches.last() = std::max(0, stretch);
+}
+
+void FlowLayout::setRowsLeftAligned(bool left)
+{
+    m_leftAligned = left;
+    invalidate();
 }
 
 void FlowLayout::addItem(QLayoutItem* item)
 {
     m_items.append(item);
+    m_stretches.append(0);
     invalidate();
 }
 
@@ -56,6 +70,7 @@ QLayoutItem* FlowLayout::takeAt(int index)
     if (index < 0 || index >= m_items.size())
         return nullptr;
     QLayoutItem* item = m_items.takeAt(index);
+    m_stretches.removeAt(index);
     invalidate();
     return item;
 }
@@ -127,6 +142,7 @@ int FlowLayout::arrange(const QRect& rect, bool apply) const
         int used = 0;
         int height = 0;
         int stretches = 0;
+        int factors = 0;
         int end = first;
         for (; end < total; ++end) {
             QLayoutItem* item = m_items[end];
@@ -141,18 +157,24 @@ int FlowLayout::arrange(const QRect& rect, bool apply) const
             if (used > 0 && needed > area.width())
                 break;
             used = needed;
+            factors += m_stretches[end];
             height = std::max(height, item->sizeHint().height());
         }
         if (used == 0)
             break; // only stretches are left
         if (apply) {
             const int room = std::max(0, area.width() - used);
-            int x = area.left() + (stretches == 0 ? room : 0);
+            // Who takes the room: the stretched items, else the spacers, else the side it stands off.
+            const bool toItems = factors > 0;
+            const bool toSpacers = !toItems && stretches > 0;
+            int x = area.left() + (toItems || toSpacers || m_leftAligned ? 0 : room);
+            int shared = 0;
             bool placed = false;
             for (int i = first; i < end; ++i) {
                 QLayoutItem* item = m_items[i];
                 if (isStretch(item)) {
-                    x += room / stretches;
+                    if (toSpacers)
+                        x += room / stretches;
                     continue;
                 }
                 if (item->isEmpty())
@@ -160,8 +182,16 @@ int FlowLayout::arrange(const QRect& rect, bool apply) const
                 if (placed)
                     x += gap;
                 const QSize hint = item->sizeHint();
-                const int width = std::min(hint.width(), area.width());
-                item->setGeometry(QRect(x, top + (height - hint.height()) / 2, width, hint.height()));
+                int width = std::min(hint.width(), area.width());
+                if (toItems && m_stretches[i] > 0) {
+                    shared += m_stretches[i];
+                    // Cumulative shares, so the rounding leaves no pixel over at the row's end.
+                    const int share = room * shared / factors - room * (shared - m_stretches[i]) / factors;
+                    width = std::min(width + share, item->maximumSize().width());
+                }
+                // A group of rows takes the row's height, so that its rows line up with those beside it.
+                const int itemHeight = item->layout() ? std::min(height, item->maximumSize().height()) : hint.height();
+                item->setGeometry(QRect(x, top + (height - itemHeight) / 2, width, itemHeight));
                 x += width;
                 placed = true;
             }

@@ -3,17 +3,21 @@
 #include "device/SerialLink.h"
 #include "settings/AppPaths.h"
 #include "ui/ActionBinding.h"
+#include "ui/FlowLayout.h"
 #include "ui/Retranslation.h"
 #include "ui/WindowActions.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace zr {
 
@@ -46,6 +50,61 @@ QProgressBar* makeProgressBar(QWidget* parent, const char* name)
     return bar;
 }
 
+// Gaps between controls and between rows, as the strip was designed.
+constexpr int kGap = 3;
+
+// A scroll area as tall as its wrapping contents need at its width. The contents are as wide as
+// the area, or as their widest group when the area is narrower: only then it scrolls sideways.
+class WrappingScrollArea final : public QScrollArea
+{
+public:
+    explicit WrappingScrollArea(QWidget* parent) : QScrollArea(parent) {}
+
+    void setContents(QWidget* contents)
+    {
+        setWidget(contents);
+        // The rows re-wrap when a text changes (another language): the area's height follows.
+        contents->installEventFilter(this);
+    }
+
+    bool hasHeightForWidth() const override { return widget() != nullptr; }
+
+    int heightForWidth(int width) const override
+    {
+        const int least = widget()->minimumSizeHint().width();
+        const int height = widget()->heightForWidth(std::max(width, least));
+        return width < least ? height + horizontalScrollBar()->sizeHint().height() : height;
+    }
+
+    QSize sizeHint() const override
+    {
+        const int width = widget()->sizeHint().width();
+        return {width, heightForWidth(width)};
+    }
+
+    QSize minimumSizeHint() const override
+    {
+        return {QScrollArea::minimumSizeHint().width(), heightForWidth(widget()->sizeHint().width())};
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == widget() && event->type() == QEvent::LayoutRequest)
+            updateGeometry();
+        return QScrollArea::eventFilter(watched, event);
+    }
+};
+
+// Controls that stay together on one line: a list with its buttons, a pair of actions.
+QHBoxLayout* group(std::initializer_list<QWidget*> widgets)
+{
+    auto* layout = new QHBoxLayout;
+    for (QWidget* widget : widgets)
+        layout->addWidget(widget);
+    return layout;
+}
+
 } // namespace
 
 PortStrip::PortStrip(WindowActions& actions, QWidget* parent)
@@ -53,11 +112,12 @@ PortStrip::PortStrip(WindowActions& actions, QWidget* parent)
 {
     KeepTranslated(this, [this] { setTitle(tr("Настройки")); });
     setObjectName(QStringLiteral("GroupBox1"));
-    setFixedHeight(113);
+    // The designed height holds the three rows; a narrow window wraps them into more lines.
+    setMinimumHeight(113);
     auto* groupLayout = new QVBoxLayout(this);
     groupLayout->setContentsMargins(2, 2, 2, 2);
 
-    auto* scroll = new QScrollArea(this);
+    auto* scroll = new WrappingScrollArea(this);
     scroll->setObjectName(QStringLiteral("ScrollBox1"));
     scroll->setFrameShape(QFrame::NoFrame);
     // Tab goes to the controls; the area scrolls to show the one that has the focus.
@@ -69,18 +129,16 @@ PortStrip::PortStrip(WindowActions& actions, QWidget* parent)
 
     m_contents = new QWidget(scroll);
     m_contents->setObjectName(QStringLiteral("ScrollBoxContents"));
-    scroll->setWidget(m_contents);
     auto* rows = new QVBoxLayout(m_contents);
     rows->setContentsMargins(2, 0, 2, 0);
-    rows->setSpacing(3);
+    rows->setSpacing(kGap);
 
-    auto* row = new QHBoxLayout;
     m_cbPorts = new QComboBox(m_contents);
     m_cbPorts->setObjectName(QStringLiteral("CBPorts"));
     m_cbPorts->setEditable(false);
     m_cbPorts->setMinimumWidth(130);
     m_cbPorts->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    row->addWidget(m_cbPorts);
+    QList<QWidget*> portTools;
     // The two icon-only buttons are named for screen readers by their hints.
     for (const auto& [name, action] :
          {std::pair{"SBPortRefresh", "APortRefreshBtn"}, std::pair{"SBSettings", "AOpenSettingBtn"}}) {
@@ -88,28 +146,49 @@ PortStrip::PortStrip(WindowActions& actions, QWidget* parent)
         QToolButton* button = makeToolButton(m_contents, name, source);
         button->setAccessibleName(source->toolTip());
         connect(source, &QAction::changed, button, [button, source] { button->setAccessibleName(source->toolTip()); });
-        row->addWidget(button);
+        portTools.append(button);
     }
-    row->addWidget(makeButton(m_contents, "BPortOpen", actions.action("APortOpen")));
-    row->addWidget(makeButton(m_contents, "BPortClose", actions.action("APortClose")));
     m_bReadConfig = makeButton(m_contents, "BReadConfig", actions.action("AGetConfig"));
-    row->addWidget(m_bReadConfig);
     m_bSendConfig = makeButton(m_contents, "BSendConfig", actions.action("APutConfig"));
-    row->addWidget(m_bSendConfig);
-    row->addWidget(makeButton(m_contents, "BStopConfig", actions.action("AStopOperation")));
-    row->addWidget(makeButton(m_contents, "BOpenXML", actions.action("ALoadConfig")));
-    row->addWidget(makeButton(m_contents, "BSaveXML", actions.action("ASaveConfig")));
-    row->addStretch(1);
-    rows->addLayout(row);
+    auto* first = new FlowLayout;
+    first->setSpacing(kGap);
+    first->setRowsLeftAligned(true);
+    first->addLayout(group({m_cbPorts, portTools[0], portTools[1]}));
+    first->addLayout(group({makeButton(m_contents, "BPortOpen", actions.action("APortOpen")),
+                            makeButton(m_contents, "BPortClose", actions.action("APortClose"))}));
+    first->addLayout(
+        group({m_bReadConfig, m_bSendConfig, makeButton(m_contents, "BStopConfig", actions.action("AStopOperation"))}));
+    first->addLayout(group({makeButton(m_contents, "BOpenXML", actions.action("ALoadConfig")),
+                            makeButton(m_contents, "BSaveXML", actions.action("ASaveConfig"))}));
+    rows->addLayout(first);
 
     // The progress bars are not in the layout: they are laid over their buttons while running.
     m_pbRead = makeProgressBar(m_contents, "PBRead");
     m_pbSend = makeProgressBar(m_contents, "PBSend");
+    m_bReadConfig->installEventFilter(this);
+    m_bSendConfig->installEventFilter(this);
 
+    // The device's rows and the custom command's beside them; in a narrow window the command's
+    // caption and box go below the device's rows together.
     m_deviceRow = new QHBoxLayout;
-    rows->addLayout(m_deviceRow);
     m_firmwareRow = new QHBoxLayout;
-    rows->addLayout(m_firmwareRow);
+    auto* device = new QVBoxLayout;
+    device->addLayout(m_deviceRow);
+    device->addLayout(m_firmwareRow);
+    m_commandCaptionRow = new QHBoxLayout;
+    m_commandRow = new QHBoxLayout;
+    auto* command = new QVBoxLayout;
+    command->addLayout(m_commandCaptionRow);
+    command->addLayout(m_commandRow);
+    auto* second = new FlowLayout;
+    second->setSpacing(kGap);
+    second->setRowsLeftAligned(true);
+    // The room a wide window leaves goes to the firmware field and the command box, as before.
+    second->addLayout(device, 2);
+    second->addLayout(command, 1);
+    rows->addLayout(second);
+    rows->addStretch(1);
+    scroll->setContents(m_contents);
 }
 
 // A list still being asked for is waited for: the thread must not outlive the strip.
@@ -118,7 +197,7 @@ PortStrip::~PortStrip() = default;
 void PortStrip::finishRows()
 {
     m_deviceRow->addStretch(1);
-    m_firmwareRow->addStretch(0);
+    m_commandCaptionRow->addStretch(1);
 }
 
 QStringList PortStrip::listPorts()
@@ -174,11 +253,26 @@ void PortStrip::setPortChoiceEnabled(bool enabled)
 void PortStrip::showProgress(bool reading)
 {
     m_activeBar = reading ? m_pbRead : m_pbSend;
-    m_activeBar->setGeometry((reading ? m_bReadConfig : m_bSendConfig)->geometry());
+    m_activeButton = reading ? m_bReadConfig : m_bSendConfig;
+    placeProgress();
     m_activeBar->setValue(0);
     m_activeBar->show();
     m_activeBar->raise();
     m_activeBar->repaint();
+}
+
+void PortStrip::placeProgress()
+{
+    if (m_activeBar && m_activeButton)
+        m_activeBar->setGeometry(m_activeButton->geometry());
+}
+
+bool PortStrip::eventFilter(QObject* watched, QEvent* event)
+{
+    // The rows wrap anew when the window is resized: the bar moves with its button.
+    if (watched == m_activeButton && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        placeProgress();
+    return QGroupBox::eventFilter(watched, event);
 }
 
 void PortStrip::setProgress(int percent)
@@ -197,6 +291,7 @@ void PortStrip::hideProgress()
     m_activeBar->setValue(0);
     m_activeBar->hide();
     m_activeBar = nullptr;
+    m_activeButton = nullptr;
 }
 
 } // namespace zr

@@ -107,7 +107,7 @@ void TForm1::createPanels()
     m_deviceStrip = new DeviceStrip(*m_actions, m_portStrip->contents());
     m_commandBox = new CustomCommandBox(*m_actions, m_portStrip->contents());
     m_deviceStrip->placeIn(m_portStrip->deviceRow(), m_portStrip->firmwareRow());
-    m_commandBox->placeIn(m_portStrip->deviceRow(), m_portStrip->firmwareRow());
+    m_commandBox->placeIn(m_portStrip->commandCaptionRow(), m_portStrip->commandRow());
     m_portStrip->finishRows();
 
     m_pages = new LogPages(*m_actions, this);
