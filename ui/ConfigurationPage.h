@@ -1,35 +1,32 @@
 #pragma once
 
-#include <QSplitter>
+#include <QWidget>
 
 namespace zr {
 
+class ConfigurationSplitter;
 class ParameterEditor;
 class ParameterTree;
 class TreePane;
 
-// The configuration page: the parameter tree, with its filter bar above it, beside the editor
-// panel. The tree's column keeps the width the operator gave it across sessions.
-class ConfigurationPage final : public QSplitter
+// The configuration page: the tree's filter bar across the top, and below it the parameter tree
+// beside the editor panel. The tree's column keeps the width the operator gave it across sessions.
+class ConfigurationPage final : public QWidget
 {
     Q_OBJECT
 public:
     ConfigurationPage(ParameterTree* tree, ParameterEditor* editor, QWidget* parent = nullptr);
 
     // A splitter is sized only once it is first shown: the width is applied then.
-    void setTreeWidth(int width) { m_treeWidth = width; }
+    void setTreeWidth(int width);
     // The width to store: the one shown, or the one restored when the page never showed.
     int treeWidth() const;
 
     TreePane* treePane() const { return m_treePane; }
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     TreePane* m_treePane;
-    int m_treeWidth = 0;
-    bool m_treeWidthApplied = false;
+    ConfigurationSplitter* m_splitter;
 };
 
 } // namespace zr

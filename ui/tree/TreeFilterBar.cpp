@@ -1,5 +1,6 @@
 #include "ui/tree/TreeFilterBar.h"
 
+#include "ui/FlowLayout.h"
 #include "ui/Retranslation.h"
 #include "ui/tree/ParameterFilter.h"
 
@@ -9,24 +10,26 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QShortcut>
-#include <QVBoxLayout>
 
 namespace zr {
 
 TreeFilterBar::TreeFilterBar(ParameterFilter& filter, QWidget* parent) : QWidget(parent), m_filter(filter)
 {
     setObjectName(QStringLiteral("TreeFilterBar"));
-    auto* layout = new QVBoxLayout(this);
+    // One row across the page, so the tree below keeps its height; a narrow page wraps it.
+    auto* layout = new FlowLayout(this);
     layout->setContentsMargins(0, 0, 0, 2);
     layout->setSpacing(2);
+    layout->setRowsLeftAligned(true);
     m_field = new QLineEdit(this);
     m_field->setObjectName(QStringLiteral("EFilter"));
     m_field->setClearButtonEnabled(true);
     m_field->installEventFilter(this);
+    // The field with the tools that act on what it finds; the field takes the room the row leaves.
     m_tools = new QHBoxLayout;
     m_tools->setSpacing(2);
     m_tools->addWidget(m_field, 1);
-    layout->addLayout(m_tools);
+    layout->addLayout(m_tools, 1);
 
     m_onlyChanged = new QCheckBox(this);
     m_onlyChanged->setObjectName(QStringLiteral("CBOnlyChanged"));
@@ -37,7 +40,7 @@ TreeFilterBar::TreeFilterBar(ParameterFilter& filter, QWidget* parent) : QWidget
         m_onlyChanged->setToolTip(tr("Показать только параметры, отличающиеся от шаблона"));
     });
     layout->addWidget(m_onlyChanged);
-    // A line of its own, shown only while filtering: the tree column is narrow.
+    // Shown only while filtering.
     m_count = new QLabel(this);
     m_count->setObjectName(QStringLiteral("LFilterCount"));
     m_count->setVisible(false);

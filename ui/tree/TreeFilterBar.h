@@ -11,8 +11,8 @@ namespace zr {
 
 class ParameterFilter;
 
-// The search field above the tree (EFilter; Ctrl+F focuses it, Esc clears it), the "only
-// changed" switch (CBOnlyChanged) and the count of matches (LFilterCount).
+// The search field over the tree (EFilter; Ctrl+F focuses it, Esc clears it), the "only
+// changed" switch (CBOnlyChanged) and the count of matches (LFilterCount), in one row.
 class TreeFilterBar final : public QWidget
 {
     Q_OBJECT

@@ -16,7 +16,6 @@ TreePane::TreePane(ParameterTree& tree, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(m_bar);
     layout->addWidget(&m_tree, 1);
     setMinimumWidth(m_tree.minimumWidth());
 }

@@ -8,7 +8,8 @@ class ParameterFilter;
 class ParameterTree;
 class TreeFilterBar;
 
-// The tree with its filter bar above it, as one column of the configuration page.
+// The tree with its filter, as one column of the configuration page. The filter's bar is laid out
+// by the page, across its top: in the tree's narrow column it would take two rows of its height.
 class TreePane final : public QWidget
 {
     Q_OBJECT
