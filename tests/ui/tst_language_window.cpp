@@ -173,6 +173,21 @@ private Q_SLOTS:
                                                         << "Русский";
     }
 
+    // The dialog shows the running language from its making, before the window fills it for an
+    // opening: shown by itself (as the pictures are drawn), it must not offer the stored one.
+    void settingsRowShowsTheRunningLanguageOnceBuilt()
+    {
+        {
+            AppSettings settings;
+            settings.setValue(Setting::Language, QStringLiteral("ru"));
+        }
+        Language::apply(QString::fromLatin1(Language::English));
+        TForm1 form(std::make_shared<test::ScriptedPrompts>());
+        auto* row = form.settingsDialog()->findChild<QComboBox*>(QStringLiteral("CBLanguage"));
+        QCOMPARE(row->currentText(), QStringLiteral("English"));
+        QCOMPARE(form.settingsDialog()->language(), QStringLiteral("en"));
+    }
+
     // Under a language given for one run, the dialog's row shows that language, not the stored
     // one; OK with the row untouched keeps the stored choice, a changed row is stored.
     void settingsRowShowsTheRunningLanguage()
