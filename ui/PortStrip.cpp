@@ -148,14 +148,16 @@ PortStrip::PortStrip(WindowActions& actions, QWidget* parent)
         connect(source, &QAction::changed, button, [button, source] { button->setAccessibleName(source->toolTip()); });
         portTools.append(button);
     }
+    // Made in the order they stand, which is the order Tab takes.
+    QPushButton* open = makeButton(m_contents, "BPortOpen", actions.action("APortOpen"));
+    QPushButton* close = makeButton(m_contents, "BPortClose", actions.action("APortClose"));
     m_bReadConfig = makeButton(m_contents, "BReadConfig", actions.action("AGetConfig"));
     m_bSendConfig = makeButton(m_contents, "BSendConfig", actions.action("APutConfig"));
     auto* first = new FlowLayout;
     first->setSpacing(kGap);
     first->setRowsLeftAligned(true);
     first->addLayout(group({m_cbPorts, portTools[0], portTools[1]}));
-    first->addLayout(group({makeButton(m_contents, "BPortOpen", actions.action("APortOpen")),
-                            makeButton(m_contents, "BPortClose", actions.action("APortClose"))}));
+    first->addLayout(group({open, close}));
     first->addLayout(
         group({m_bReadConfig, m_bSendConfig, makeButton(m_contents, "BStopConfig", actions.action("AStopOperation"))}));
     first->addLayout(group({makeButton(m_contents, "BOpenXML", actions.action("ALoadConfig")),

@@ -143,7 +143,7 @@ void TestTabOrder::strips_data()
     QTest::addColumn<QString>("container");
     QTest::newRow("port, device and custom-command strips") << "GroupBox1";
     QTest::newRow("quick-command panel") << "GBLow";
-    QTest::newRow("tree pane") << "TreePane";
+    QTest::newRow("filter bar, tree and editor") << "ConfigurationPage";
     QTest::newRow("editor") << "PanelEdit";
 }
 
