@@ -20,6 +20,8 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent), m_ui(std::make_unique<Ui::TFo
     const char* const languages[] = {Language::Russian, Language::English, Language::System};
     for (int i = 0; i < 3; ++i)
         m_ui->CBLanguage->setItemData(i, QString::fromLatin1(languages[i]));
+    // The language the program runs in, which a choice for one run may have set apart from the stored one.
+    setLanguage(Language::choice());
     KeepTranslated(this, [this] {
         m_ui->retranslateUi(this);
         const QString inFlight =

@@ -10,6 +10,7 @@
 #include "sim/VirtualTracker.h"
 #include "support/ScriptedPrompts.h"
 #include "ui/ParameterTree.h"
+#include "ui/SafeWriter.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
@@ -98,9 +99,15 @@ int main(int argc, char* argv[])
                         dialog->tableModel()->setChecked(rows[i].id, true);
                     shown = dialog;
                 }
-            } else if (mode == QLatin1String("settings") || mode == QLatin1String("about")) {
-                shown = mode == QLatin1String("settings") ? static_cast<QWidget*>(form.settingsDialog())
-                                                          : static_cast<QWidget*>(form.aboutBox());
+            } else if (mode == QLatin1String("settings")) {
+                // Filled as the window fills it for an opening.
+                zr::TForm2* dialog = form.settingsDialog();
+                dialog->load(form.communication());
+                dialog->loadSafeWriting(form.safeWriter().settings());
+                shown = dialog;
+                shown->show();
+            } else if (mode == QLatin1String("about")) {
+                shown = form.aboutBox();
                 shown->show();
             }
             QTimer::singleShot(100, &form, [&, shown]() {
