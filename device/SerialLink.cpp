@@ -7,11 +7,6 @@
 #include <QSerialPort>
 #include <QSerialPortInfo>
 #include <algorithm>
-#include <cerrno>
-
-#ifdef Q_OS_UNIX
-#include <unistd.h>
-#endif
 
 namespace zr {
 
@@ -167,54 +162,10 @@ void SerialLink::SendCommand(const QString& text)
     if (!Connected())
         return;
     m_log.LogWrite(LogChannel::Replies, DeviceCommands::MaskedEcho(text), true, LogColours::clGreen);
-    const QByteArray bytes = DeviceCommands::EncodeLine(text);
-    if (!m_port) {
-        m_device->write(bytes);
-        return;
-    }
-    const qint64 written = writeStraight(bytes);
-    if (written < 0) {
-        deviceFailed(qt_error_string(errno));
-        return;
-    }
-    if (written == bytes.size())
-        return;
-    m_port->write(bytes.constData() + written, bytes.size() - written);
+    m_device->write(DeviceCommands::EncodeLine(text));
     // The line goes out now rather than on the port's next write notification.
-    m_port->flush();
-}
-
-qint64 SerialLink::writeStraight(const QByteArray& bytes)
-{
-#ifdef Q_OS_UNIX
-    // Through the port, every line arms its write notifier and disarms it once the line is out,
-    // and on the GLib event loop each of the two wakes the loop once more: a fifth of the system
-    // calls of a bulk read. Written straight to the descriptor, a line that the terminal takes at
-    // once costs none of that; what it does not take queues in the port as before. Straight only
-    // when nothing is queued already, so that lines never overtake each other.
-    if (m_port->bytesToWrite() > 0)
-        return 0;
-    const int fd = int(m_port->handle());
-    if (fd < 0)
-        return 0;
-    qint64 done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n > 0) {
-            done += n;
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else if (n == 0 || errno == EAGAIN || errno == EWOULDBLOCK) {
-            break;
-        } else {
-            return -1;
-        }
-    }
-    return done;
-#else
-    Q_UNUSED(bytes);
-    return 0;
-#endif
+    if (m_port)
+        m_port->flush();
 }
 
 void SerialLink::ASendPassExecute()

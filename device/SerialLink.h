@@ -69,9 +69,6 @@ private:
     void closePort();
     void deviceFailed(const QString& reason);
     void wireDevice(QIODevice* device);
-    // Writes the bytes straight to the open port's descriptor as far as it takes them; the count
-    // written, or -1 when the descriptor failed (errno tells why).
-    qint64 writeStraight(const QByteArray& bytes);
 
     DeviceContext& m_context;
     LogSink& m_log;
