@@ -43,14 +43,14 @@
 namespace zr {
 
 TForm1::TForm1(std::shared_ptr<OperatorPrompts> prompts, QWidget* parent)
-    : TForm1(std::make_unique<AppSettings>(), std::move(prompts), parent)
+    : TForm1(std::unique_ptr<AppSettings>(), std::move(prompts), parent)
 {
 }
 
 TForm1::TForm1(std::unique_ptr<AppSettings> settings, std::shared_ptr<OperatorPrompts> prompts, QWidget* parent)
     : QMainWindow(parent), m_prompts(prompts ? std::move(prompts) : std::make_shared<QtOperatorPrompts>()),
-      m_settings(std::move(settings)), m_programVersion(QStringLiteral(ZR_VERSION_STRING)),
-      m_openUrl(DesktopUrlOpener())
+      m_settings(settings ? std::move(settings) : std::make_unique<AppSettings>()),
+      m_programVersion(QStringLiteral(ZR_VERSION_STRING)), m_openUrl(DesktopUrlOpener())
 {
     setObjectName(QStringLiteral("Form1"));
     setMinimumSize(100, 100);

@@ -52,7 +52,8 @@ class TForm1 final : public QMainWindow, public EngineNotifier
 public:
     // Without prompts the real message boxes and file dialogs are used.
     explicit TForm1(std::shared_ptr<OperatorPrompts> prompts = nullptr, QWidget* parent = nullptr);
-    // On settings already read (the program reads them before the window, for the language).
+    // On settings already read (the program reads them before the window, for the language);
+    // without them the window reads the settings file itself.
     explicit TForm1(std::unique_ptr<AppSettings> settings, std::shared_ptr<OperatorPrompts> prompts = nullptr,
                     QWidget* parent = nullptr);
     ~TForm1() override;
