@@ -154,6 +154,16 @@ bool measure(const QString& platform, int runs, const Program& minimal, const Pr
     std::printf("%-10s ratio (target at most 1.25): wall %.2f, processor %.2f, main thread %.2f\n", qPrintable(name),
                 median(b.wall) / median(a.wall), median(b.process) / median(a.process),
                 median(b.mainThread) / median(a.mainThread));
+    // Each start against the minimal start just before it: the machine's speed drifts over a
+    // series (other work on a shared host), and a pair shares the moment it was taken in.
+    std::vector<double> wallRatios;
+    std::vector<double> threadRatios;
+    for (size_t i = 0; i < a.wall.size(); ++i) {
+        wallRatios.push_back(b.wall[i] / a.wall[i]);
+        threadRatios.push_back(b.mainThread[i] / a.mainThread[i]);
+    }
+    std::printf("%-10s median of paired ratios: wall %.2f, main thread %.2f\n", qPrintable(name), median(wallRatios),
+                median(threadRatios));
     std::fflush(stdout);
     return true;
 }
