@@ -10,28 +10,8 @@
 
 namespace zr {
 
-// The tree's column beside the editor, given the tree's width when it is first shown.
-class ConfigurationSplitter final : public QSplitter
-{
-public:
-    ConfigurationSplitter() : QSplitter(Qt::Horizontal) {}
-
-    int treeWidth = 0;
-    bool treeWidthApplied = false;
-
-protected:
-    void showEvent(QShowEvent* event) override
-    {
-        QSplitter::showEvent(event);
-        if (!treeWidthApplied) {
-            treeWidthApplied = true;
-            setSizes({treeWidth, qMax(1, width() - treeWidth - handleWidth())});
-        }
-    }
-};
-
 ConfigurationPage::ConfigurationPage(ParameterTree* tree, ParameterEditor* editor, QWidget* parent)
-    : QWidget(parent), m_treePane(new TreePane(*tree)), m_splitter(new ConfigurationSplitter)
+    : QWidget(parent), m_treePane(new TreePane(*tree)), m_splitter(new QSplitter(Qt::Horizontal))
 {
     setObjectName(QStringLiteral("ConfigurationPage"));
     m_splitter->setObjectName(QStringLiteral("Splitter1"));
@@ -56,14 +36,19 @@ ConfigurationPage::ConfigurationPage(ParameterTree* tree, ParameterEditor* edito
     layout->addWidget(m_splitter, 1);
 }
 
-void ConfigurationPage::setTreeWidth(int width)
-{
-    m_splitter->treeWidth = width;
-}
-
 int ConfigurationPage::treeWidth() const
 {
-    return m_splitter->treeWidthApplied ? m_treePane->width() : m_splitter->treeWidth;
+    return m_treeWidthApplied ? m_treePane->width() : m_treeWidth;
+}
+
+void ConfigurationPage::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The splitter, shown and laid out before its page, has its width by now.
+    if (!m_treeWidthApplied) {
+        m_treeWidthApplied = true;
+        m_splitter->setSizes({m_treeWidth, qMax(1, m_splitter->width() - m_treeWidth - m_splitter->handleWidth())});
+    }
 }
 
 } // namespace zr

@@ -2,9 +2,10 @@
 
 #include <QWidget>
 
+class QSplitter;
+
 namespace zr {
 
-class ConfigurationSplitter;
 class ParameterEditor;
 class ParameterTree;
 class TreePane;
@@ -18,15 +19,20 @@ public:
     ConfigurationPage(ParameterTree* tree, ParameterEditor* editor, QWidget* parent = nullptr);
 
     // A splitter is sized only once it is first shown: the width is applied then.
-    void setTreeWidth(int width);
+    void setTreeWidth(int width) { m_treeWidth = width; }
     // The width to store: the one shown, or the one restored when the page never showed.
     int treeWidth() const;
 
     TreePane* treePane() const { return m_treePane; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     TreePane* m_treePane;
-    ConfigurationSplitter* m_splitter;
+    QSplitter* m_splitter;
+    int m_treeWidth = 0;
+    bool m_treeWidthApplied = false;
 };
 
 } // namespace zr

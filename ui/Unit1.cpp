@@ -601,12 +601,18 @@ void TForm1::CBTrassTypeSelect()
 
 // ---- dialogs ----
 
-void TForm1::AOpenSettingFormExecute()
+TForm2* TForm1::filledSettingsDialog()
 {
     TForm2* dialog = settingsDialog();
     dialog->load(m_comm);
     dialog->loadSafeWriting(m_safeWriter->settings());
     dialog->setLanguage(Language::choice());
+    return dialog;
+}
+
+void TForm1::AOpenSettingFormExecute()
+{
+    TForm2* dialog = filledSettingsDialog();
     if (dialog->exec() != QDialog::Accepted)
         return;
     setCommunication(dialog->values());

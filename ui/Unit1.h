@@ -74,6 +74,8 @@ public:
     QComboBox* deviceTypeBox() const;
     QTabWidget* pageControl() const;
     TForm2* settingsDialog();
+    // The settings dialog filled with the values in use, as every opening shows it.
+    TForm2* filledSettingsDialog();
     TAboutBox* aboutBox();
     QAction* action(const char* name) const;
     WindowActions& windowActions() { return *m_actions; }

@@ -10,7 +10,6 @@
 #include "sim/VirtualTracker.h"
 #include "support/ScriptedPrompts.h"
 #include "ui/ParameterTree.h"
-#include "ui/SafeWriter.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
@@ -100,11 +99,7 @@ int main(int argc, char* argv[])
                     shown = dialog;
                 }
             } else if (mode == QLatin1String("settings")) {
-                // Filled as the window fills it for an opening.
-                zr::TForm2* dialog = form.settingsDialog();
-                dialog->load(form.communication());
-                dialog->loadSafeWriting(form.safeWriter().settings());
-                shown = dialog;
+                shown = form.filledSettingsDialog();
                 shown->show();
             } else if (mode == QLatin1String("about")) {
                 shown = form.aboutBox();
