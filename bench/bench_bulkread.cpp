@@ -41,13 +41,25 @@ public:
     void LogWrite(LogChannel, const QString&, bool, LogColour) override {}
 };
 
-double cpuSeconds()
+// The engine's processor time and the times it slept and was woken (voluntary context switches).
+// A transfer cannot wake less than once per reply line the tracker sends, so the processor time
+// per wake-up is what a faster engine could still cut; the rest is the machine's price of a
+// wake-up.
+struct CpuUse
 {
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
+    double seconds = 0;
+    long wakeUps = 0;
+
+    static CpuUse now()
+    {
+        rusage usage{};
+        ::getrusage(RUSAGE_SELF, &usage);
+        return {double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                    double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6,
+                usage.ru_nvcsw};
+    }
+    CpuUse operator-(const CpuUse& before) const { return {seconds - before.seconds, wakeUps - before.wakeUps}; }
+};
 
 // Child mode: serve the tracker until the parent closes our stdin.
 int serveTracker(int argc, char** argv)
@@ -148,14 +160,16 @@ void BenchBulkRead::lumoAt115200()
     QList<double> sawRatios;
     QList<double> duplexRatios;
     QList<double> cpuShares;
+    QList<long> wakeUps;
     QList<qint64> wallMs;
     for (int run = 0; run < kRuns; ++run) {
         QElapsedTimer wall;
-        const double cpuBefore = cpuSeconds();
+        const CpuUse cpuBefore = CpuUse::now();
         wall.start();
         const BulkTransfer::Outcome outcome = reading ? bulk.AGetConfigExecute() : bulk.APutConfigExecute();
         const qint64 wallNs = wall.nsecsElapsed();
-        const double cpu = cpuSeconds() - cpuBefore;
+        const CpuUse use = CpuUse::now() - cpuBefore;
+        const double cpu = use.seconds;
         QVERIFY2(outcome.failedIds.isEmpty(), qPrintable(outcome.failedIds.join(',')));
 
         qint64 sent =
@@ -176,19 +190,23 @@ void BenchBulkRead::lumoAt115200()
         duplexRatios.append(wallSeconds / duplexSeconds);
         wallMs.append(wallNs / 1000000);
         cpuShares.append(cpu / wallSeconds);
+        wakeUps.append(use.wakeUps);
         qInfo("run %d: %d parameters in %d lines, %lld bytes sent, %lld received; wall %.3f s; send-and-wait "
-              "bound %.3f s (ratio %.3f); full-duplex bound %.3f s (ratio %.3f); CPU %.3f s = %.2f %% of wall",
+              "bound %.3f s (ratio %.3f); full-duplex bound %.3f s (ratio %.3f); CPU %.3f s = %.2f %% of wall; "
+              "woken %ld times, %.0f us of CPU a wake-up",
               run + 1, int(entries.size()), int(bulk.sentLines().size()), sent, received, wallSeconds, sawSeconds,
-              wallSeconds / sawSeconds, duplexSeconds, wallSeconds / duplexSeconds, cpu, 100.0 * cpu / wallSeconds);
+              wallSeconds / sawSeconds, duplexSeconds, wallSeconds / duplexSeconds, cpu, 100.0 * cpu / wallSeconds,
+              use.wakeUps, use.wakeUps > 0 ? 1e6 * cpu / double(use.wakeUps) : 0.0);
     }
     std::sort(sawRatios.begin(), sawRatios.end());
     std::sort(duplexRatios.begin(), duplexRatios.end());
     std::sort(cpuShares.begin(), cpuShares.end());
+    std::sort(wakeUps.begin(), wakeUps.end());
     std::sort(wallMs.begin(), wallMs.end());
     qInfo("%s, %d in flight, median of %d runs: wall %lld ms, %.3f x send-and-wait bound, %.3f x full-duplex "
-          "bound, CPU %.2f %% of wall",
+          "bound, CPU %.2f %% of wall, woken %ld times",
           reading ? "read" : "write", inFlight, kRuns, wallMs.at(kRuns / 2), sawRatios.at(kRuns / 2),
-          duplexRatios.at(kRuns / 2), 100.0 * cpuShares.at(kRuns / 2));
+          duplexRatios.at(kRuns / 2), 100.0 * cpuShares.at(kRuns / 2), wakeUps.at(kRuns / 2));
     link.APortCloseExecute();
 }
 
