@@ -143,6 +143,8 @@ private Q_SLOTS:
     void refusedInput();
     void unrepresentableCharacters_data();
     void unrepresentableCharacters();
+    void unwritableNameFailsTheSave_data();
+    void unwritableNameFailsTheSave();
     void nulInsideValueSurvives();
     void failedSaveKeepsPreviousFile_data();
     void failedSaveKeepsPreviousFile();
@@ -378,6 +380,9 @@ void TestConfigFile::unrepresentableCharacters_data()
                                     << QByteArray("d=\"ok \xF0\x9F\x98\x80!\"");
     QTest::newRow("Cyrillic in ISO-8859-1")
         << QStringLiteral("ISO-8859-1") << QStringLiteral("Жé") << QByteArray("d=\"&#1046;\xe9\"");
+    // Qt reads a lone U+FEFF as a byte-order mark; it is still a character of the value.
+    QTest::newRow("zero-width no-break space in ISO-8859-1")
+        << QStringLiteral("ISO-8859-1") << QStringLiteral("a\uFEFFb") << QByteArray("d=\"a&#65279;b\"");
 }
 
 void TestConfigFile::unrepresentableCharacters()
@@ -398,6 +403,30 @@ void TestConfigFile::unrepresentableCharacters()
     QVERIFY(ConfigFileReader::readFile(path, back).ok());
     QCOMPARE(back.RootElement()->attribute(QStringLiteral("d")), value);
     QCOMPARE(ConfigFileWriter::toBytes(back).value(), bytes);
+}
+
+// A name has no character references: one the file's code page cannot hold fails the save with a
+// message, instead of being written without the character (as another name, or none).
+void TestConfigFile::unwritableNameFailsTheSave_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    // The byte-order mark has the file read as UTF-8, but it is saved in the code page it names.
+    QTest::newRow("declaration attribute behind a UTF-8 byte-order mark")
+        << QByteArray("\xEF\xBB\xBF<?xml version=\"1.0\" \xEF\xBB\xBF"
+                      "encoding=\"x y\" encoding=\"windows-1252\"?><a/>");
+    QTest::newRow("element in ISO-8859-1")
+        << QByteArray("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><\xEF\xBB\xBF"
+                      "a/>");
+}
+
+void TestConfigFile::unwritableNameFailsTheSave()
+{
+    QFETCH(QByteArray, bytes);
+    ConfigDocument doc;
+    QVERIFY(ConfigFileReader::readBytes(bytes, doc).ok());
+    const Result<QByteArray> written = ConfigFileWriter::toBytes(doc);
+    QVERIFY2(!written.ok(), written.ok() ? written.value().constData() : "");
+    QVERIFY2(written.error().contains(QChar(0xFEFF)), qPrintable(written.error()));
 }
 
 void TestConfigFile::nulInsideValueSurvives()
