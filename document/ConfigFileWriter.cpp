@@ -12,6 +12,7 @@
 #include <QStorageInfo>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <optional>
 #include <vector>
 
 namespace zr {
@@ -88,7 +89,7 @@ public:
         return true;
     }
 
-    QByteArray finish(QByteArray bytes) const { return bytes; }
+    std::optional<QByteArray> finish(QByteArray bytes) const { return bytes; }
 
 private:
     static constexpr char32_t kSize = 0x2200;
@@ -105,7 +106,7 @@ public:
         appendUtf8(out, c);
         return true;
     }
-    QByteArray finish(QByteArray bytes) const { return bytes; }
+    std::optional<QByteArray> finish(QByteArray bytes) const { return bytes; }
 };
 
 // Any other code page Qt knows: the layout is built in UTF-8 and converted at the end.
@@ -137,18 +138,23 @@ public:
         return true;
     }
 
-    QByteArray finish(const QByteArray& utf8) const
+    // Every character was checked on the way in; a converter that still fails fails the save
+    // rather than leave a character out of the file.
+    std::optional<QByteArray> finish(const QByteArray& utf8) const
     {
         QStringEncoder encoder(m_name.constData(), m_flags);
-        return encoder(QString::fromUtf8(utf8));
+        QByteArray bytes = encoder(QString::fromUtf8(utf8));
+        if (encoder.hasError())
+            return std::nullopt;
+        return bytes;
     }
 
 private:
     // Round trip through the converter: the only dependable test of whether it holds the character.
     bool holds(char32_t c) const
     {
-        const char32_t one[] = {c};
-        const QString s = QString::fromUcs4(one, 1);
+        // Not QString::fromUcs4, which takes a lone U+FEFF for a byte-order mark and drops it.
+        const QString s = QStringView(QChar::fromUcs4(c)).toString();
         QStringEncoder encoder(m_name.constData(), QStringEncoder::Flag::Stateless);
         QStringDecoder decoder(m_name.constData(), QStringDecoder::Flag::Stateless);
         const QByteArray bytes = encoder(s);
@@ -283,7 +289,13 @@ template <typename Page> QByteArray writeWith(const Page& page, const ConfigDocu
     LayoutWriter<Page> writer(page);
     if (!writer.write(document, out, error))
         return QByteArray();
-    return page.finish(std::move(out));
+    std::optional<QByteArray> bytes = page.finish(std::move(out));
+    if (!bytes) {
+        error = Text::tr("Документ нельзя записать в кодировке %1")
+                    .arg(document.declarationAttribute(QStringLiteral("encoding")));
+        return QByteArray();
+    }
+    return *std::move(bytes);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Any bytes, read as a configuration file: a read that succeeds must survive a save and a second
 // read unchanged, and the saved bytes must be a fixed point of the writer. A failed read must
-// leave the target document as it was.
+// leave the target document as it was. Only a file with a byte-order mark may read and then fail
+// to save, with a message.
 
 #include "document/ConfigDocument.h"
 #include "document/ConfigFileReader.h"
@@ -36,7 +37,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     touched = true;
 
     const Result<QByteArray> written = ConfigFileWriter::toBytes(first);
-    fuzz::check(written.ok(), "a document that was read can be written", written.error());
+    if (!written.ok()) {
+        // A byte-order mark decides how a file is read, but it is saved in the code page its
+        // declaration names, which need not hold every name that was read: that save fails and
+        // says so. Read in the code page it names, a file can always be saved in it.
+        const bool marked =
+            input.startsWith("\xEF\xBB\xBF") || input.startsWith("\xFF\xFE") || input.startsWith("\xFE\xFF");
+        fuzz::check(marked, "a document that was read can be written", written.error());
+        fuzz::check(!written.error().isEmpty(), "a failed save says why");
+        return 0;
+    }
     const QByteArray& saved = written.value();
 
     ConfigDocument second;

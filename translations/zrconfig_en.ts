@@ -78,6 +78,10 @@
         <source>Не удалось записать файл %1: %2</source>
         <translation>Cannot write file %1: %2</translation>
     </message>
+    <message>
+        <source>Документ нельзя записать в кодировке %1</source>
+        <translation>The document cannot be written in the %1 encoding</translation>
+    </message>
 </context>
 <context>
     <name>DeviceCatalogue</name>
