@@ -3,6 +3,7 @@
 #include "document/ConfigFileWriter.h"
 #include "document/Cp1251.h"
 #include "document/LoadErrorReport.h"
+#include "support/DocumentText.h"
 
 #include <QDir>
 #include <QFile>
@@ -146,6 +147,8 @@ private Q_SLOTS:
     void unwritableNameFailsTheSave_data();
     void unwritableNameFailsTheSave();
     void nulInsideValueSurvives();
+    void nulBesideNoncharacters_data();
+    void nulBesideNoncharacters();
     void failedSaveKeepsPreviousFile_data();
     void failedSaveKeepsPreviousFile();
     void exceptionReport_data();
@@ -440,6 +443,37 @@ void TestConfigFile::nulInsideValueSurvives()
     ConfigDocument back;
     QVERIFY(ConfigFileReader::readBytes(bytes, back).ok());
     QCOMPARE(back.RootElement()->attribute(QStringLiteral("param_value")), value);
+}
+
+// A NUL in a value travels through the parser as a noncharacter; the same noncharacter written in
+// the file, in a name or a value, must still read as itself.
+void TestConfigFile::nulBesideNoncharacters_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("value");
+    const QByteArray nul("\0", 1);
+    QTest::newRow("in a name") << "<r a=\"" + nul + "x\" \xEF\xB7\x90g=\"1\"/>" << QStringLiteral("\uFDD0g")
+                               << QStringLiteral("1");
+    QTest::newRow("in another value") << "<r a=\"" + nul + "x\" b=\"\xEF\xB7\x90\"/>" << QStringLiteral("b")
+                                      << QStringLiteral("\uFDD0");
+    QTest::newRow("in the same value") << "<r a=\"y\xEF\xB7\x90" + nul + "\xEF\xB7\x91z\"/>" << QStringLiteral("a")
+                                       << QStringLiteral("y\uFDD0") + QChar(u'\0') + QStringLiteral("\uFDD1z");
+}
+
+void TestConfigFile::nulBesideNoncharacters()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, name);
+    QFETCH(QString, value);
+    ConfigDocument doc;
+    QVERIFY(ConfigFileReader::readBytes(bytes, doc).ok());
+    QCOMPARE(doc.RootElement()->attribute(name), value);
+
+    const QByteArray saved = ConfigFileWriter::toBytes(doc).value();
+    ConfigDocument back;
+    QVERIFY(ConfigFileReader::readBytes(saved, back).ok());
+    QCOMPARE(test::documentText(back), test::documentText(doc));
 }
 
 void TestConfigFile::failedSaveKeepsPreviousFile_data()
