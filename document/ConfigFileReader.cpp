@@ -26,9 +26,15 @@ const QString kXmlError = QStringLiteral("zr::XmlParseError");
 const QString kDepthError = QStringLiteral("zr::XmlDepthError");
 
 // A NUL inside an attribute value is part of the value, but pugixml stops at NUL; it travels
-// through the parser as this noncharacter and is turned back afterwards.
-constexpr char16_t kNulStandIn = 0xFDD0;
-const char kNulStandInUtf8[] = "\xEF\xB7\x90";
+// through the parser as this noncharacter followed by a second one, and is turned back
+// afterwards. The noncharacter written in a value travels as itself followed by a third, so that
+// it reads back as itself.
+constexpr char16_t kStandIn = 0xFDD0;
+constexpr char16_t kStandsForItself = 0xFDD1;
+constexpr char16_t kStandsForNul = 0xFDD2;
+const char kStandInUtf8[] = "\xEF\xB7\x90";
+const char kNulUtf8[] = "\xEF\xB7\x90\xEF\xB7\x92";
+const char kStandInItselfUtf8[] = "\xEF\xB7\x90\xEF\xB7\x91";
 
 // A class of its own, so that lupdate files the texts under the context they are looked up by.
 struct Text
@@ -181,6 +187,33 @@ bool toUtf8(QByteArrayView bytes, QByteArray& out, QString& message)
 // Every byte up to and including the blank, NUL among them, counts as whitespace between elements,
 // but pugixml ends its input at a NUL. NULs outside attribute values become blanks; inside a value
 // they become a stand-in that is turned back when the value is taken. Returns whether any stand-in was used.
+// The length of a character reference to the stand-in at `p` ("&#64976;", "&#xfdd0;"), or 0.
+// Read as the parser reads references: a lower-case x for hexadecimal, digits up to a semicolon,
+// in unsigned arithmetic that wraps.
+qsizetype standInReference(const char* p, const char* end)
+{
+    if (end - p < 3 || p[0] != '&' || p[1] != '#')
+        return 0;
+    const char* q = p + 2;
+    const bool hex = *q == 'x';
+    if (hex)
+        ++q;
+    const char* const digits = q;
+    unsigned int code = 0;
+    for (; q < end && *q != ';'; ++q) {
+        const auto c = static_cast<unsigned char>(*q);
+        if (c - unsigned('0') <= 9)
+            code = (hex ? 16 : 10) * code + (c - '0');
+        else if (hex && (c | ' ') - unsigned('a') <= 5)
+            code = 16 * code + ((c | ' ') - 'a' + 10);
+        else
+            return 0;
+    }
+    if (q == end || q == digits || code != kStandIn)
+        return 0;
+    return q + 1 - p;
+}
+
 bool neutraliseNuls(QByteArray& text)
 {
     if (std::memchr(text.constData(), 0, static_cast<size_t>(text.size())) == nullptr)
@@ -240,9 +273,19 @@ bool neutraliseNuls(QByteArray& text)
             if (c == quote) {
                 state = State::Tag;
             } else if (c == '\0') {
-                out.append(kNulStandInUtf8);
+                out.append(kNulUtf8);
                 standIns = true;
                 ++p;
+                continue;
+            } else if (startsWith(kStandInUtf8)) {
+                out.append(kStandInItselfUtf8);
+                standIns = true;
+                p += std::strlen(kStandInUtf8);
+                continue;
+            } else if (const qsizetype length = standInReference(p, end); length > 0) {
+                out.append(kStandInItselfUtf8);
+                standIns = true;
+                p += length;
                 continue;
             }
             break;
@@ -280,8 +323,23 @@ QString fromUtf8(const char* text, bool restoreNuls)
     QString s = QString::fromUtf8(text);
     if (std::strncmp(text, "\xEF\xBB\xBF", 3) == 0)
         s.prepend(QChar(0xFEFF));
-    if (restoreNuls)
-        s.replace(QChar(kNulStandIn), QChar(u'\0'));
+    if (restoreNuls && s.contains(QChar(kStandIn))) {
+        QString restored;
+        restored.reserve(s.size());
+        for (qsizetype i = 0; i < s.size(); ++i) {
+            const QChar next = i + 1 < s.size() ? s[i + 1] : QChar();
+            if (s[i] == QChar(kStandIn) && next == QChar(kStandsForNul)) {
+                restored.append(QChar(u'\0'));
+                ++i;
+            } else if (s[i] == QChar(kStandIn) && next == QChar(kStandsForItself)) {
+                restored.append(QChar(kStandIn));
+                ++i;
+            } else {
+                restored.append(s[i]);
+            }
+        }
+        return restored;
+    }
     return s;
 }
 
@@ -292,31 +350,34 @@ class TextPool final
 public:
     explicit TextPool(bool restoreNuls) : m_restoreNuls(restoreNuls) {}
 
-    QString name(const char* text) { return pooled(text, std::strlen(text)); }
+    // A name never carries a stand-in: a NUL in a tag is a blank before the parser sees it.
+    QString name(const char* text) { return pooled(m_names, text, std::strlen(text), false); }
 
     QString value(const char* text)
     {
         const size_t length = std::strlen(text);
-        return length <= kShortValue ? pooled(text, length) : fromUtf8(text, m_restoreNuls);
+        return length <= kShortValue ? pooled(m_values, text, length, m_restoreNuls) : fromUtf8(text, m_restoreNuls);
     }
 
 private:
     static constexpr size_t kShortValue = 4;
 
-    QString pooled(const char* text, size_t length)
+    static QString pooled(QHash<QByteArrayView, QString>& pool, const char* text, size_t length, bool restoreNuls)
     {
         // The keys point into the parsed document, which outlives the pool.
         const QByteArrayView key(text, static_cast<qsizetype>(length));
-        const auto it = m_pool.constFind(key);
-        if (it != m_pool.constEnd())
+        const auto it = pool.constFind(key);
+        if (it != pool.constEnd())
             return *it;
-        const QString s = fromUtf8(text, m_restoreNuls);
-        m_pool.insert(key, s);
+        const QString s = fromUtf8(text, restoreNuls);
+        pool.insert(key, s);
         return s;
     }
 
     bool m_restoreNuls;
-    QHash<QByteArrayView, QString> m_pool;
+    // Apart, because the same bytes read differently as a name and as a value.
+    QHash<QByteArrayView, QString> m_names;
+    QHash<QByteArrayView, QString> m_values;
 };
 
 void copyAttributes(const pugi::xml_node& from, ConfigElement* to, TextPool& pool)

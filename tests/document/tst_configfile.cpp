@@ -457,6 +457,10 @@ void TestConfigFile::nulBesideNoncharacters_data()
                                << QStringLiteral("1");
     QTest::newRow("in another value") << "<r a=\"" + nul + "x\" b=\"\xEF\xB7\x90\"/>" << QStringLiteral("b")
                                       << QStringLiteral("\uFDD0");
+    QTest::newRow("as a hexadecimal reference")
+        << "<r a=\"" + nul + "\" b=\"&#xfdd0;\"/>" << QStringLiteral("b") << QStringLiteral("\uFDD0");
+    QTest::newRow("as a decimal reference")
+        << "<r a=\"" + nul + "\" b=\"&#64976;&#64978;\"/>" << QStringLiteral("b") << QStringLiteral("\uFDD0\uFDD2");
     QTest::newRow("in the same value") << "<r a=\"y\xEF\xB7\x90" + nul + "\xEF\xB7\x91z\"/>" << QStringLiteral("a")
                                        << QStringLiteral("y\uFDD0") + QChar(u'\0') + QStringLiteral("\uFDD1z");
 }
