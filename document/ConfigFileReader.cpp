@@ -184,9 +184,6 @@ bool toUtf8(QByteArrayView bytes, QByteArray& out, QString& message)
     return true;
 }
 
-// Every byte up to and including the blank, NUL among them, counts as whitespace between elements,
-// but pugixml ends its input at a NUL. NULs outside attribute values become blanks; inside a value
-// they become a stand-in that is turned back when the value is taken. Returns whether any stand-in was used.
 // The length of a character reference to the stand-in at `p` ("&#64976;", "&#xfdd0;"), or 0.
 // Read as the parser reads references: a lower-case x for hexadecimal, digits up to a semicolon,
 // in unsigned arithmetic that wraps.
@@ -214,6 +211,9 @@ qsizetype standInReference(const char* p, const char* end)
     return q + 1 - p;
 }
 
+// Every byte up to and including the blank, NUL among them, counts as whitespace between elements,
+// but pugixml ends its input at a NUL. NULs outside attribute values become blanks; inside a value
+// they become a stand-in that is turned back when the value is taken. Returns whether any stand-in was used.
 bool neutraliseNuls(QByteArray& text)
 {
     if (std::memchr(text.constData(), 0, static_cast<size_t>(text.size())) == nullptr)
