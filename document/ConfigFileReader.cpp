@@ -184,11 +184,14 @@ bool toUtf8(QByteArrayView bytes, QByteArray& out, QString& message)
     return true;
 }
 
-// The length of a character reference to the stand-in at `p` ("&#64976;", "&#xfdd0;"), or 0.
-// Read as the parser reads references: a lower-case x for hexadecimal, digits up to a semicolon,
-// in unsigned arithmetic that wraps.
-qsizetype standInReference(const char* p, const char* end)
+// The length of the stand-in written in the file at `p`, as itself or as a character reference
+// ("&#64976;", "&#xfdd0;"), or 0. References are read as the parser reads them: a lower-case x for
+// hexadecimal, digits up to a semicolon, in unsigned arithmetic that wraps.
+qsizetype writtenStandIn(const char* p, const char* end)
 {
+    const qsizetype itself = qsizetype(std::strlen(kStandInUtf8));
+    if (end - p >= itself && std::memcmp(p, kStandInUtf8, size_t(itself)) == 0)
+        return itself;
     if (end - p < 3 || p[0] != '&' || p[1] != '#')
         return 0;
     const char* q = p + 2;
@@ -277,12 +280,7 @@ bool neutraliseNuls(QByteArray& text)
                 standIns = true;
                 ++p;
                 continue;
-            } else if (startsWith(kStandInUtf8)) {
-                out.append(kStandInItselfUtf8);
-                standIns = true;
-                p += std::strlen(kStandInUtf8);
-                continue;
-            } else if (const qsizetype length = standInReference(p, end); length > 0) {
+            } else if (const qsizetype length = writtenStandIn(p, end); length > 0) {
                 out.append(kStandInItselfUtf8);
                 standIns = true;
                 p += length;
