@@ -184,6 +184,41 @@ private Q_SLOTS:
         QVERIFY(h->replies().filter(QStringLiteral("Запись отменена")).size() == 1);
     }
 
+    // Workers of a provisioning back up at the same time, and devices that give no IMEI (or the
+    // same one) share a folder: a name another backup took while this device was being read
+    // stays that backup's.
+    void backupNeverReplacesAFileMadeDuringTheRead()
+    {
+        h->setDocument(numberedParams(4));
+        h->tracker.setParameters(pairsOf(numberedParams(4)));
+        const QDateTime when(QDate(2026, 12, 16), QTime(18, 5, 9), Qt::UTC);
+        QTemporaryDir dir;
+        const QString taken =
+            ConfigBackup::backupPath(dir.path(), QString(), ConfigBackup::fileExtension(h->context.document()), when);
+        const QByteArray other("the backup of another device");
+        connect(
+            &h->tracker, &VirtualTracker::lineReceived, this,
+            [&] {
+                QFile file(taken);
+                QVERIFY(QDir().mkpath(QFileInfo(taken).absolutePath()));
+                QVERIFY(file.open(QIODevice::NewOnly));
+                QCOMPARE(file.write(other), other.size());
+            },
+            Qt::SingleShotConnection);
+
+        ConfigBackup backup(h->engine.bulk(), h->context, h->engine.link().logSink());
+        const Result<QString> saved = backup.save(h->context.document().RootElement(), dir.path(), QString(), when);
+        ZR_VERIFY_OK(saved);
+        QVERIFY(QFileInfo::exists(taken));
+        QVERIFY2(saved.value() != taken, qPrintable(saved.value()));
+        QFile first(taken);
+        QVERIFY(first.open(QIODevice::ReadOnly));
+        QCOMPARE(first.readAll(), other);
+        ConfigDocument copy;
+        QVERIFY(ConfigFileReader::readFile(saved.value(), copy).ok());
+        QCOMPARE(valuesOf(copy), valuesOf(h->context.document()));
+    }
+
     void backupPathWithoutImei()
     {
         const QDateTime when(QDate(2026, 12, 16), QTime(18, 5, 9), Qt::UTC);
