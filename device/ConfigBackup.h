@@ -17,6 +17,7 @@ class LogSink;
 // Keeps what a device held before a write: reads its current values for the parameters about
 // to be written into a copy of the document and saves that copy as an ordinary configuration
 // file, <folder>/<IMEI>/<yyyyMMdd-HHmmss>.<extension of the model>, which `write` can restore.
+// The file's name is claimed when the values have been read, and never replaces another file.
 class ConfigBackup final : public QObject
 {
     Q_OBJECT
@@ -33,6 +34,10 @@ public:
     // The path of a new backup file; a name already taken gets "-2", "-3", ... added.
     static QString backupPath(const QString& folder, const QString& imei, const QString& extension,
                               const QDateTime& when);
+    // The same name, created empty at once (in a folder that exists), so that no other backup
+    // can take it: backups made at the same moment get names of their own.
+    static Result<QString> claimBackupFile(const QString& folder, const QString& imei, const QString& extension,
+                                           const QDateTime& when);
 
 private:
     BulkTransfer& m_bulk;

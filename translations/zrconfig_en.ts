@@ -409,6 +409,10 @@
         <source>Резервная копия сохранена: &lt;color clBlack&gt;%1</source>
         <translation>Backup saved: &lt;color clBlack&gt;%1</translation>
     </message>
+    <message>
+        <source>не удалось создать файл %1: %2</source>
+        <translation>cannot create the file %1: %2</translation>
+    </message>
 </context>
 <context>
     <name>zr::CustomCommandBox</name>
