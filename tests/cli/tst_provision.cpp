@@ -387,12 +387,32 @@ private Q_SLOTS:
         QVERIFY2(tracker->receivedLines().isEmpty(), qPrintable(tracker->receivedLines().join(QLatin1Char('\n'))));
     }
 
+    void duplicatePortRefused_data()
+    {
+        QTest::addColumn<bool>("throughLink");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("the same name twice") << false << QStringLiteral("named twice");
+        // A by-id link and its terminal: two workers would interleave their lines on one device.
+        QTest::newRow("a link and the terminal it leads to") << true << QStringLiteral("one device");
+    }
+
     void duplicatePortRefused()
     {
-        const CliRun result = run({QStringLiteral("provision"), QStringLiteral("--ports"),
-                                   QStringLiteral("/dev/ttyS7,/dev/ttyS7"), QStringLiteral("--config"), m_config});
-        QCOMPARE(result.exitCode, 1);
-        QVERIFY(result.err.contains(QStringLiteral("named twice")));
+        QFETCH(bool, throughLink);
+        QFETCH(QString, said);
+        VirtualTracker* tracker = addTracker(QStringLiteral("ZR740"), QStringLiteral("356938035645571"));
+        QVERIFY(tracker);
+        QString second = tracker->portPath();
+        if (throughLink) {
+            second = path(QStringLiteral("by-id-link"));
+            QVERIFY(QFile::link(tracker->portPath(), second));
+        }
+        const CliRun result =
+            run({QStringLiteral("provision"), QStringLiteral("--ports"),
+                 tracker->portPath() + QLatin1Char(',') + second, QStringLiteral("--config"), m_config});
+        QVERIFY2(result.exitCode == 1, qPrintable(result.out + result.err));
+        QVERIFY2(result.err.contains(said), qPrintable(result.err));
+        QVERIFY2(tracker->receivedLines().isEmpty(), qPrintable(tracker->receivedLines().join(QLatin1Char('\n'))));
     }
 
     // Two provisionings of one port would interleave their commands on the line: the second is refused.
