@@ -415,12 +415,25 @@ private Q_SLOTS:
         QVERIFY2(tracker->receivedLines().isEmpty(), qPrintable(tracker->receivedLines().join(QLatin1Char('\n'))));
     }
 
+    void secondProvisioningOfAPortRefused_data()
+    {
+        QTest::addColumn<bool>("throughLink");
+        QTest::newRow("by the same name") << false;
+        QTest::newRow("by another name of the device") << true;
+    }
+
     // Two provisionings of one port would interleave their commands on the line: the second is refused.
     void secondProvisioningOfAPortRefused()
     {
+        QFETCH(bool, throughLink);
         VirtualTracker* tracker = addTracker(QStringLiteral("ZR740"), QStringLiteral("356938035645561"));
         QVERIFY(tracker);
         const QString port = tracker->privatePortPath();
+        QString secondPort = port;
+        if (throughLink) {
+            secondPort = path(QStringLiteral("another-name"));
+            QVERIFY(QFile::link(port, secondPort));
+        }
         QProcess first;
         start(first, {QStringLiteral("provision"), QStringLiteral("--station"), QStringLiteral("--poll"),
                       QStringLiteral("100"), QStringLiteral("--ports"), port, QStringLiteral("--config"), m_config});
@@ -429,8 +442,8 @@ private Q_SLOTS:
                 [&] { out += QString::fromUtf8(first.readAllStandardOutput()); });
         QTRY_VERIFY_WITH_TIMEOUT(out.count(QStringLiteral(" ok ")) == 1, 30000);
 
-        const CliRun second =
-            run({QStringLiteral("provision"), QStringLiteral("--ports"), port, QStringLiteral("--config"), m_config});
+        const CliRun second = run(
+            {QStringLiteral("provision"), QStringLiteral("--ports"), secondPort, QStringLiteral("--config"), m_config});
         QVERIFY2(second.exitCode == 2, qPrintable(second.out + second.err));
         QVERIFY2(second.err.contains(QStringLiteral("another provisioning")), qPrintable(second.err));
         first.terminate();
