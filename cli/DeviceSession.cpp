@@ -57,6 +57,23 @@ void DeviceSession::addOptions(QCommandLineParser& parser)
     parser.addOption({QStringLiteral("verbose"), tr("Also show the general log (every received line) on stderr.")});
 }
 
+QString DeviceSession::portPath(const QString& name)
+{
+    const QFileInfo given(name);
+    if (name.contains(QLatin1Char('/')) || given.exists() || given.isSymLink())
+        return given.absoluteFilePath();
+    return name;
+}
+
+QString DeviceSession::deviceOf(const QString& name)
+{
+    QString path = portPath(name);
+    if (!path.contains(QLatin1Char('/')))
+        path = QStringLiteral("/dev/") + path;
+    const QString device = QFileInfo(path).canonicalFilePath();
+    return device.isEmpty() ? path : device;
+}
+
 int DeviceSession::open(const QCommandLineParser& parser, const RunSettings& settings)
 {
     m_portName = parser.value(QStringLiteral("port"));
@@ -64,11 +81,7 @@ int DeviceSession::open(const QCommandLineParser& parser, const RunSettings& set
         console.error(tr("this command needs --port PATH; \"ports\" lists the serial ports."));
         return ExitUsage;
     }
-    // A bare name is a port of /dev to the serial library; one with a slash, or a file of the
-    // current folder, is meant as a path.
-    const QFileInfo given(m_portName);
-    if (m_portName.contains(QLatin1Char('/')) || given.exists() || given.isSymLink())
-        m_portName = given.absoluteFilePath();
+    m_portName = portPath(m_portName);
     const QFileInfo target(m_portName);
     if (target.isFile() || target.isDir()) {
         console.error(tr("%1 is not a serial port but %2; \"ports\" lists the serial ports.")

@@ -31,6 +31,14 @@ public:
     // Options every device command takes.
     static void addOptions(QCommandLineParser& parser);
 
+    // The name the serial library is given for --port NAME: a bare name is a port of /dev to it;
+    // one with a slash, or a file of the current folder, is made an absolute path.
+    static QString portPath(const QString& name);
+    // The device file a port name leads to, links followed, so that two names of one adapter
+    // (a link of /dev/serial/by-id and its terminal, a relative and an absolute path) compare
+    // equal; the name's own path when it leads nowhere.
+    static QString deviceOf(const QString& name);
+
     // Opens the port of --port with the run's settings; an exit code.
     int open(const QCommandLineParser& parser, const RunSettings& settings);
     void close();

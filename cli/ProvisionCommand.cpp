@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QHash>
 #include <QProcess>
 #include <QSaveFile>
 #include <QTimer>
@@ -79,11 +80,19 @@ public:
             console.error(tr("provision needs --ports P1,P2,... and --config FILE; see \"provision --help\"."));
             return ExitUsage;
         }
+        QHash<QString, QString> named; // device -> the first name given for it
         for (const QString& port : ports) {
             if (ports.count(port) > 1) {
                 console.error(tr("the port %1 is named twice; one port takes one provisioning at a time.").arg(port));
                 return ExitUsage;
             }
+            const QString device = DeviceSession::deviceOf(port);
+            if (const auto first = named.constFind(device); first != named.cend()) {
+                console.error(tr("the ports %1 and %2 are one device (%3); one port takes one provisioning at a time.")
+                                  .arg(first.value(), port, device));
+                return ExitUsage;
+            }
+            named.insert(device, port);
         }
         int poll = 0;
         if (!readMilliseconds(parser, QStringLiteral("poll"), console, poll))

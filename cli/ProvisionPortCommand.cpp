@@ -16,6 +16,7 @@
 #include <QEventLoop>
 #include <QLockFile>
 #include <QTimer>
+#include <optional>
 
 namespace zr::cli {
 
@@ -68,16 +69,27 @@ public:
         m_fileModel = modelPositionOf(session.context.document());
         m_backupDir = parser.value(QStringLiteral("backup-dir"));
 
-        // Two provisionings of one port would interleave their commands on one line.
-        QLockFile lock(QDir::temp().filePath(
-            QStringLiteral("zrconfig-provision-%1.lock")
-                .arg(QString::fromLatin1(
-                    QCryptographicHash::hash(m_port.toUtf8(), QCryptographicHash::Sha1).toHex().left(16)))));
-        if (!lock.tryLock(0)) {
+        // Two provisionings of one port would interleave their commands on one line. The port is
+        // locked under its name (a station's link keeps its name, whatever it leads to) and under
+        // the device the name leads to now (another name of the same adapter).
+        const auto lockPath = [](const QString& key) {
+            return QDir::temp().filePath(
+                QStringLiteral("zrconfig-provision-%1.lock")
+                    .arg(QString::fromLatin1(
+                        QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex().left(16))));
+        };
+        QLockFile byName(lockPath(m_port));
+        const QString device = DeviceSession::deviceOf(m_port);
+        std::optional<QLockFile> byDevice;
+        if (device != m_port)
+            byDevice.emplace(lockPath(device));
+        for (QLockFile* lock : {&byName, byDevice ? &*byDevice : nullptr}) {
+            if (!lock || lock->tryLock(0))
+                continue;
             qint64 pid = 0;
             QString host;
             QString app;
-            lock.getLockInfo(&pid, &host, &app);
+            lock->getLockInfo(&pid, &host, &app);
             emitRow(failure(tr("another provisioning (process %1) is using this port").arg(pid)), console);
             return ExitUnusable;
         }
