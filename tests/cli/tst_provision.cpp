@@ -187,6 +187,35 @@ private Q_SLOTS:
         QCOMPARE(listed.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size(), 2);
     }
 
+    // Listing looks and changes nothing: a mistyped location is an error, not an empty journal
+    // made there and reported as holding no rows.
+    void journalListingOfAMistypedLocation_data()
+    {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("no such file") << QStringLiteral("jornal.sqlite") << QStringLiteral("jornal.sqlite");
+        QTest::newRow("no such folder") << QStringLiteral("shared/journal.sqlite")
+                                        << QStringLiteral("shared/journal.sqlite");
+        QTest::newRow("another kind of server")
+            << QStringLiteral("mysql://alice@localhost/fleet") << QStringLiteral("postgresql://user@host");
+    }
+
+    void journalListingOfAMistypedLocation()
+    {
+        QFETCH(QString, location);
+        QFETCH(QString, said);
+        const bool file = !location.contains(QLatin1String("://"));
+        if (file)
+            location = path(location);
+        const CliRun listed = run({QStringLiteral("journal"), QStringLiteral("--journal"), location});
+        QVERIFY2(listed.exitCode == 2, qPrintable(listed.out + listed.err));
+        QVERIFY2(listed.err.contains(said), qPrintable(listed.err));
+        if (file)
+            QVERIFY(!QFileInfo::exists(location));
+        QVERIFY(!QFileInfo::exists(path(QStringLiteral("shared"))));
+        QVERIFY(!QFileInfo::exists(QStringLiteral("mysql:")));
+    }
+
     void wrongModelAndUnpluggedPort()
     {
         VirtualTracker* good = addTracker(QStringLiteral("ZR740"), QStringLiteral("356938035641111"));
