@@ -50,7 +50,7 @@ public:
                 filter.sinceUtc.setTimeSpec(Qt::UTC);
         }
         Journal journal;
-        if (const Outcome opened = journal.open(JournalRecord::location(parser)); !opened) {
+        if (const Outcome opened = journal.open(JournalRecord::location(parser), Journal::Access::Read); !opened) {
             console.error(opened.error());
             return ExitUnusable;
         }

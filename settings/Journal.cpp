@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -63,7 +64,7 @@ QString Journal::timeText(const QDateTime& time)
     return time.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ"));
 }
 
-Outcome Journal::open(const QString& location)
+Outcome Journal::open(const QString& location, Access access)
 {
     close();
     const auto fail = [&](const QString& why) {
@@ -71,9 +72,18 @@ Outcome Journal::open(const QString& location)
         close();
         return Outcome(failure);
     };
+    const bool reading = access == Access::Read;
     const bool server =
         location.startsWith(QLatin1String("postgresql://")) || location.startsWith(QLatin1String("postgres://"));
     m_postgres = server;
+    static const QRegularExpression otherScheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*://"));
+    if (!server && otherScheme.match(location).hasMatch()) {
+        // Said without a password it may hold, as every location is.
+        const QUrl url(location);
+        m_description = url.isValid() ? url.toString(QUrl::RemovePassword)
+                                      : location.left(location.indexOf(QLatin1String("://")) + 3);
+        return fail(tr("give the path of an SQLite file or postgresql://user@host[:port]/database"));
+    }
     if (server) {
         const QUrl url(location, QUrl::StrictMode);
         QUrl shown = url;
@@ -101,14 +111,22 @@ Outcome Journal::open(const QString& location)
         m_description = QDir::toNativeSeparators(path);
         if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
             return fail(tr("the Qt SQLite driver is not installed (Debian: libqt6sql6-sqlite)"));
-        if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        if (reading && !QFileInfo(path).isFile())
+            return fail(tr("there is no such file"));
+        if (!reading && !QDir().mkpath(QFileInfo(path).absolutePath()))
             return fail(tr("cannot create the folder %1").arg(QFileInfo(path).absolutePath()));
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
         db.setDatabaseName(path);
         // Several stations' processes may append at once; wait for the lock instead of failing.
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        db.setConnectOptions(reading ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000;QSQLITE_OPEN_READONLY")
+                                     : QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
         if (!db.open())
             return fail(sqlError(db.lastError()));
+    }
+    if (reading) {
+        if (!QSqlDatabase::database(m_connection, false).tables().contains(QLatin1String(TableName)))
+            return fail(tr("it holds no journal"));
+        return Outcome();
     }
     if (const Outcome made = createTable(); !made)
         return fail(made.error());

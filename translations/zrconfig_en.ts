@@ -494,6 +494,18 @@
         <source>the journal is not open</source>
         <translation>the journal is not open</translation>
     </message>
+    <message>
+        <source>give the path of an SQLite file or postgresql://user@host[:port]/database</source>
+        <translation>give the path of an SQLite file or postgresql://user@host[:port]/database</translation>
+    </message>
+    <message>
+        <source>there is no such file</source>
+        <translation>there is no such file</translation>
+    </message>
+    <message>
+        <source>it holds no journal</source>
+        <translation>it holds no journal</translation>
+    </message>
 </context>
 <context>
     <name>zr::LogFile</name>

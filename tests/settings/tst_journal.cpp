@@ -1,7 +1,9 @@
 #include "settings/Journal.h"
 #include "support/VerifyOutcome.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -114,6 +116,41 @@ private Q_SLOTS:
         const auto rows = second.entries({imei, {}});
         QVERIFY(rows.ok());
         QCOMPARE(rows->size(), 2);
+        Journal reader;
+        ZR_VERIFY_OK(reader.open(location(), Journal::Access::Read));
+        const auto read = reader.entries({imei, {}});
+        QVERIFY(read.ok());
+        QCOMPARE(read->size(), 2);
+    }
+
+    // Listing looks and changes nothing: a mistyped location is an error, not an empty journal
+    // made there.
+    void readingNeedsAJournal_data()
+    {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<bool>("exists");
+        QTest::newRow("no such file") << QStringLiteral("missing.sqlite") << false;
+        QTest::newRow("no such folder") << QStringLiteral("missing/journal.sqlite") << false;
+        QTest::newRow("a database without the journal") << QStringLiteral("empty.sqlite") << true;
+    }
+
+    void readingNeedsAJournal()
+    {
+        QFETCH(QString, location);
+        QFETCH(bool, exists);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(location);
+        if (exists) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        Journal journal;
+        const Outcome opened = journal.open(path, Journal::Access::Read);
+        QVERIFY(!opened);
+        QVERIFY2(opened.error().contains(path), qPrintable(opened.error()));
+        QCOMPARE(QFileInfo::exists(path), exists);
+        QCOMPARE(QFileInfo(path).size(), 0);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size(), exists ? 1 : 0);
     }
 
     void unusableLocations_data()
@@ -127,6 +164,9 @@ private Q_SLOTS:
         QTest::newRow("server down") << QStringLiteral("postgresql://alice@127.0.0.1:1/fleet") << QString();
         QTest::newRow("not a database") << QStringLiteral("garbage") << QString();
         QTest::newRow("folder is a file") << QStringLiteral("file/journal.sqlite") << QString();
+        // Not a file "x" in a folder "mysql:" of the current one.
+        QTest::newRow("another kind of server")
+            << QStringLiteral("mysql://alice@localhost/fleet") << QStringLiteral("postgresql://user@host");
     }
 
     void unusableLocations()
@@ -150,6 +190,7 @@ private Q_SLOTS:
         if (!reason.isEmpty())
             QVERIFY2(error.contains(reason), qPrintable(error));
         QVERIFY(!journal.append(entry(QStringLiteral("1"), QStringLiteral("ok"), QDateTime::currentDateTimeUtc())));
+        QVERIFY(!QFileInfo::exists(QStringLiteral("mysql:")));
     }
 };
 
