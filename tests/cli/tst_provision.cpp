@@ -416,6 +416,44 @@ private Q_SLOTS:
         QVERIFY2(tracker->receivedLines().isEmpty(), qPrintable(tracker->receivedLines().join(QLatin1Char('\n'))));
     }
 
+    // The report is written over as the run goes: it must not be the file the run is made of.
+    void reportNeverReplacesTheConfigurationOrTheJournal_data()
+    {
+        QTest::addColumn<QString>("report");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("the configuration file") << QStringLiteral("fleet.cf740") << QStringLiteral("configuration");
+        QTest::newRow("the journal") << QStringLiteral("journal.sqlite") << QStringLiteral("journal");
+    }
+
+    void reportNeverReplacesTheConfigurationOrTheJournal()
+    {
+        QFETCH(QString, report);
+        QFETCH(QString, said);
+        VirtualTracker* tracker = addTracker(QStringLiteral("ZR740"), QStringLiteral("356938035645581"));
+        QVERIFY(tracker);
+        const QString journal = path(QStringLiteral("journal.sqlite"));
+        {
+            Journal made;
+            ZR_VERIFY_OK(made.open(journal));
+        }
+        const QString target = path(report);
+        QFile before(target);
+        QVERIFY(before.open(QIODevice::ReadOnly));
+        const QByteArray bytes = before.readAll();
+        before.close();
+        // Named another way than --config and --journal are: through the folder's link.
+        const QString linkedFolder = path(QStringLiteral("here"));
+        QVERIFY(QFile::link(m_dir->path(), linkedFolder));
+        const CliRun result = run({QStringLiteral("provision"), QStringLiteral("--ports"), tracker->portPath(),
+                                   QStringLiteral("--config"), m_config, QStringLiteral("--journal"), journal,
+                                   QStringLiteral("--report"), QDir(linkedFolder).filePath(report)});
+        QVERIFY2(result.exitCode == 1, qPrintable(result.out + result.err));
+        QVERIFY2(result.err.contains(said), qPrintable(result.err));
+        QVERIFY(before.open(QIODevice::ReadOnly));
+        QCOMPARE(before.readAll(), bytes);
+        QVERIFY2(tracker->receivedLines().isEmpty(), qPrintable(tracker->receivedLines().join(QLatin1Char('\n'))));
+    }
+
     void duplicatePortRefused_data()
     {
         QTest::addColumn<bool>("throughLink");
