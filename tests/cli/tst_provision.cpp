@@ -216,6 +216,15 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(QStringLiteral("mysql:")));
     }
 
+    // Nothing journaled on this machine yet: an empty list, and looking makes no journal.
+    void journalBeforeAnyRowIsEmpty()
+    {
+        const CliRun listed = run({QStringLiteral("journal")});
+        QVERIFY2(listed.exitCode == 0, qPrintable(listed.out + listed.err));
+        QVERIFY2(listed.out.contains(QStringLiteral("0 rows")), qPrintable(listed.out));
+        QCOMPARE(QDir(m_dir->path()).entryList({QStringLiteral("*journal*")}, QDir::AllEntries), QStringList());
+    }
+
     void wrongModelAndUnpluggedPort()
     {
         VirtualTracker* good = addTracker(QStringLiteral("ZR740"), QStringLiteral("356938035641111"));
