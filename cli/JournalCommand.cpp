@@ -3,8 +3,11 @@
 #include "cli/ExitCode.h"
 #include "cli/JournalRecord.h"
 #include "cli/ProvisionRow.h"
+#include "settings/AppPaths.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 
 namespace zr::cli {
 
@@ -49,16 +52,22 @@ public:
             if (filter.sinceUtc.timeSpec() != Qt::OffsetFromUTC)
                 filter.sinceUtc.setTimeSpec(Qt::UTC);
         }
+        const QString location = JournalRecord::location(parser);
+        // The default file is made by the first row written: without it, nothing was journaled
+        // on this machine yet. A location that is named must hold a journal.
+        const bool noneYet = location.isEmpty() && !QFileInfo::exists(AppPaths::journalFilePath());
         Journal journal;
-        if (const Outcome opened = journal.open(JournalRecord::location(parser), Journal::Access::Read); !opened) {
+        if (const Outcome opened = noneYet ? Outcome() : journal.open(location, Journal::Access::Read); !opened) {
             console.error(opened.error());
             return ExitUnusable;
         }
-        const Result<QList<JournalEntry>> rows = journal.entries(filter);
+        const Result<QList<JournalEntry>> rows =
+            noneYet ? Result<QList<JournalEntry>>(QList<JournalEntry>()) : journal.entries(filter);
         if (!rows) {
             console.error(rows.error());
             return ExitUnusable;
         }
+        const QString where = noneYet ? QDir::toNativeSeparators(AppPaths::journalFilePath()) : journal.description();
         const bool csv = parser.isSet(QStringLiteral("csv"));
         const QStringList header{
             QStringLiteral("time_utc"),    QStringLiteral("station"),       QStringLiteral("port"),
@@ -89,7 +98,7 @@ public:
                     line += cells[i].leftJustified(widths[i]) + QStringLiteral("  ");
                 text += line.trimmed() + QLatin1Char('\n');
             }
-            text += tr("%1 rows in %2\n").arg(rows->size()).arg(journal.description());
+            text += tr("%1 rows in %2\n").arg(rows->size()).arg(where);
         }
         console.out(text);
         return ExitOk;
