@@ -643,6 +643,25 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo(link).isSymLink());
     }
 
+    // Only a link to a pseudo-terminal, or to nothing, is taken for one left by a killed run:
+    // a link to anything else (an adapter's /dev/serial/by-id link, a file) is someone's.
+    void simulateKeepsALinkToSomethingElse()
+    {
+        const QString file = path(QStringLiteral("notes.txt"));
+        QFile notes(file);
+        QVERIFY(notes.open(QIODevice::WriteOnly));
+        notes.write("kept");
+        notes.close();
+        const QString link = path(QStringLiteral("current"));
+        QVERIFY(QFile::link(file, link));
+        const CliRun result = run({QStringLiteral("simulate"), QStringLiteral("--model"), QStringLiteral("ZR720"),
+                                   QStringLiteral("--link"), link},
+                                  environment(), 10000);
+        QVERIFY2(result.exitCode == 2, qPrintable(result.out + result.err));
+        QVERIFY2(result.err.contains(link), qPrintable(result.err));
+        QCOMPARE(QFileInfo(link).symLinkTarget(), file);
+    }
+
     // On a terminal the replies come in ANSI colours and stderr carries the progress bar.
     void terminalOutput()
     {
