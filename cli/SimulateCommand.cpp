@@ -138,7 +138,16 @@ private:
     {
         const QFileInfo info(link);
         if (info.isSymLink()) {
-            QFile::remove(link); // left over from a run that was killed
+            // Left over from a run that was killed: it leads to a pseudo-terminal (whose number may
+            // belong to another one by now) or to nothing. Anything else is someone's link.
+            const QString target = info.symLinkTarget();
+            if (info.exists() && !target.startsWith(QLatin1String("/dev/pts/"))) {
+                console.error(tr("%1 is a link to %2, not one left by the virtual tracker; choose another --link "
+                                 "path.")
+                                  .arg(link, target));
+                return false;
+            }
+            QFile::remove(link);
         } else if (info.exists()) {
             console.error(tr("%1 exists and is not a symbolic link; choose another --link path.").arg(link));
             return false;
