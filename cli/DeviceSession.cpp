@@ -1,6 +1,7 @@
 #include "cli/DeviceSession.h"
 
 #include "cli/Console.h"
+#include "cli/DocumentFiles.h"
 #include "cli/ExitCode.h"
 #include "cli/RunSettings.h"
 #include "document/DeviceCatalogue.h"
@@ -67,11 +68,8 @@ QString DeviceSession::portPath(const QString& name)
 
 QString DeviceSession::deviceOf(const QString& name)
 {
-    QString path = portPath(name);
-    if (!path.contains(QLatin1Char('/')))
-        path = QStringLiteral("/dev/") + path;
-    const QString device = QFileInfo(path).canonicalFilePath();
-    return device.isEmpty() ? path : device;
+    const QString path = portPath(name);
+    return DocumentFiles::fileIdentity(path.contains(QLatin1Char('/')) ? path : QStringLiteral("/dev/") + path);
 }
 
 int DeviceSession::open(const QCommandLineParser& parser, const RunSettings& settings)

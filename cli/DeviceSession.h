@@ -36,7 +36,7 @@ public:
     static QString portPath(const QString& name);
     // The device file a port name leads to, links followed, so that two names of one adapter
     // (a link of /dev/serial/by-id and its terminal, a relative and an absolute path) compare
-    // equal; the name's own path when it leads nowhere.
+    // equal (DocumentFiles::fileIdentity of its path).
     static QString deviceOf(const QString& name);
 
     // Opens the port of --port with the run's settings; an exit code.

@@ -9,6 +9,7 @@
 #include "document/DocumentCheck.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QStringList>
 #include <QTemporaryFile>
@@ -118,6 +119,15 @@ int checkWritable(const QString& path, Console& console)
         return ExitUnusable;
     }
     return ExitOk;
+}
+
+QString fileIdentity(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.exists())
+        return info.canonicalFilePath();
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return folder.isEmpty() ? info.absoluteFilePath() : QDir(folder).filePath(info.fileName());
 }
 
 QString shown(const QString& text, qsizetype longest)

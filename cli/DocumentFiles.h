@@ -26,6 +26,9 @@ int loadTemplate(const QString& model, ConfigDocument& document, Console& consol
 int save(const ConfigDocument& document, const QString& path, Console& console);
 // Whether `path` can take a save, tried before any work is done; ExitUnusable after saying why.
 int checkWritable(const QString& path, Console& console);
+// The file a path names, whichever way it is named (links, "..", a relative path), also when it
+// does not exist yet: two paths of one file give the same text.
+QString fileIdentity(const QString& path);
 
 // One line per problem that stops a document from being sent; empty when there is none.
 QString describeProblems(const QList<DocumentProblem>& problems);

@@ -56,18 +56,22 @@ public:
         // The default file is made by the first row written: without it, nothing was journaled
         // on this machine yet. A location that is named must hold a journal.
         const bool noneYet = location.isEmpty() && !QFileInfo::exists(AppPaths::journalFilePath());
-        Journal journal;
-        if (const Outcome opened = noneYet ? Outcome() : journal.open(location, Journal::Access::Read); !opened) {
-            console.error(opened.error());
-            return ExitUnusable;
+        QList<JournalEntry> rows;
+        QString where = QDir::toNativeSeparators(AppPaths::journalFilePath());
+        if (!noneYet) {
+            Journal journal;
+            if (const Outcome opened = journal.open(location, Journal::Access::Read); !opened) {
+                console.error(opened.error());
+                return ExitUnusable;
+            }
+            const Result<QList<JournalEntry>> read = journal.entries(filter);
+            if (!read) {
+                console.error(read.error());
+                return ExitUnusable;
+            }
+            rows = read.value();
+            where = journal.description();
         }
-        const Result<QList<JournalEntry>> rows =
-            noneYet ? Result<QList<JournalEntry>>(QList<JournalEntry>()) : journal.entries(filter);
-        if (!rows) {
-            console.error(rows.error());
-            return ExitUnusable;
-        }
-        const QString where = noneYet ? QDir::toNativeSeparators(AppPaths::journalFilePath()) : journal.description();
         const bool csv = parser.isSet(QStringLiteral("csv"));
         const QStringList header{
             QStringLiteral("time_utc"),    QStringLiteral("station"),       QStringLiteral("port"),
@@ -75,7 +79,7 @@ public:
             QStringLiteral("config_file"), QStringLiteral("config_sha256"), QStringLiteral("result"),
             QStringLiteral("failed_ids"),  QStringLiteral("backup"),        QStringLiteral("seconds")};
         QList<QStringList> table{header};
-        for (const JournalEntry& e : *rows)
+        for (const JournalEntry& e : rows)
             table.append({Journal::timeText(e.time), e.station, e.port, e.imei, e.model, e.firmware, e.configFile,
                           e.configSha256, e.result, e.failedIds.join(QLatin1Char(' ')), e.backup,
                           QString::number(e.seconds, 'f', 1)});
@@ -98,7 +102,7 @@ public:
                     line += cells[i].leftJustified(widths[i]) + QStringLiteral("  ");
                 text += line.trimmed() + QLatin1Char('\n');
             }
-            text += tr("%1 rows in %2\n").arg(rows->size()).arg(where);
+            text += tr("%1 rows in %2\n").arg(rows.size()).arg(where);
         }
         console.out(text);
         return ExitOk;

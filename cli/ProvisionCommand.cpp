@@ -12,7 +12,6 @@
 #include "settings/AppPaths.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QHash>
@@ -25,17 +24,6 @@
 namespace zr::cli {
 
 namespace {
-
-// The file a path names, whichever way it is named (links, "..", a relative path), also when it
-// does not exist yet.
-QString fileIdentity(const QString& path)
-{
-    const QFileInfo info(path);
-    if (info.exists())
-        return info.canonicalFilePath();
-    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
-    return folder.isEmpty() ? info.absoluteFilePath() : QDir(folder).filePath(info.fileName());
-}
 
 // Provisions many ports at once. Each port gets a child process of this program (the hidden
 // command provision-port) with an engine of its own: a port whose driver hangs in a system call,
@@ -130,15 +118,15 @@ public:
         m_reportPath = parser.value(QStringLiteral("report"));
         if (!m_reportPath.isEmpty()) {
             // The report is written over as the run goes.
-            const QString report = fileIdentity(m_reportPath);
+            const QString report = DocumentFiles::fileIdentity(m_reportPath);
             const bool server = m_journal.contains(QLatin1String("://"));
             const QString journalFile = m_journal.isEmpty() ? AppPaths::journalFilePath() : m_journal;
-            if (report == fileIdentity(config)) {
+            if (report == DocumentFiles::fileIdentity(config)) {
                 console.error(tr("the report %1 would replace the configuration file %2; name another report file.")
                                   .arg(m_reportPath, config));
                 return ExitUsage;
             }
-            if (!server && report == fileIdentity(journalFile)) {
+            if (!server && report == DocumentFiles::fileIdentity(journalFile)) {
                 console.error(tr("the report %1 would replace the journal %2; name another report file.")
                                   .arg(m_reportPath, journalFile));
                 return ExitUsage;

@@ -16,7 +16,8 @@
 #include <QEventLoop>
 #include <QLockFile>
 #include <QTimer>
-#include <optional>
+#include <memory>
+#include <vector>
 
 namespace zr::cli {
 
@@ -78,20 +79,21 @@ public:
                     .arg(QString::fromLatin1(
                         QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex().left(16))));
         };
-        QLockFile byName(lockPath(m_port));
-        const QString device = DeviceSession::deviceOf(m_port);
-        std::optional<QLockFile> byDevice;
-        if (device != m_port)
-            byDevice.emplace(lockPath(device));
-        for (QLockFile* lock : {&byName, byDevice ? &*byDevice : nullptr}) {
-            if (!lock || lock->tryLock(0))
-                continue;
-            qint64 pid = 0;
-            QString host;
-            QString app;
-            lock->getLockInfo(&pid, &host, &app);
-            emitRow(failure(tr("another provisioning (process %1) is using this port").arg(pid)), console);
-            return ExitUnusable;
+        QStringList lockKeys{m_port};
+        if (const QString device = DeviceSession::deviceOf(m_port); device != m_port)
+            lockKeys.append(device);
+        std::vector<std::unique_ptr<QLockFile>> locks;
+        for (const QString& key : lockKeys) {
+            auto lock = std::make_unique<QLockFile>(lockPath(key));
+            if (!lock->tryLock(0)) {
+                qint64 pid = 0;
+                QString host;
+                QString app;
+                lock->getLockInfo(&pid, &host, &app);
+                emitRow(failure(tr("another provisioning (process %1) is using this port").arg(pid)), console);
+                return ExitUnusable;
+            }
+            locks.push_back(std::move(lock));
         }
 
         const bool station = parser.isSet(QStringLiteral("station"));

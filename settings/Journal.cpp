@@ -76,19 +76,17 @@ Outcome Journal::open(const QString& location, Access access)
     const bool server =
         location.startsWith(QLatin1String("postgresql://")) || location.startsWith(QLatin1String("postgres://"));
     m_postgres = server;
-    static const QRegularExpression otherScheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*://"));
-    if (!server && otherScheme.match(location).hasMatch()) {
-        // Said without a password it may hold, as every location is.
-        const QUrl url(location);
+    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*://"));
+    if (scheme.match(location).hasMatch()) {
+        // Said without a password it may hold.
+        const QUrl url(location, QUrl::StrictMode);
         m_description = url.isValid() ? url.toString(QUrl::RemovePassword)
                                       : location.left(location.indexOf(QLatin1String("://")) + 3);
-        return fail(tr("give the path of an SQLite file or postgresql://user@host[:port]/database"));
+        if (!server)
+            return fail(tr("give the path of an SQLite file or postgresql://user@host[:port]/database"));
     }
     if (server) {
         const QUrl url(location, QUrl::StrictMode);
-        QUrl shown = url;
-        shown.setPassword(QString());
-        m_description = shown.toString();
         if (!url.isValid() || url.host().isEmpty() || url.path().size() < 2)
             return fail(tr("write it as postgresql://user@host[:port]/database"));
         if (!url.password().isEmpty())
@@ -123,21 +121,23 @@ Outcome Journal::open(const QString& location, Access access)
         if (!db.open())
             return fail(sqlError(db.lastError()));
     }
-    if (reading) {
-        if (!QSqlDatabase::database(m_connection, false).tables().contains(QLatin1String(TableName)))
-            return fail(tr("it holds no journal"));
-        return Outcome();
-    }
+    if (reading)
+        return hasTable() ? Outcome() : fail(tr("it holds no journal"));
     if (const Outcome made = createTable(); !made)
         return fail(made.error());
     return Outcome();
 }
 
+bool Journal::hasTable() const
+{
+    return QSqlDatabase::database(m_connection, false).tables().contains(QLatin1String(TableName));
+}
+
 Outcome Journal::createTable()
 {
-    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    if (db.tables().contains(QLatin1String(TableName)))
+    if (hasTable())
         return Outcome();
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     const QString key = m_postgres ? QStringLiteral("id BIGSERIAL PRIMARY KEY")
                                    : QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT");
     QSqlQuery query(db);

@@ -68,6 +68,7 @@ public:
     static QString timeText(const QDateTime& time);
 
 private:
+    bool hasTable() const;
     Outcome createTable();
     void close();
 
