@@ -5,6 +5,10 @@
 //   ./bench/bench_bulkread            (prints wall time, both bounds, the ratios and CPU share)
 // The tracker runs in a child process (this program started with --serve-tracker), so the CPU
 // time measured with getrusage(RUSAGE_SELF) is the engine's alone.
+// Every case runs twice: with the engine and the tracker where the scheduler puts them (mostly on
+// two processors, so every reply line wakes the engine on another processor than the sender's),
+// and with both held on one processor. The engine's work is the same in both; what differs is the
+// machine's price of a wake-up, which on a virtual machine is much higher across processors.
 #include "device/BulkTransfer.h"
 #include "device/DeviceCommands.h"
 #include "device/DeviceContext.h"
@@ -24,6 +28,7 @@
 #include <QtTest>
 #include <cstdio>
 #include <cstring>
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -101,6 +106,8 @@ private Q_SLOTS:
     void lumoAt115200();
 
 private:
+    bool placeProcesses(bool oneCpu);
+
     QProcess m_tracker;
     QString m_port;
 };
@@ -125,13 +132,37 @@ void BenchBulkRead::cleanupTestCase()
         m_tracker.kill();
 }
 
+// Holds this process and the tracker on the processor this process runs on, or lets both run on
+// every processor again.
+bool BenchBulkRead::placeProcesses(bool oneCpu)
+{
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    if (oneCpu) {
+        const int current = sched_getcpu();
+        if (current < 0)
+            return false;
+        CPU_SET(current, &cpus);
+    } else {
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+            CPU_SET(cpu, &cpus);
+    }
+    const auto tracker = static_cast<pid_t>(m_tracker.processId());
+    return sched_setaffinity(0, sizeof cpus, &cpus) == 0 && sched_setaffinity(tracker, sizeof cpus, &cpus) == 0;
+}
+
 void BenchBulkRead::lumoAt115200_data()
 {
     QTest::addColumn<bool>("reading");
     QTest::addColumn<int>("inFlight");
-    for (const bool reading : {true, false}) {
-        for (int w = 1; w <= 4; ++w)
-            QTest::addRow("%s, %d in flight", reading ? "read" : "write", w) << reading << w;
+    QTest::addColumn<bool>("oneCpu");
+    for (const bool oneCpu : {false, true}) {
+        for (const bool reading : {true, false}) {
+            for (int w = 1; w <= 4; ++w) {
+                QTest::addRow("%s, %d in flight%s", reading ? "read" : "write", w, oneCpu ? ", one processor" : "")
+                    << reading << w << oneCpu;
+            }
+        }
     }
 }
 
@@ -139,6 +170,8 @@ void BenchBulkRead::lumoAt115200()
 {
     QFETCH(bool, reading);
     QFETCH(int, inFlight);
+    QFETCH(bool, oneCpu);
+    QVERIFY2(placeProcesses(oneCpu), "the processes could not be placed");
     DeviceContext context;
     NullSink log;
     DeviceEngine engine(context, log);
@@ -203,10 +236,10 @@ void BenchBulkRead::lumoAt115200()
     std::sort(cpuShares.begin(), cpuShares.end());
     std::sort(wakeUps.begin(), wakeUps.end());
     std::sort(wallMs.begin(), wallMs.end());
-    qInfo("%s, %d in flight, median of %d runs: wall %lld ms, %.3f x send-and-wait bound, %.3f x full-duplex "
+    qInfo("%s, %d in flight%s, median of %d runs: wall %lld ms, %.3f x send-and-wait bound, %.3f x full-duplex "
           "bound, CPU %.2f %% of wall, woken %ld times",
-          reading ? "read" : "write", inFlight, kRuns, wallMs.at(kRuns / 2), sawRatios.at(kRuns / 2),
-          duplexRatios.at(kRuns / 2), 100.0 * cpuShares.at(kRuns / 2), wakeUps.at(kRuns / 2));
+          reading ? "read" : "write", inFlight, oneCpu ? ", one processor" : "", kRuns, wallMs.at(kRuns / 2),
+          sawRatios.at(kRuns / 2), duplexRatios.at(kRuns / 2), 100.0 * cpuShares.at(kRuns / 2), wakeUps.at(kRuns / 2));
     link.APortCloseExecute();
 }
 
