@@ -530,6 +530,7 @@ private Q_SLOTS:
         QTest::newRow("read, wrong password") << QStringLiteral("read") << QStringLiteral("password");
         QTest::newRow("write, wrong password") << QStringLiteral("write") << QStringLiteral("password");
         QTest::newRow("read, nothing answers") << QStringLiteral("read") << QStringLiteral("silent");
+        QTest::newRow("diff with the device, wrong password") << QStringLiteral("diff") << QStringLiteral("password");
     }
 
     void silentDevice()
@@ -554,8 +555,10 @@ private Q_SLOTS:
         const QString said = result.out + result.err;
         for (const char* word : {"does not answer", "password", "speed", "cable", "port"})
             QVERIFY2(said.contains(QLatin1String(word)), word);
+        // Ids never asked are not compared: no list of differences that leaves them out as if equal.
+        QVERIFY2(!said.contains(QLatin1String("no answer from")), qPrintable(said));
         const QString keyword =
-            command == QLatin1String("read") ? QStringLiteral("getparam") : QStringLiteral("setparam");
+            command == QLatin1String("write") ? QStringLiteral("setparam") : QStringLiteral("getparam");
         QCOMPARE(linesStartingWith(keyword).size(), 3);
         if (command == QLatin1String("read"))
             QVERIFY(!QFile::exists(file) && !QFile::exists(file + QLatin1String(".partial")));
