@@ -57,15 +57,8 @@ int summarizeBulk(DeviceSession& session, BulkTransfer::Operation operation, con
         return element ? DocumentFiles::describe(element) : QString();
     };
 
-    if (outcome.deviceSilent) {
-        console.error(tr("the device does not answer the password or the requests: none of the first %1 request "
-                         "lines got an answer, so the %2 stopped there and nothing was %3. Check the password "
-                         "(--password-file, ZRCONFIG_PASSWORD or the settings), the port speed (--baud), the cable "
-                         "and that --port names the port the device is on.")
-                          .arg(BulkTransfer::kSilentLineLimit)
-                          .arg(reading ? tr("read") : tr("write"), reading ? tr("saved") : tr("written")));
-        return ExitUnusable;
-    }
+    if (outcome.deviceSilent)
+        return reportSilentDevice(reading ? tr("read") : tr("write"), reading ? tr("saved") : tr("written"), console);
     if (!outcome.failedIds.isEmpty()) {
         QString summary =
             reading ? tr("%1 of %2 parameters were not answered:\n").arg(outcome.failedIds.size()).arg(total)
@@ -97,6 +90,17 @@ int summarizeBulk(DeviceSession& session, BulkTransfer::Operation operation, con
     if (outcome.stopped || !outcome.failedIds.isEmpty() || !outcome.mismatches.isEmpty())
         return ExitIncomplete;
     return ExitOk;
+}
+
+int reportSilentDevice(const QString& operation, const QString& notDone, Console& console)
+{
+    console.error(tr("the device does not answer the password or the requests: none of the first %1 request "
+                     "lines got an answer, so the %2 stopped there and nothing was %3. Check the password "
+                     "(--password-file, ZRCONFIG_PASSWORD or the settings), the port speed (--baud), the cable "
+                     "and that --port names the port the device is on.")
+                      .arg(BulkTransfer::kSilentLineLimit)
+                      .arg(operation, notDone));
+    return ExitUnusable;
 }
 
 int checkFileForWrite(const QString& path, const ConfigDocument& document, WriteForce force, Console& console)

@@ -27,6 +27,10 @@ int runBulk(DeviceSession& session, BulkTransfer::Operation operation, Console& 
 int summarizeBulk(DeviceSession& session, BulkTransfer::Operation operation, const BulkTransfer::Outcome& outcome,
                   Console& console);
 
+// Why an operation stopped after its first request lines went unanswered ("the `operation` stopped
+// there and nothing was `notDone`") and what to check; returns ExitUnusable.
+int reportSilentDevice(const QString& operation, const QString& notDone, Console& console);
+
 // --retries N: ask ids left unanswered again, one line each, up to N more times (default 0).
 QCommandLineOption retriesOption();
 // Gives the session's engine the --retries of the command line; ExitUsage after saying why

@@ -108,6 +108,9 @@ private:
             console.error(tr("the device could not be read (see the message above)."));
             return ExitUnusable;
         }
+        // The ids after the first lines were never asked: the copy still holds the file's values for them.
+        if (read.deviceSilent)
+            return reportSilentDevice(tr("read"), tr("compared"), console);
         if (read.stopped) {
             console.error(tr("the read was stopped; nothing is compared."));
             return ExitIncomplete;
