@@ -322,6 +322,40 @@ private Q_SLOTS:
         QVERIFY2(result.err.contains(expected), qPrintable(result.err));
     }
 
+    // What a command prints to standard output is its result: when it cannot be written (a listing
+    // redirected to a full disk), the run is no success.
+    void standardOutputThatCannotBeWritten_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("validate") << QStringList{QStringLiteral("validate"), QStringLiteral("@FILE")};
+        QTest::newRow("diff") << QStringList{QStringLiteral("diff"), QStringLiteral("@FILE"), QStringLiteral("@FILE")};
+        QTest::newRow("journal --csv") << QStringList{QStringLiteral("journal"), QStringLiteral("--csv")};
+    }
+
+    void standardOutputThatCannotBeWritten()
+    {
+        QFETCH(QStringList, args);
+        if (!QFileInfo::exists(QStringLiteral("/dev/full")))
+            QSKIP("no /dev/full here");
+        ConfigDocument document;
+        QVERIFY(DeviceCatalogue::loadTemplate(DeviceCatalogue::kZR330, document).ok());
+        const QString file = path(QStringLiteral("t.cf330"));
+        save(document, file);
+        args.replaceInStrings(QStringLiteral("@FILE"), file);
+        QVERIFY2(run(args).exitCode == 0, "the command does not succeed with a usable standard output");
+
+        QProcess process;
+        process.setProcessEnvironment(environment());
+        process.setStandardOutputFile(QStringLiteral("/dev/full"));
+        process.start(QStringLiteral(ZR_CLI_PATH), args);
+        QVERIFY(process.waitForStarted(10000));
+        QVERIFY(test::waitForExit(process, 60000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        QCOMPARE(process.exitCode(), 2);
+        QVERIFY2(err.contains(QLatin1String("standard output")), qPrintable(err));
+    }
+
     // --- Ids and values: validate, write, read --config and diff agree ---
 
     void fileProblems_data()
