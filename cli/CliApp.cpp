@@ -60,7 +60,19 @@ QString CliApp::overallHelp() const
     return text;
 }
 
-int CliApp::run(const QStringList& givenArguments)
+int CliApp::run(const QStringList& arguments)
+{
+    const int code = runCommand(arguments);
+    // A listing or report redirected to a file that could not take it is lost: the command, which
+    // only printed it, could not know.
+    const QString failure = m_console.stdoutFailure();
+    if (failure.isEmpty())
+        return code;
+    m_console.error(tr("cannot write to standard output: %1").arg(failure));
+    return code == ExitOk ? ExitUnusable : code;
+}
+
+int CliApp::runCommand(const QStringList& givenArguments)
 {
     // The language of the engine's messages; the command line's own texts are English either way.
     QStringList arguments = givenArguments;

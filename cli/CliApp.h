@@ -14,6 +14,7 @@ public:
     int run(const QStringList& arguments);
 
 private:
+    int runCommand(const QStringList& arguments);
     QString overallHelp() const;
     Console& m_console;
 };

@@ -20,8 +20,9 @@ void Console::write(QFile& file, const QString& text)
     if (meterShown)
         m_meter->wipe();
     const QByteArray bytes = text.toUtf8();
-    file.write(bytes);
-    file.flush();
+    const bool written = file.write(bytes) == bytes.size() && file.flush();
+    if (!written && &file == &m_stdout && m_stdoutFailure.isEmpty())
+        m_stdoutFailure = file.errorString();
     if (meterShown)
         m_meter->redraw();
 }

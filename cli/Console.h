@@ -30,6 +30,10 @@ public:
     // When standard output carries a file, every other text goes to stderr instead.
     void reserveStdoutForData() { m_stdoutReserved = true; }
 
+    // Why a text printed with out() did not reach standard output; empty while all did. Bytes of
+    // outBytes() are left out: their callers report those themselves.
+    QString stdoutFailure() const { return m_stdoutFailure; }
+
     void setProgressMeter(ProgressMeter* meter) { m_meter = meter; }
     // Raw bytes for the progress meter itself.
     void drawStatus(const QString& text);
@@ -43,6 +47,7 @@ private:
     bool m_stderrTty;
     ProgressMeter* m_meter = nullptr;
     bool m_stdoutReserved = false;
+    QString m_stdoutFailure;
 };
 
 } // namespace zr::cli
