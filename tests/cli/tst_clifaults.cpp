@@ -649,6 +649,25 @@ private Q_SLOTS:
         QVERIFY(counts.unanswered <= 8); // at most the lines in flight when it stopped
     }
 
+    // Ctrl+C while write still asks the device who it is: nothing is written after it.
+    void interruptBeforeTheWriteWritesNothing()
+    {
+        startTracker(QStringLiteral("Lumo"));
+        m_tracker->setReplyLatencyMs(1000);
+        const QString file = path(QStringLiteral("w.cflumo"));
+        save(m_template, file);
+        Running running;
+        start(running, {QStringLiteral("write"), QStringLiteral("--port"), port(), file});
+        QTRY_VERIFY_WITH_TIMEOUT(!linesStartingWith(QStringLiteral("getver")).isEmpty(), 20000);
+        ::kill(static_cast<pid_t>(running.process.processId()), SIGINT);
+        m_tracker->setReplyLatencyMs(0);
+        const CliRun result = running.finish();
+        QVERIFY2(linesStartingWith(QStringLiteral("setparam")).isEmpty(),
+                 qPrintable(m_tracker->receivedLines().join(QLatin1Char('\n'))));
+        QCOMPARE(result.exitCode, 3);
+        QVERIFY2(result.out.contains(QLatin1String("nothing was written")), qPrintable(result.out + result.err));
+    }
+
     // --- Settings and names ---
 
     void emptyPasswordFileIsRefused()
