@@ -37,6 +37,7 @@ DeviceSession::DeviceSession(Console& console_, bool verbose)
     }
     // Outside a bulk operation waitUntil() ends its wait on the same signal.
     QObject::connect(&m_signals, &SignalWatcher::stopRequested, &link, [this] {
+        m_stopRequested = true;
         if (bulk.isRunning()) {
             console.err(tr("Stopping...\n"));
             bulk.AStopOperationExecute();

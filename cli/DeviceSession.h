@@ -53,6 +53,8 @@ public:
 
     // Ctrl+C and SIGTERM, for commands that wait beyond a bulk operation.
     SignalWatcher& signalWatcher() { return m_signals; }
+    // Set by Ctrl+C or SIGTERM at any time, also while no bulk operation runs to be stopped.
+    bool stopRequested() const { return m_stopRequested; }
 
     void showRepliesPage() override {}
     void message(const QString& text) override;
@@ -71,6 +73,7 @@ private:
     SignalWatcher m_signals;
     QString m_portName;
     QString m_lostReason;
+    bool m_stopRequested = false;
 };
 
 } // namespace zr::cli

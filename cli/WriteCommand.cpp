@@ -70,6 +70,12 @@ public:
             session.close();
             return code;
         }
+        // The identification waits in an event loop, where Ctrl+C finds no operation to stop.
+        if (session.stopRequested()) {
+            session.close();
+            console.out(tr("Stopped before the write began: nothing was written.\n"));
+            return ExitIncomplete;
+        }
         QElapsedTimer clock;
         clock.start();
         const CheckedWriteRun run = runCheckedWrite(session, parser, identity, console);
