@@ -283,6 +283,28 @@ private Q_SLOTS:
         QVERIFY2(result.out.contains(QLatin1String("never read")), qPrintable(result.out.right(600)));
     }
 
+    // A FIFO nobody reads holds the save; SIGTERM (or Ctrl+C) must still end the program there.
+    void stopWhileTheOutputWaitsForItsReader()
+    {
+        startTracker(QStringLiteral("ZR330"));
+        const QString output = path(QStringLiteral("out.fifo"));
+        QVERIFY(::mkfifo(QFile::encodeName(output).constData(), 0600) == 0);
+        Running running;
+        start(running, {QStringLiteral("read"), QStringLiteral("--port"), port(), QStringLiteral("--model"),
+                        QStringLiteral("ZR330"), QStringLiteral("-o"), output});
+        QByteArray out;
+        QTRY_VERIFY_WITH_TIMEOUT((out += running.process.readAllStandardOutput()).contains("parameters answered"),
+                                 20000);
+        const auto pid = static_cast<pid_t>(running.process.processId());
+        // Again until it ends: the first may come before the save has begun.
+        QTRY_VERIFY_WITH_TIMEOUT((::kill(pid, SIGTERM), running.process.state() == QProcess::NotRunning), 5000);
+        struct stat info
+        {
+        };
+        QVERIFY(::lstat(QFile::encodeName(output).constData(), &info) == 0);
+        QVERIFY2(S_ISFIFO(info.st_mode), "the FIFO was replaced");
+    }
+
     // An output that cannot be written is found before the device is asked anything.
     void outputCheckedBeforeTheDevice_data()
     {
