@@ -95,6 +95,10 @@ public:
             complete || force || output == QLatin1String("-") || ConfigFileWriter::isSpecialTarget(output)
                 ? output
                 : output + QLatin1String(".partial");
+        // The device is closed: nothing is left that a stop must finish first. Writing into a FIFO
+        // or a pipe may wait for its reader without end, outside the event loop that sees a stop.
+        if (target == QLatin1String("-") || ConfigFileWriter::isSpecialTarget(target))
+            session.signalWatcher().stopWatching();
         if (const int saved = DocumentFiles::save(document, target, console))
             return saved;
         if (!complete) {

@@ -35,8 +35,14 @@ SignalWatcher::SignalWatcher(QObject* parent) : QObject(parent)
 
 SignalWatcher::~SignalWatcher()
 {
+    stopWatching();
+}
+
+void SignalWatcher::stopWatching()
+{
     if (!m_notifier)
         return;
+    m_notifier.reset();
     struct sigaction action = {};
     action.sa_handler = SIG_DFL;
     ::sigaction(SIGINT, &action, nullptr);

@@ -17,6 +17,9 @@ public:
     ~SignalWatcher() override;
 
     bool isWatching() const { return m_notifier != nullptr; }
+    // Gives SIGINT and SIGTERM back their default action, for a step that may block outside the
+    // event loop (opening a FIFO that has no reader yet), where a stop would otherwise wait unseen.
+    void stopWatching();
 
 Q_SIGNALS:
     void stopRequested(int signalNumber);
