@@ -622,6 +622,39 @@ private Q_SLOTS:
             QVERIFY2(result.out.contains(QLatin1String("ERROR: password required")), qPrintable(result.out));
     }
 
+    // What a device sends is shown, never obeyed by the operator's terminal: its escape sequences
+    // could clear the screen, rewrite earlier lines (a warning among them) or retitle the window.
+    void deviceTextCannotControlTheTerminal_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("read") << QStringList{QStringLiteral("read"), QStringLiteral("--model"), QStringLiteral("ZR720"),
+                                             QStringLiteral("-o"), QStringLiteral("@DIR/r.cf720")};
+        QTest::newRow("send") << QStringList{QStringLiteral("send"), QStringLiteral("getparam @ID"),
+                                             QStringLiteral("--wait"), QStringLiteral("400")};
+        QTest::newRow("send, a reply it does not know") << QStringList{
+            QStringLiteral("send"), QStringLiteral("\x1b[2Jwhat"), QStringLiteral("--wait"), QStringLiteral("400")};
+        QTest::newRow("identify") << QStringList{QStringLiteral("identify")};
+    }
+
+    void deviceTextCannotControlTheTerminal()
+    {
+        QFETCH(QStringList, args);
+        startTracker(QStringLiteral("ZR720"));
+        const QString escape = QStringLiteral("\x1b[2J\x1b[1A\x1b[31m\u009b2J");
+        const ConfigElement* target = firstString(m_template);
+        QVERIFY(target);
+        m_tracker->setValue(target->attribute(kNum), QStringLiteral("a") + escape + QStringLiteral("b"));
+        m_tracker->setFirmware(QStringLiteral("9.9") + escape);
+        args.replaceInStrings(QStringLiteral("@ID"), target->attribute(kNum));
+        args.replaceInStrings(QStringLiteral("@DIR"), m_dir->path());
+        args << QStringLiteral("--port") << port();
+        const CliRun result = run(args);
+        QVERIFY2(result.exitCode != -1, qPrintable(result.err));
+        const QString shown = result.out + result.err;
+        QVERIFY2(shown.contains(QLatin1String("\\x1b[2J")), qPrintable(shown));
+        QVERIFY2(!shown.contains(QChar(0x1b)) && !shown.contains(QChar(0x9b)), qPrintable(shown));
+    }
+
     void sendShowsTheDevicesRefusal()
     {
         startTracker(QStringLiteral("Lumo"));
