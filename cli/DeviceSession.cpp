@@ -32,8 +32,9 @@ DeviceSession::DeviceSession(Console& console_, bool verbose)
     });
     // A refusal in the device's own words reaches the operator without --verbose too.
     if (!verbose) {
-        QObject::connect(&dispatcher, &ResponseDispatcher::lineNotRecognised, &link,
-                         [this](const QString& line) { console.out(tr("Device: %1\n").arg(line)); });
+        QObject::connect(&dispatcher, &ResponseDispatcher::lineNotRecognised, &link, [this](const QString& line) {
+            console.out(tr("Device: %1\n").arg(DocumentFiles::shown(line, -1)));
+        });
     }
     // Outside a bulk operation waitUntil() ends its wait on the same signal.
     QObject::connect(&m_signals, &SignalWatcher::stopRequested, &link, [this] {

@@ -130,6 +130,21 @@ QString fileIdentity(const QString& path)
     return folder.isEmpty() ? info.absoluteFilePath() : QDir(folder).filePath(info.fileName());
 }
 
+namespace {
+
+// C0, DEL and C1: a terminal acts on each of them (C1 U+009B opens a sequence as ESC [ does).
+bool isControl(char16_t u)
+{
+    return u < 0x20 || (u >= 0x7F && u <= 0x9F);
+}
+
+QString escaped(char16_t u)
+{
+    return QStringLiteral("\\x%1").arg(u, 2, 16, QLatin1Char('0'));
+}
+
+} // namespace
+
 QString shown(const QString& text, qsizetype longest)
 {
     QString out;
@@ -142,13 +157,27 @@ QString shown(const QString& text, qsizetype longest)
             out += QLatin1String("\\n");
         else if (u == '\t')
             out += QLatin1String("\\t");
-        else if (u < 0x20 || u == 0x7F)
-            out += QStringLiteral("\\x%1").arg(u, 2, 16, QLatin1Char('0'));
+        else if (isControl(u))
+            out += escaped(u);
         else
             out += c;
     }
     if (longest >= 0 && text.size() > longest)
         out += tr("... (%1 characters)").arg(text.size());
+    return out;
+}
+
+QString printable(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (isControl(u) && u != '\n' && u != '\t')
+            out += escaped(u);
+        else
+            out += c;
+    }
     return out;
 }
 

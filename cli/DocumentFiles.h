@@ -35,6 +35,9 @@ QString describeProblems(const QList<DocumentProblem>& problems);
 // A value or id for one line of output: control characters escaped (\r, \n, \t, \xHH),
 // and a text longer than `longest` (unless negative) cut with its length said.
 QString shown(const QString& text, qsizetype longest = 64);
+// Text of several lines, from a device among others, for a terminal: every control character
+// but the line feed and the tab escaped as \xHH, so none can steer the terminal.
+QString printable(const QString& text);
 
 // Every parameter (an element carrying param_num), in document order.
 QList<const ConfigElement*> parameters(const ConfigElement* root);

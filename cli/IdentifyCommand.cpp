@@ -1,6 +1,7 @@
 #include "cli/Commands.h"
 #include "cli/Console.h"
 #include "cli/DeviceSession.h"
+#include "cli/DocumentFiles.h"
 #include "cli/ExitCode.h"
 #include "cli/RunSettings.h"
 #include "document/DeviceCatalogue.h"
@@ -64,7 +65,8 @@ public:
         const int type = session.context.DeviceType();
         const DeviceModel* model = type > DeviceCatalogue::kUnknown ? DeviceCatalogue::model(type) : nullptr;
         console.out(tr("Model: %1\nFirmware: %2\nIMEI: %3\n")
-                        .arg(model ? model->modelName : ResponseDispatcher::DeviceTypeText(type), firmware, imei));
+                        .arg(model ? model->modelName : ResponseDispatcher::DeviceTypeText(type),
+                             DocumentFiles::shown(firmware, -1), DocumentFiles::shown(imei, -1)));
         if (lost)
             return ExitUnusable;
         if (!model || imei.isEmpty()) {

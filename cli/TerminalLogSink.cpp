@@ -1,6 +1,7 @@
 #include "cli/TerminalLogSink.h"
 
 #include "cli/Console.h"
+#include "cli/DocumentFiles.h"
 #include "device/LogMarkup.h"
 
 namespace zr::cli {
@@ -26,11 +27,12 @@ QString ansiFor(LogColour colour)
     }
 }
 
+// The log carries what the device sent: its escape sequences are shown, not passed to the terminal.
 QString terminalLineEnds(QString text)
 {
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return text;
+    return DocumentFiles::printable(text);
 }
 
 } // namespace
