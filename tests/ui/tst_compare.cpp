@@ -29,6 +29,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 #include <utility>
 
@@ -66,6 +67,8 @@ private Q_SLOTS:
     void takeIntoDocumentChangesOnlyCheckedIds();
     void writeToDeviceWritesOnlyCheckedIds();
     void compareWithFile();
+    void saveWhileTheDeviceIsReadOrWritten_data();
+    void saveWhileTheDeviceIsReadOrWritten();
 
 private:
     void startWindow();
@@ -298,6 +301,64 @@ void TestCompare::compareWithFile()
     QCOMPARE(m_window->prompts->warnings.size(), 1);
     QVERIFY(m_window->prompts->warnings.first().contains("broken.cflumo"));
     QCOMPARE(rowIds(dialog), QSet<QString>({"0913", "0FF1"}));
+}
+
+// Meanwhile the context holds a stand-in for the document (the copy being read, the rows being
+// written); Ctrl+S and the file menu stay at hand, and what they save is the document.
+void TestCompare::saveWhileTheDeviceIsReadOrWritten_data()
+{
+    QTest::addColumn<bool>("writing");
+    // Progress at which the operator saves: late in a read, when the values that differ are in.
+    QTest::addColumn<int>("percent");
+    // Closing the window with unsaved work offers Save, which the operator takes.
+    QTest::addColumn<bool>("closing");
+    QTest::newRow("while the device is read for a comparison") << false << 95 << false;
+    QTest::newRow("while checked rows are written") << true << 0 << false;
+    QTest::newRow("closing while checked rows are written") << true << 0 << true;
+}
+
+void TestCompare::saveWhileTheDeviceIsReadOrWritten()
+{
+    QFETCH(bool, writing);
+    QFETCH(int, percent);
+    QFETCH(bool, closing);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("saved.cflumo");
+    CompareDialog* dialog = nullptr;
+    if (writing) {
+        dialog = compareWithDevice();
+        QVERIFY(dialog);
+        check(dialog, {"0912", "0345"});
+    }
+    m_window->prompts->savePaths.enqueue(path);
+    BulkTransfer& bulk = m_window->form->bulkTransfer();
+    bool acted = false;
+    connect(&bulk, &BulkTransfer::progressChanged, this, [&](int reached) {
+        if (!bulk.isRunning() || reached < percent || std::exchange(acted, true))
+            return;
+        QTimer::singleShot(0, this, [this, closing] {
+            if (closing)
+                m_window->form->close();
+            else
+                m_window->form->findChild<QAction*>("ASaveConfig")->trigger();
+        });
+    });
+    if (closing) {
+        m_window->form->context().setDocumentModified(true);
+        m_window->prompts->answers.enqueue(OperatorPrompts::Answer::Yes);
+    }
+    if (writing)
+        QTest::mouseClick(dialog->findChild<QPushButton*>("BWriteToDevice"), Qt::LeftButton);
+    else
+        compareWithDevice();
+    QVERIFY(acted);
+    QVERIFY(!bulk.isRunning());
+    if (!QFile::exists(path))
+        return; // refused while the stand-in is held: nothing lost either
+    QFile saved(path);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    const QByteArray document = ConfigFileWriter::toBytes(m_window->form->context().document()).value();
+    QVERIFY2(saved.readAll() == document, "the file does not hold the document");
 }
 
 QTEST_MAIN(TestCompare)

@@ -1,25 +1,34 @@
 // The window on the paths it shares with the command line: saving into a FIFO, a write the
-// device confirms with another value, a device that answers no request.
+// device confirms with another value, a device that answers no request; and the document the
+// operator opens, chooses or saves while a safe write reads the device into a copy of it.
 
 #include "device/BulkTransfer.h"
 #include "device/DeviceContext.h"
 #include "device/SerialLink.h"
 #include "document/ConfigDocument.h"
 #include "document/ConfigFileWriter.h"
+#include "document/DeviceCatalogue.h"
 #include "settings/AppPaths.h"
 #include "sim/VirtualTracker.h"
 #include "support/ScriptedPrompts.h"
 #include "support/VerifyOutcome.h"
 #include "ui/DocumentSession.h"
+#include "ui/NodeData.h"
+#include "ui/ParameterTree.h"
 #include "ui/RichLogView.h"
+#include "ui/SafeWriter.h"
 #include "ui/Unit1.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QComboBox>
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <fcntl.h>
+#include <functional>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -117,6 +126,89 @@ private Q_SLOTS:
         QVERIFY(!log.contains(QStringLiteral("Ошибка получения параметра")));
         QVERIFY(!m_form->windowTitle().endsWith(QLatin1Char('*')));
         QVERIFY(m_form->findChild<QAction*>(QStringLiteral("AGetConfig"))->isEnabled());
+    }
+
+    // While a safe write reads the device (its backup before, its read-back after) the context
+    // holds a copy of the document. Opening a file or choosing a model meanwhile must neither go
+    // into that copy, to be dropped when the read ends, nor leave the tree on its elements.
+    void documentReplacedDuringASafeWrite_data()
+    {
+        QTest::addColumn<bool>("verify");
+        QTest::addColumn<bool>("backup");
+        QTest::addColumn<int>("during");  // the BulkTransfer::Operation running when the operator acts
+        QTest::addColumn<QString>("act"); // open (Ctrl+O), model (a pick in the list), autodef
+        const int reading = int(BulkTransfer::Operation::Read);
+        QTest::newRow("open a file while the write is read back") << true << false << reading << "open";
+        QTest::newRow("choose a model while the write is read back") << true << false << reading << "model";
+        QTest::newRow("AutoDef while the write is read back") << true << false << reading << "autodef";
+        QTest::newRow("open a file while a verified write sends")
+            << true << false << int(BulkTransfer::Operation::Write) << "open";
+        QTest::newRow("open a file while the backup is read") << false << true << reading << "open";
+    }
+
+    void documentReplacedDuringASafeWrite()
+    {
+        QFETCH(bool, verify);
+        QFETCH(bool, backup);
+        QFETCH(int, during);
+        QFETCH(QString, act);
+        QTemporaryDir dir;
+        // A file of another model, so which document the window ends with is plain to see.
+        ConfigDocument other;
+        QVERIFY(DeviceCatalogue::loadTemplate(1, other).ok());
+        const QString otherPath = dir.filePath(QStringLiteral("other.cf740"));
+        QVERIFY(ConfigFileWriter::writeFile(other, otherPath).ok());
+
+        startWindow(true);
+        chooseModel(3);
+        SafeWriteSettings safe;
+        safe.verify = verify;
+        safe.backup = backup;
+        safe.backupFolder = dir.filePath(QStringLiteral("backups"));
+        m_form->safeWriter().setSettings(safe);
+        openPort();
+        m_prompts->openPaths.enqueue(otherPath);
+        bool acted = false;
+        connect(&m_form->bulkTransfer(), &BulkTransfer::runningChanged, this,
+                [&](bool running, BulkTransfer::Operation operation) {
+                    if (!running || acted || int(operation) != during)
+                        return;
+                    acted = true;
+                    // As the operator does it, from within the operation's wait: Ctrl+O or the
+                    // file menu, a pick in the model list, or AutoDef, whose answer loads a template.
+                    QTimer::singleShot(0, this, [this, act] {
+                        auto* box = m_form->findChild<QComboBox*>(QStringLiteral("CBTrassType"));
+                        if (act == QLatin1String("open"))
+                            m_form->action("ALoadConfig")->trigger();
+                        else if (act == QLatin1String("autodef"))
+                            m_form->action("AAutoConfigDef")->trigger();
+                        else if (box->isEnabled())
+                            chooseModel(1);
+                    });
+                });
+        click("BSendConfig");
+        QVERIFY(acted);
+        QVERIFY(!m_form->bulkTransfer().isRunning());
+
+        // The tree shows elements of the document the window holds, and the title names it.
+        const ConfigDocument& document = m_form->context().document();
+        QVERIFY(document.RootElement());
+        QSet<const ConfigElement*> elements;
+        QList<const ConfigElement*> walk{document.RootElement()};
+        while (!walk.isEmpty()) {
+            const ConfigElement* element = walk.takeLast();
+            elements.insert(element);
+            for (const auto& child : element->children())
+                walk.append(child.get());
+        }
+        const NodeData* first = m_form->treeView()->firstTopLevelNode();
+        QVERIFY(first);
+        QVERIFY2(elements.contains(first->element), "the tree shows elements of another document");
+        const NodeData* shown = m_form->session().EditedNode();
+        QVERIFY(!shown || elements.contains(shown->element));
+        const bool otherShown = m_form->session().DocumentName() == otherPath ||
+                                m_form->session().DocumentName() == QStringLiteral("Default_ZR740");
+        QCOMPARE(document.RootElement()->name(), otherShown ? other.RootElement()->name() : QStringLiteral("Lumo"));
     }
 
 private:
