@@ -463,6 +463,14 @@
         <source>Загрузите шаблон или конфигурацию !!!!</source>
         <translation>Load a template or a configuration!</translation>
     </message>
+    <message>
+        <source>Дождитесь окончания чтения или записи устройства</source>
+        <translation>Wait until reading or writing the device has finished</translation>
+    </message>
+    <message>
+        <source>Шаблон модели не загружен: дождитесь окончания чтения или записи устройства и повторите AutoDef</source>
+        <translation>The model's template was not loaded: wait until reading or writing the device has finished and press AutoDef again</translation>
+    </message>
 </context>
 <context>
     <name>zr::Journal</name>

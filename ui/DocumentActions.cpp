@@ -6,6 +6,7 @@
 #include "document/ConfigFileWriter.h"
 #include "document/DeviceCatalogue.h"
 #include "document/LoadErrorReport.h"
+#include "ui/DocumentHold.h"
 #include "ui/DocumentSession.h"
 #include "ui/IntegerText.h"
 #include "ui/NodeData.h"
@@ -70,6 +71,19 @@ void DocumentActions::setDialogParent(QWidget* parent)
 void DocumentActions::setOpenDirectory(const QString& directory)
 {
     m_openDirectory = directory;
+}
+
+void DocumentActions::setDocumentHold(const DocumentHold* hold)
+{
+    m_hold = hold;
+}
+
+bool DocumentActions::refusedWhileHeld()
+{
+    if (!m_hold || !m_hold->isHeld())
+        return false;
+    m_prompts.information(m_dialogParent, tr("Дождитесь окончания чтения или записи устройства"));
+    return true;
 }
 
 QStringList DocumentActions::fileFilters()
@@ -173,7 +187,7 @@ bool DocumentActions::settleUnsavedWork()
 
 void DocumentActions::ALoadConfigExecute()
 {
-    if (!settleUnsavedWork())
+    if (refusedWhileHeld() || !settleUnsavedWork())
         return;
     OperatorPrompts::FileRequest request;
     request.directory = m_openDirectory;
@@ -221,6 +235,8 @@ void DocumentActions::ALoadConfigExecute()
 
 void DocumentActions::ASaveConfigExecute()
 {
+    if (refusedWhileHeld())
+        return;
     if (!m_session.DocumentLoaded()) {
         const QString text = tr("Загрузите шаблон или конфигурацию !!!!");
         m_prompts.information(m_dialogParent, text);
@@ -257,6 +273,11 @@ void DocumentActions::ASaveConfigExecute()
 
 void DocumentActions::CBTrassTypeSelect()
 {
+    if (refusedWhileHeld()) {
+        const QSignalBlocker blocker(&m_deviceTypeBox);
+        m_deviceTypeBox.setCurrentIndex(m_context.DeviceType());
+        return;
+    }
     m_session.setEditedNode(nullptr);
     const int position = m_deviceTypeBox.currentIndex();
     m_context.setDeviceType(position);
@@ -309,6 +330,14 @@ void DocumentActions::CBTrassTypeSelect()
 
 void DocumentActions::selectIdentifiedModel()
 {
+    if (m_hold && m_hold->isHeld()) {
+        // The identified model stays known (DeviceType); only its template waits for the operator.
+        m_log.LogWrite(LogChannel::Replies,
+                       tr("Шаблон модели не загружен: дождитесь окончания чтения или записи устройства и повторите "
+                          "AutoDef"),
+                       true, LogColours::clRed);
+        return;
+    }
     {
         // Selecting by program must not run the operator's handler a second time.
         const QSignalBlocker blocker(&m_deviceTypeBox);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/DocumentHold.h"
 #include "ui/ParameterTree.h"
 
 #include <QObject>
@@ -38,6 +39,8 @@ public:
     void setDialogParent(QWidget* parent);
     // Folder the open dialog starts in.
     void setOpenDirectory(const QString& directory);
+    // While it is held, the document is neither replaced nor saved (see DocumentHold).
+    void setDocumentHold(const DocumentHold* hold);
 
     // Before the window closes or another file opens: with a modified document or an unapplied
     // edit, asks Save / Discard / Cancel. False when the operator cancelled or the save failed.
@@ -61,6 +64,8 @@ public:
     int preselectedFilter() const;
 
 private:
+    // True, after telling the operator, while the context holds a stand-in for the document.
+    bool refusedWhileHeld();
     void rebuildTree();
     void emptyDocumentAndViews();
 
@@ -77,6 +82,7 @@ private:
     QPointer<QAction> m_getItem;
     QPointer<QAction> m_putItem;
     QPointer<QWidget> m_dialogParent;
+    QPointer<const DocumentHold> m_hold;
     QString m_openDirectory;
 };
 

@@ -2,6 +2,7 @@
 
 #include "device/DeviceEngine.h"
 #include "settings/AppPaths.h"
+#include "ui/DocumentHold.h"
 
 #include <QScopeGuard>
 
@@ -39,6 +40,7 @@ CheckedWrite::Result SafeWriter::write(ConfigElement* root)
         plain.unconfirmedIds = plain.write.failedIds;
         return plain;
     }
+    const DocumentHold::Guard held = m_hold ? m_hold->hold() : DocumentHold::Guard();
     CheckedWrite::Options options;
     options.verify = m_settings.verify;
     if (m_settings.backup)

@@ -2,8 +2,10 @@
 
 #include "device/CheckedWrite.h"
 #include "settings/AppSettings.h"
+#include "ui/DocumentHold.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 namespace zr {
@@ -22,6 +24,9 @@ public:
     explicit SafeWriter(DeviceEngine& engine, QObject* parent = nullptr);
 
     void setSettings(const SafeWriteSettings& settings);
+    // Taken while a backup or a read-back is part of the write: both read the device into a copy
+    // of the document, and the write's own root is read back after it.
+    void setDocumentHold(DocumentHold* hold) { m_hold = hold; }
     const SafeWriteSettings& settings() const { return m_settings; }
     // The folder backups go to: the operator's, or the default one.
     QString backupFolder() const;
@@ -40,6 +45,7 @@ Q_SIGNALS:
 private:
     DeviceEngine& m_engine;
     SafeWriteSettings m_settings;
+    QPointer<DocumentHold> m_hold;
     QString m_imei; // of the device on the open port, when it told it
 };
 

@@ -13,6 +13,7 @@
 #include "ui/CustomCommandBox.h"
 #include "ui/DeviceStrip.h"
 #include "ui/DocumentActions.h"
+#include "ui/DocumentHold.h"
 #include "ui/DocumentSession.h"
 #include "ui/LogPages.h"
 #include "ui/LogView.h"
@@ -74,6 +75,11 @@ TForm1::TForm1(std::unique_ptr<AppSettings> settings, std::shared_ptr<OperatorPr
     m_documentActions->setItemActions(action("AGetConfigItem"), action("APutConfigItem"));
     m_documentActions->setDialogParent(this);
     m_documentActions->setOpenDirectory(QCoreApplication::applicationDirPath());
+    // The controls that open, choose or save a document; AutoDef's template, which comes through
+    // the receiver instead, is refused by DocumentActions itself while the hold lasts.
+    m_documentHold = new DocumentHold(this);
+    m_documentHold->setControls({m_deviceStrip->deviceTypeBox(), action("ALoadConfig"), action("ASaveConfig")});
+    m_documentActions->setDocumentHold(m_documentHold);
     m_panelEdit->setItemActions(action("AGetConfigItem"), action("APutConfigItem"));
 
     // The order of a session's start: the link and its handlers, then from the settings file the
@@ -199,6 +205,7 @@ void TForm1::createEngine()
     m_commandBox->connectEngine(m_engine->actions());
 
     m_safeWriter = new SafeWriter(*m_engine, this);
+    m_safeWriter->setDocumentHold(m_documentHold);
     connect(m_safeWriter, &SafeWriter::verificationReported, this, &TForm1::setStatusText);
 }
 
@@ -207,8 +214,7 @@ void TForm1::createCompare()
     BulkTransfer& bulk = m_engine->bulk();
     m_compare =
         new CompareActions(*m_context, *m_session, bulk, m_engine->link(), *m_safeWriter, *m_prompts, this, this);
-    m_compare->setHeldDuringRead(
-        {m_deviceStrip->deviceTypeBox(), action("ALoadConfig"), action("AAutoConfig"), action("AAutoConfigDef")});
+    m_compare->setDocumentHold(m_documentHold);
     TreePane* pane = treePane();
     auto* compareButton = new QToolButton(pane);
     compareButton->setObjectName(QStringLiteral("BCompare"));

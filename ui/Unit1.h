@@ -25,6 +25,7 @@ class DeviceActions;
 class DeviceContext;
 class DeviceStrip;
 class DocumentActions;
+class DocumentHold;
 class DocumentSession;
 class LogFile;
 class LogPages;
@@ -196,6 +197,7 @@ private:
     SafeWriter* m_safeWriter = nullptr;
     ParameterEditor* m_panelEdit = nullptr;
     DocumentActions* m_documentActions = nullptr;
+    DocumentHold* m_documentHold = nullptr;
     TForm2* m_form2 = nullptr;
     TAboutBox* m_aboutBox = nullptr;
 };

@@ -7,6 +7,7 @@
 #include "document/ConfigFileReader.h"
 #include "document/DeviceCatalogue.h"
 #include "document/DocumentCompare.h"
+#include "ui/DocumentHold.h"
 #include "ui/DocumentSession.h"
 #include "ui/OperatorPrompts.h"
 #include "ui/SafeWriter.h"
@@ -16,7 +17,6 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QSet>
-#include <optional>
 
 namespace zr {
 
@@ -24,32 +24,6 @@ namespace {
 
 const QString kParamNum = QStringLiteral("param_num");
 const QString kParamValue = QStringLiteral("param_value");
-
-// Controls that could replace the document, disabled while the context holds a stand-in for it
-// and given back their state after.
-class HeldControls
-{
-public:
-    explicit HeldControls(const QList<QPointer<QObject>>& controls)
-    {
-        for (const QPointer<QObject>& control : controls)
-            if (control) {
-                m_states.append({control, control->property("enabled").toBool()});
-                control->setProperty("enabled", false);
-            }
-    }
-    ~HeldControls()
-    {
-        for (const auto& [control, enabled] : m_states)
-            if (control)
-                control->setProperty("enabled", enabled);
-    }
-    HeldControls(const HeldControls&) = delete;
-    HeldControls& operator=(const HeldControls&) = delete;
-
-private:
-    QList<std::pair<QPointer<QObject>, bool>> m_states;
-};
 
 } // namespace
 
@@ -83,13 +57,6 @@ CompareActions::CompareActions(DeviceContext& context, DocumentSession& session,
 }
 
 CompareActions::~CompareActions() = default;
-
-void CompareActions::setHeldDuringRead(const QList<QObject*>& controls)
-{
-    m_held.clear();
-    for (QObject* control : controls)
-        m_held.append(control);
-}
 
 CompareDialog* CompareActions::dialog() const
 {
@@ -139,7 +106,7 @@ void CompareActions::ACompareDeviceExecute()
     if (m_busy || m_bulk.isRunning() || !documentReady())
         return;
     m_busy = true;
-    const HeldControls held(m_held);
+    const DocumentHold::Guard held = m_hold ? m_hold->hold() : DocumentHold::Guard();
     auto done = qScopeGuard([this] { m_busy = false; });
     // Into a copy: the document, its values and its modified flag stay as they were.
     QPointer<DeviceContext> context(&m_context);
@@ -243,7 +210,7 @@ void CompareActions::writeToDevice(const QStringList& ids)
     if (written.isEmpty())
         return;
     m_busy = true;
-    std::optional<HeldControls> held(std::in_place, m_held);
+    DocumentHold::Guard held = m_hold ? m_hold->hold() : DocumentHold::Guard();
     // The safe-writing steps work on the context's document: it holds the subset meanwhile,
     // and the tree's elements wait untouched in `subset` until they are swapped back.
     const bool modified = m_context.DocumentModified();
@@ -255,7 +222,7 @@ void CompareActions::writeToDevice(const QStringList& ids)
     m_context.document().swap(subset);
     m_context.setDocumentModified(modified);
     m_busy = false;
-    held.reset();
+    held.release();
     if (!outcome.started)
         return;
     if (m_source == Source::Device) {

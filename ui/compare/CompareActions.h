@@ -2,6 +2,7 @@
 
 #include "device/WriteVerifier.h"
 #include "document/ConfigDocument.h"
+#include "ui/DocumentHold.h"
 
 #include <QList>
 #include <QObject>
@@ -41,9 +42,9 @@ public:
                    SafeWriter& writer, OperatorPrompts& prompts, QWidget* dialogParent, QObject* parent = nullptr);
     ~CompareActions() override;
 
-    // Controls that could replace the document (the model list, file loading, identification):
-    // held disabled while the device is read for a comparison, so the copy stays the only target.
-    void setHeldDuringRead(const QList<QObject*>& controls);
+    // Taken while the device is read for a comparison or checked rows are written: the context
+    // holds a stand-in for the document then, which nothing may replace or save.
+    void setDocumentHold(DocumentHold* hold) { m_hold = hold; }
 
     QAction* compareFileAction() const { return m_compareFile; }
     QAction* compareDeviceAction() const { return m_compareDevice; }
@@ -83,7 +84,7 @@ private:
     QAction* m_compareFile;
     QAction* m_compareDevice;
     QPointer<CompareDialog> m_dialog;
-    QList<QPointer<QObject>> m_held;
+    QPointer<DocumentHold> m_hold;
     ConfigDocument m_other;
     QString m_otherName;
     QStringList m_unknownThere; // ids the device did not answer
