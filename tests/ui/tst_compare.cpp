@@ -69,6 +69,8 @@ private Q_SLOTS:
     void compareWithFile();
     void saveWhileTheDeviceIsReadOrWritten_data();
     void saveWhileTheDeviceIsReadOrWritten();
+    void checkedRowsAfterTheDocumentIsGone_data();
+    void checkedRowsAfterTheDocumentIsGone();
 
 private:
     void startWindow();
@@ -359,6 +361,45 @@ void TestCompare::saveWhileTheDeviceIsReadOrWritten()
     QVERIFY(saved.open(QIODevice::ReadOnly));
     const QByteArray document = ConfigFileWriter::toBytes(m_window->form->context().document()).value();
     QVERIFY2(saved.readAll() == document, "the file does not hold the document");
+}
+
+// The table stays open when the document goes (the model "UNKNOWN", a file that fails to open);
+// its checked rows then have nothing to take into or write from.
+void TestCompare::checkedRowsAfterTheDocumentIsGone_data()
+{
+    QTest::addColumn<bool>("brokenFile"); // else "UNKNOWN" is chosen
+    QTest::addColumn<bool>("writing");    // else the rows are taken into the document
+    QTest::newRow("UNKNOWN, then write") << false << true;
+    QTest::newRow("UNKNOWN, then take") << false << false;
+    QTest::newRow("a broken file, then write") << true << true;
+}
+
+void TestCompare::checkedRowsAfterTheDocumentIsGone()
+{
+    QFETCH(bool, brokenFile);
+    QFETCH(bool, writing);
+    CompareDialog* dialog = compareWithDevice();
+    QVERIFY(dialog);
+    check(dialog, {"0912", "0345"});
+    QTemporaryDir dir;
+    if (brokenFile) {
+        const QString broken = dir.filePath("broken.cflumo");
+        QFile file(broken);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<Lumo><params");
+        file.close();
+        m_window->prompts->openPaths.enqueue(broken);
+        click("BOpenXML");
+    } else
+        m_window->chooseModel(0);
+    QVERIFY(m_window->form->context().document().IsDocumentEmpty());
+    auto* button = dialog->findChild<QPushButton*>(writing ? "BWriteToDevice" : "BTakeIntoDocument");
+    if (button->isEnabled())
+        QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(m_window->form->context().document().IsDocumentEmpty());
+    QVERIFY(!m_window->form->bulkTransfer().isRunning());
+    QCOMPARE(m_window->tracker->value("0912"), QStringLiteral("5"));
+    QCOMPARE(m_window->tracker->value("0345"), QStringLiteral("25"));
 }
 
 QTEST_MAIN(TestCompare)
