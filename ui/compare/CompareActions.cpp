@@ -150,8 +150,9 @@ void CompareActions::documentChanged()
 
 void CompareActions::takeIntoDocument(const QStringList& ids)
 {
-    // While the device is read for a comparison the context holds a copy, not the document.
-    if (m_busy)
+    // While the device is read for a comparison the context holds a copy, not the document; and
+    // the table outlives a document that went (the model "UNKNOWN", a file that failed to open).
+    if (m_busy || !documentReady())
         return;
     ConfigElement* root = m_context.document().RootElement();
     int taken = 0;
@@ -189,7 +190,7 @@ void CompareActions::offerVerification(const WriteVerifier::Result& verification
 
 void CompareActions::writeToDevice(const QStringList& ids)
 {
-    if (m_busy || m_bulk.isRunning() || ids.isEmpty())
+    if (m_busy || m_bulk.isRunning() || ids.isEmpty() || !documentReady())
         return;
     // Just these parameters, with the document's values, as a document of their own under the
     // model's root name: a backup or read-back of the write then covers exactly them.
