@@ -627,13 +627,24 @@ private Q_SLOTS:
     void deviceTextCannotControlTheTerminal_data()
     {
         QTest::addColumn<QStringList>("args");
-        QTest::newRow("read") << QStringList{QStringLiteral("read"), QStringLiteral("--model"), QStringLiteral("ZR720"),
-                                             QStringLiteral("-o"), QStringLiteral("@DIR/r.cf720")};
-        QTest::newRow("send") << QStringList{QStringLiteral("send"), QStringLiteral("getparam @ID"),
-                                             QStringLiteral("--wait"), QStringLiteral("400")};
+        const QString port = QStringLiteral("--port");
+        const QString atPort = QStringLiteral("@PORT");
+        QTest::newRow("read") << QStringList{QStringLiteral("read"),
+                                             port,
+                                             atPort,
+                                             QStringLiteral("--model"),
+                                             QStringLiteral("ZR720"),
+                                             QStringLiteral("-o"),
+                                             QStringLiteral("@DIR/r.cf720")};
+        QTest::newRow("send") << QStringList{
+            QStringLiteral("send"), port, atPort, QStringLiteral("getparam @ID"), QStringLiteral("--wait"),
+            QStringLiteral("400")};
         QTest::newRow("send, a reply it does not know") << QStringList{
-            QStringLiteral("send"), QStringLiteral("\x1b[2Jwhat"), QStringLiteral("--wait"), QStringLiteral("400")};
-        QTest::newRow("identify") << QStringList{QStringLiteral("identify")};
+            QStringLiteral("send"), port, atPort, QStringLiteral("\x1b[2Jwhat"), QStringLiteral("--wait"),
+            QStringLiteral("400")};
+        QTest::newRow("identify") << QStringList{QStringLiteral("identify"), port, atPort};
+        QTest::newRow("provision, then journal")
+            << QStringList{QStringLiteral("journal"), QStringLiteral("--journal"), QStringLiteral("@DIR/j.db")};
     }
 
     void deviceTextCannotControlTheTerminal()
@@ -645,14 +656,28 @@ private Q_SLOTS:
         QVERIFY(target);
         m_tracker->setValue(target->attribute(kNum), QStringLiteral("a") + escape + QStringLiteral("b"));
         m_tracker->setFirmware(QStringLiteral("9.9") + escape);
-        args.replaceInStrings(QStringLiteral("@ID"), target->attribute(kNum));
-        args.replaceInStrings(QStringLiteral("@DIR"), m_dir->path());
-        args << QStringLiteral("--port") << port();
-        const CliRun result = run(args);
-        QVERIFY2(result.exitCode != -1, qPrintable(result.err));
-        const QString shown = result.out + result.err;
-        QVERIFY2(shown.contains(QLatin1String("\\x1b[2J")), qPrintable(shown));
-        QVERIFY2(!shown.contains(QChar(0x1b)) && !shown.contains(QChar(0x9b)), qPrintable(shown));
+        save(m_template, path(QStringLiteral("p.cf720")));
+        const auto placed = [&](QStringList list) {
+            list.replaceInStrings(QStringLiteral("@ID"), target->attribute(kNum));
+            list.replaceInStrings(QStringLiteral("@DIR"), m_dir->path());
+            list.replaceInStrings(QStringLiteral("@PORT"), port());
+            return list;
+        };
+        const auto shownSafely = [](const CliRun& result) {
+            QVERIFY2(result.exitCode != -1, qPrintable(result.err));
+            const QString shown = result.out + result.err;
+            QVERIFY2(shown.contains(QLatin1String("\\x1b[2J")), qPrintable(shown));
+            QVERIFY2(!shown.contains(QChar(0x1b)) && !shown.contains(QChar(0x9b)), qPrintable(shown));
+        };
+        if (args.first() == QLatin1String("journal")) {
+            const CliRun provision =
+                run(placed({QStringLiteral("provision"), QStringLiteral("--ports"), QStringLiteral("@PORT"),
+                            QStringLiteral("--config"), QStringLiteral("@DIR/p.cf720"), QStringLiteral("--journal"),
+                            QStringLiteral("@DIR/j.db")}));
+            QCOMPARE(provision.exitCode, 0);
+            shownSafely(provision);
+        }
+        shownSafely(run(placed(args)));
     }
 
     void sendShowsTheDevicesRefusal()
