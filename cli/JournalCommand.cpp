@@ -1,5 +1,6 @@
 #include "cli/Commands.h"
 #include "cli/Console.h"
+#include "cli/DocumentFiles.h"
 #include "cli/ExitCode.h"
 #include "cli/JournalRecord.h"
 #include "cli/ProvisionRow.h"
@@ -92,6 +93,10 @@ public:
                 text += quoted.join(QLatin1Char(',')) + QLatin1Char('\n');
             }
         } else {
+            // The rows hold what devices sent (IMEI, firmware): shown, never passed to the terminal.
+            for (QStringList& cells : table)
+                for (QString& cell : cells)
+                    cell = DocumentFiles::shown(cell, -1);
             QList<int> widths(header.size(), 0);
             for (const QStringList& cells : table)
                 for (int i = 0; i < cells.size(); ++i)

@@ -260,7 +260,9 @@ private:
         QString line;
         for (int i = 0; i < cells.size(); ++i) {
             const int width = i == 0 ? m_portWidth : (i < 6 ? widths[i] : 0);
-            line += cells[i].leftJustified(width) + (i + 1 < cells.size() ? QStringLiteral("  ") : QString());
+            // The cells hold what devices sent (IMEI, firmware): shown, never passed to the terminal.
+            line += DocumentFiles::shown(cells[i], -1).leftJustified(width) +
+                    (i + 1 < cells.size() ? QStringLiteral("  ") : QString());
         }
         return line.trimmed() + QLatin1Char('\n');
     }
