@@ -10,8 +10,10 @@
 #include "support/ScriptedPrompts.h"
 #include "support/TrackerWindow.h"
 #include "support/VerifyOutcome.h"
+#include "ui/DocumentSession.h"
 #include "ui/ParameterTree.h"
 #include "ui/ParameterTreeModel.h"
+#include "ui/SafeWriter.h"
 #include "ui/Unit1.h"
 #include "ui/compare/CompareActions.h"
 #include "ui/compare/CompareDialog.h"
@@ -69,6 +71,8 @@ private Q_SLOTS:
     void compareWithFile();
     void saveWhileTheDeviceIsReadOrWritten_data();
     void saveWhileTheDeviceIsReadOrWritten();
+    void unappliedEditOnClosingWhileRowsAreWritten();
+    void takeWhileAVerifiedWriteReadsBack();
     void checkedRowsAfterTheDocumentIsGone_data();
     void checkedRowsAfterTheDocumentIsGone();
 
@@ -361,6 +365,79 @@ void TestCompare::saveWhileTheDeviceIsReadOrWritten()
     QVERIFY(saved.open(QIODevice::ReadOnly));
     const QByteArray document = ConfigFileWriter::toBytes(m_window->form->context().document()).value();
     QVERIFY2(saved.readAll() == document, "the file does not hold the document");
+}
+
+// Save on closing is refused while checked rows are written; the edit it would have applied first
+// must not end up in the document without the document counting as modified.
+void TestCompare::unappliedEditOnClosingWhileRowsAreWritten()
+{
+    CompareDialog* dialog = compareWithDevice();
+    QVERIFY(dialog);
+    check(dialog, {"0912"});
+    ParameterTree* tree = m_window->form->treeView();
+    const ParameterTreeModel& model = *tree->treeModel();
+    QModelIndex apn;
+    QList<QModelIndex> stack{QModelIndex()};
+    while (!stack.isEmpty() && !apn.isValid()) {
+        const QModelIndex parent = stack.takeLast();
+        for (int row = 0; row < model.rowCount(parent); ++row) {
+            const QModelIndex index = model.index(row, 0, parent);
+            if (model.nodeData(index)->element->attribute("param_num") == QLatin1String("0061"))
+                apn = index;
+            stack << index;
+        }
+    }
+    QVERIFY(apn.isValid());
+    tree->setCurrentIndex(apn);
+    auto* value = m_window->form->findChild<QLineEdit*>("EBParValue");
+    value->setText("edited");
+    Q_EMIT value->textEdited(value->text());
+    QVERIFY(m_window->form->session().EditPending());
+    QVERIFY(!m_window->form->context().DocumentModified());
+
+    m_window->prompts->answers.enqueue(OperatorPrompts::Answer::Yes);
+    bool acted = false;
+    connect(&m_window->form->bulkTransfer(), &BulkTransfer::runningChanged, this, [&](bool running) {
+        if (running && !std::exchange(acted, true))
+            QTimer::singleShot(0, this, [this] { m_window->form->close(); });
+    });
+    QTest::mouseClick(dialog->findChild<QPushButton*>("BWriteToDevice"), Qt::LeftButton);
+    QVERIFY(acted);
+    QVERIFY(!m_window->form->bulkTransfer().isRunning());
+    // The save was refused, so the window stays; the end of the write drops an edit still pending.
+    QVERIFY(m_window->form->isVisible());
+    if (documentValue("0061") == QLatin1String("edited"))
+        QVERIFY2(m_window->form->context().DocumentModified(), "an applied edit that no save or prompt will keep");
+}
+
+// The table stays open while a verified write reads the device back into a copy of the document:
+// rows taken meanwhile go into the document, or the operator is told they did not.
+void TestCompare::takeWhileAVerifiedWriteReadsBack()
+{
+    CompareDialog* dialog = compareWithDevice();
+    QVERIFY(dialog);
+    check(dialog, {"0912", "0245"});
+    SafeWriteSettings safe;
+    safe.verify = true;
+    m_window->form->safeWriter().setSettings(safe);
+    bool acted = false;
+    connect(&m_window->form->bulkTransfer(), &BulkTransfer::runningChanged, this,
+            [&](bool running, BulkTransfer::Operation operation) {
+                if (running && operation == BulkTransfer::Operation::Read && !std::exchange(acted, true))
+                    QTimer::singleShot(0, this, [dialog] {
+                        QTest::mouseClick(dialog->findChild<QPushButton*>("BTakeIntoDocument"), Qt::LeftButton);
+                    });
+            });
+    click("BSendConfig");
+    QVERIFY(acted);
+    QVERIFY(!m_window->form->bulkTransfer().isRunning());
+    if (documentValue("0912") == QLatin1String("5")) {
+        QCOMPARE(documentValue("0245"), QStringLiteral("example.org"));
+        QVERIFY(m_window->form->context().DocumentModified());
+    } else {
+        QCOMPARE(documentValue("0912"), QStringLiteral("3"));
+        QVERIFY2(!m_window->prompts->messages.isEmpty(), "the rows were not taken, and nothing said so");
+    }
 }
 
 // The table stays open when the document goes (the model "UNKNOWN", a file that fails to open);
