@@ -304,6 +304,10 @@
         <source>В файле</source>
         <translation>In the file</translation>
     </message>
+    <message>
+        <source>Дождитесь окончания чтения или записи устройства</source>
+        <translation>Wait until reading or writing the device has finished</translation>
+    </message>
 </context>
 <context>
     <name>zr::CompareDialog</name>
@@ -469,7 +473,7 @@
     </message>
     <message>
         <source>Шаблон модели не загружен: дождитесь окончания чтения или записи устройства и повторите AutoDef</source>
-        <translation>The model's template was not loaded: wait until reading or writing the device has finished and press AutoDef again</translation>
+        <translation>The model&apos;s template was not loaded: wait until reading or writing the device has finished and press AutoDef again</translation>
     </message>
 </context>
 <context>

@@ -170,6 +170,10 @@ bool DocumentActions::settleUnsavedWork()
     question.withCancel = true;
     switch (m_prompts.ask(m_dialogParent, question)) {
     case OperatorPrompts::Answer::Yes:
+        // Refused before the edit is applied: the operation ends by setting the document's
+        // modified flag back as it found it, and an edit applied meanwhile would go unmarked.
+        if (refusedWhileHeld())
+            return false;
         if (m_session.EditPending()) {
             m_editor.BApplyChangesClick();
             // A refused value stays in the editor for the operator to mend.

@@ -154,6 +154,11 @@ void CompareActions::takeIntoDocument(const QStringList& ids)
     // the table outlives a document that went (the model "UNKNOWN", a file that failed to open).
     if (m_busy || !documentReady())
         return;
+    // A safe write's backup or read-back holds a copy in the context too, and drops it after.
+    if (m_hold && m_hold->isHeld()) {
+        m_prompts.information(m_dialogParent, tr("Дождитесь окончания чтения или записи устройства"));
+        return;
+    }
     ConfigElement* root = m_context.document().RootElement();
     int taken = 0;
     for (const QString& id : ids) {
