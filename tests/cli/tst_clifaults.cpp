@@ -231,6 +231,30 @@ private Q_SLOTS:
                  target == QLatin1String("fifo") ? QStringList{QStringLiteral("out.fifo")} : QStringList{});
     }
 
+    // Standard output that carries the file carries nothing else, however it is named.
+    void readToStandardOutput_data()
+    {
+        QTest::addColumn<QString>("output");
+        QTest::newRow("-") << QStringLiteral("-");
+        QTest::newRow("/dev/stdout") << QStringLiteral("/dev/stdout");
+    }
+
+    void readToStandardOutput()
+    {
+        QFETCH(QString, output);
+        if (output != QLatin1String("-") && !QFileInfo::exists(output))
+            QSKIP("no such device file here");
+        startTracker(QStringLiteral("ZR330"));
+        const CliRun result = run({QStringLiteral("read"), QStringLiteral("--port"), port(), QStringLiteral("--model"),
+                                   QStringLiteral("ZR330"), QStringLiteral("-o"), output});
+        QVERIFY2(result.exitCode == 0, qPrintable(result.err));
+        QVERIFY2(result.outBytes.startsWith("<?xml"), result.outBytes.left(200).constData());
+        ConfigDocument read;
+        QVERIFY(ConfigFileReader::readBytes(result.outBytes, read).ok());
+        QCOMPARE(params(read).size(), params(m_template).size());
+        QVERIFY2(result.err.contains(QLatin1String("TPASS")), qPrintable(result.err));
+    }
+
     // A read that did not complete leaves an existing output as it was and saves beside it.
     void incompleteReadKeepsTheExistingFile_data()
     {
