@@ -10,9 +10,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 #include <QTemporaryFile>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace zr::cli::DocumentFiles {
@@ -92,6 +95,16 @@ int save(const ConfigDocument& document, const QString& path, Console& console)
         return ExitUnusable;
     }
     return ExitOk;
+}
+
+bool isStandardOutput(const QString& path)
+{
+    if (path == QLatin1String("-"))
+        return true;
+    struct stat out = {};
+    struct stat target = {};
+    return ::fstat(STDOUT_FILENO, &out) == 0 && ::stat(QFile::encodeName(path).constData(), &target) == 0 &&
+           out.st_dev == target.st_dev && out.st_ino == target.st_ino;
 }
 
 int checkWritable(const QString& path, Console& console)

@@ -24,6 +24,9 @@ int loadTemplate(const QString& model, ConfigDocument& document, Console& consol
 // Saves with the file writer; "-" is standard output, and a FIFO or device is written into,
 // never replaced. ExitUnusable (after saying why) when it fails.
 int save(const ConfigDocument& document, const QString& path, Console& console);
+// Whether `path` is "-" or another name of the file standard output is open on (/dev/stdout,
+// /dev/fd/1 when it is a pipe or a terminal).
+bool isStandardOutput(const QString& path);
 // Whether `path` can take a save, tried before any work is done; ExitUnusable after saying why.
 int checkWritable(const QString& path, Console& console);
 // The file a path names, whichever way it is named (links, "..", a relative path), also when it

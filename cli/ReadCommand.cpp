@@ -52,7 +52,10 @@ public:
             console.error(tr("read needs --port, either --model M or --config FILE, and -o OUT; see \"read --help\"."));
             return ExitUsage;
         }
-        const QString output = parser.value(QStringLiteral("output"));
+        // Standard output by any name carries the file alone: the log would be mixed into it.
+        const QString output = DocumentFiles::isStandardOutput(parser.value(QStringLiteral("output")))
+                                   ? QStringLiteral("-")
+                                   : parser.value(QStringLiteral("output"));
         const bool force = parser.isSet(QStringLiteral("force"));
         if (output == QLatin1String("-"))
             console.reserveStdoutForData();
