@@ -276,6 +276,13 @@ void VirtualTracker::setStaleWriteIds(const QStringList& ids)
         m_staleWriteIds.append(upperAscii(id));
 }
 
+void VirtualTracker::setRefusedValueIds(const QStringList& ids)
+{
+    m_refusedValueIds.clear();
+    for (const QString& id : ids)
+        m_refusedValueIds.append(upperAscii(id));
+}
+
 void VirtualTracker::setSilentOnceIds(const QStringList& ids)
 {
     m_silentOnceIds.clear();
@@ -426,6 +433,10 @@ void VirtualTracker::handleCommand(const QString& command, qint64 readyNs)
             return;
         if (m_invalidIds.contains(id) || !m_params.contains(id)) {
             reply(QStringLiteral("Invalid param ID: ") + replyId(rawId), readyNs);
+            return;
+        }
+        if (m_refusedValueIds.contains(id)) {
+            reply(QStringLiteral("Invalid value ID: ") + replyId(id), readyNs);
             return;
         }
         if (!m_staleWriteIds.contains(id))

@@ -96,6 +96,8 @@ public:
     // A device that keeps another value than the one sent (a firmware limit, a clamp): a
     // setparam of one of these ids stores and confirms the value given here.
     void setStoredValues(const QHash<QString, QString>& idValues);
+    // Ids whose every write the tracker refuses ("Invalid value ID"), keeping the value it held.
+    void setRefusedValueIds(const QStringList& ids);
     // Ids whose write the tracker confirms with the value sent while keeping the value it held:
     // the failure that only reading back can catch.
     void setStaleWriteIds(const QStringList& ids);
@@ -151,6 +153,7 @@ private:
     QStringList m_invalidIds;
     QHash<QString, QString> m_storedValues;
     QStringList m_staleWriteIds;
+    QStringList m_refusedValueIds;
     QStringList m_silentOnceIds; // ids still to be ignored once
     QString m_imei = QStringLiteral("356938035643809");
     QString m_firmware;

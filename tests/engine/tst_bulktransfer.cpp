@@ -76,6 +76,7 @@ private Q_SLOTS:
     void writeLeavesTheDeviceHoldingTheFileValues();
     void readReportsAndSubstitutesUnanswered();
     void writeReportsUnconfirmed();
+    void refusedValuesAreAnswers();
     void perNodeRead();
     void stopDuringAWait_data();
     void stopDuringAWait();
@@ -437,6 +438,28 @@ void TestBulkTransfer::writeReportsUnconfirmed()
                                                "Ошибка записи параметра 0003 (P0003 - D0003) в значение  -  7"}));
     // No substitution on a write.
     QCOMPARE(h->documentValue("0002"), QStringLiteral("6"));
+}
+
+// A device that refuses the values of the first lines is answering, not silent: the write goes
+// on to the lines after them and reports each refused id.
+void TestBulkTransfer::refusedValuesAreAnswers()
+{
+    h->bulk.setSettings(BulkSettings{1, 250, 10});
+    const QList<QStringList> params = numberedParams(8);
+    QList<QPair<QString, QString>> held;
+    for (const QStringList& p : params)
+        held.append({p.at(0), QStringLiteral("0")});
+    openWith(params, held);
+    const QStringList refused{"0001", "0002", "0003", "0004", "0005", "0006"};
+    h->tracker.setRefusedValueIds(refused);
+    const BulkTransfer::Outcome outcome = h->bulk.APutConfigExecute();
+    QVERIFY(!outcome.deviceSilent);
+    QCOMPARE(h->bulk.sentLines().size(), 4);
+    QCOMPARE(outcome.failedIds, refused);
+    QCOMPARE(h->tracker.value("0001"), QStringLiteral("0"));
+    QCOMPARE(h->tracker.value("0007"), QStringLiteral("7"));
+    QCOMPARE(h->tracker.value("0008"), QStringLiteral("8"));
+    QCOMPARE(h->replies().filter(QStringLiteral("Ошибка записи параметра")).size(), refused.size());
 }
 
 void TestBulkTransfer::perNodeRead()
