@@ -108,6 +108,12 @@ void BulkTransfer::confirmationReceived(const QString& id, const QString& value)
     m_mismatches.append(Mismatch{id, *sent, value});
 }
 
+void BulkTransfer::refusalReceived(const QString& id)
+{
+    if (m_operation == Operation::Write && m_sentValues.contains(id))
+        m_refusalSeen = true;
+}
+
 bool BulkTransfer::checkStart(ConfigElement* root, Operation operation, QList<Entry>& entries)
 {
     if (!m_link.Connected()) {
@@ -197,6 +203,7 @@ BulkTransfer::Outcome BulkTransfer::run(Operation operation, ConfigElement* root
         m_sentValues = firstValue;
     }
     m_mismatches.clear();
+    m_refusalSeen = false;
 
     enterRunning(operation);
     const QDateTime start = QDateTime::currentDateTime();
@@ -284,9 +291,11 @@ BulkTransfer::Outcome BulkTransfer::run(Operation operation, ConfigElement* root
         while (!lines.isEmpty() && lines.first().retired) {
             const InFlightLine& done = lines.first();
             ++linesRetired;
-            // Any id ticked off, in this line or late from an earlier one, is an answer.
+            // Any id ticked off, in this line or late from an earlier one, is an answer; so is a
+            // refused value, which leaves its id unconfirmed.
             if (!m_context.StopRequested &&
-                (done.pending.size() < done.ids.size() || m_context.UnansweredIds.size() < idsSent + refused.size()))
+                (done.pending.size() < done.ids.size() || m_context.UnansweredIds.size() < idsSent + refused.size() ||
+                 m_refusalSeen))
                 anyAnswer = true;
             if (!anyAnswer && !m_context.StopRequested && linesRetired >= kSilentLineLimit) {
                 silent = true;

@@ -105,6 +105,8 @@ public:
     void AStopOperationExecute();
     // A write confirmation from the receiver: a value other than the one sent is reported.
     void confirmationReceived(const QString& id, const QString& value);
+    // A value refusal from the receiver: the id stays unconfirmed, but the device is answering.
+    void refusalReceived(const QString& id);
     // The receiver has handled reply lines: a waiting operation checks whether a line is done.
     void repliesHandled();
 
@@ -171,6 +173,7 @@ private:
     QList<SentLine> m_sentLines;
     QHash<QString, QString> m_sentValues; // of the running write, by id
     QList<Mismatch> m_mismatches;
+    bool m_refusalSeen = false; // the running write got a refusal for one of its ids
     FinishingStep m_finishingStep;
 };
 

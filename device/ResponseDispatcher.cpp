@@ -279,10 +279,17 @@ void ResponseDispatcher::applyMatch(const ReplyRule& rule, const ReplyMatch& mat
             m_context.BatchPending.removeOne(id);
         return;
     }
+    case ReplyPattern::InvalidValue: {
+        logReply(trimControl(match.m0));
+        // The pattern has no group: the id is the four digits after its fixed start.
+        static const QLatin1String start("Invalid value ID: ");
+        if (match.m0.startsWith(start))
+            Q_EMIT valueRefused(asciiUpper(match.m0.mid(start.size(), 4)));
+        return;
+    }
     case ReplyPattern::Status:
     case ReplyPattern::Position:
     case ReplyPattern::InputsOutputs:
-    case ReplyPattern::InvalidValue:
         logReply(trimControl(match.m0));
         return;
     case ReplyPattern::Version: {

@@ -62,6 +62,8 @@ Q_SIGNALS:
     void valueStored(const QString& id, const QString& value);
     // A write confirmation ("New Val"), with the value the device says it now holds.
     void valueConfirmed(const QString& id, const QString& value);
+    // The device refused a value for this parameter ("Invalid value ID").
+    void valueRefused(const QString& id);
     // A line no reply pattern recognises (an error or a refusal in the device's own words):
     // the operator sees it even where the general log is not shown.
     void lineNotRecognised(const QString& line);
