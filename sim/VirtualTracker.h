@@ -103,6 +103,8 @@ public:
     void setStaleWriteIds(const QStringList& ids);
     // Ids left unanswered the first time they are asked for (read or write) and answered after.
     void setSilentOnceIds(const QStringList& ids);
+    // Asks for the password again before the next command, as after a restart.
+    void forgetPassword() { m_unlocked = false; }
     void setImei(const QString& imei) { m_imei = imei; }
     void setFirmware(const QString& firmware) { m_firmware = firmware; }
 

@@ -319,6 +319,41 @@ private Q_SLOTS:
         QCOMPARE(h->replies().filter(QStringLiteral("Ошибка получения параметра")).size(), 1);
     }
 
+    void retriesAfterARestart_data()
+    {
+        QTest::addColumn<BulkTransfer::Operation>("operation");
+        QTest::newRow("read") << BulkTransfer::Operation::Read;
+        QTest::newRow("write") << BulkTransfer::Operation::Write;
+    }
+
+    // A device that restarted during the operation wants the password again: the retries are
+    // unlocked with it, so the ids it refused meanwhile are asked and answered.
+    void retriesAfterARestart()
+    {
+        QFETCH(BulkTransfer::Operation, operation);
+        const bool reading = operation == BulkTransfer::Operation::Read;
+        h->bulk.setSettings(BulkSettings{0, 250, 10});
+        h->setDocument(numberedParams(3));
+        h->tracker.setParameters({{"0001", "91"}, {"0002", "92"}, {"0003", "93"}});
+        bool restarted = false;
+        QObject::connect(&h->tracker, &VirtualTracker::lineReceived, &h->tracker, [&](const QString& line) {
+            if (!restarted && line.contains(QLatin1String(" 0003"))) {
+                restarted = true;
+                h->tracker.forgetPassword();
+            }
+        });
+        h->engine.retry().setRetries(1);
+
+        const BulkTransfer::Outcome outcome = reading ? h->bulk.AGetConfigExecute() : h->bulk.APutConfigExecute();
+        QVERIFY(restarted);
+        QVERIFY(outcome.failedIds.isEmpty());
+        QCOMPARE(h->engine.retry().recoveredIds(), QStringList{QStringLiteral("0003")});
+        if (reading)
+            QCOMPARE(h->documentValue(QStringLiteral("0003")), QStringLiteral("93"));
+        else
+            QCOMPARE(h->tracker.value(QStringLiteral("0003")), QStringLiteral("3"));
+    }
+
     void stoppedOperationIsNotRetried()
     {
         h->setDocument(numberedParams(4));
