@@ -357,6 +357,10 @@ void BulkTransfer::askAgain(const QStringList& ids)
     QList<InFlightLine> lines;
     qsizetype next = 0;
     m_context.BatchPending.clear();
+    // Ids go unanswered above all when the device restarted or locked itself meanwhile; either
+    // way it wants the password again before it answers.
+    if (!ids.isEmpty())
+        m_link.ASendPassExecute();
     while (!m_context.StopRequested && (next < ids.size() || !lines.isEmpty())) {
         while (!m_context.StopRequested && next < ids.size() && awaiting(lines) < requestsInFlight()) {
             const QString& id = ids.at(next++);

@@ -87,8 +87,9 @@ public:
     using FinishingStep = std::function<void(Operation operation)>;
     void setFinishingStep(FinishingStep step) { m_finishingStep = std::move(step); }
 
-    // Within the running operation, asks each id again on a line of its own, a write with the
-    // value it sent, as many lines at a time as requests may be in flight. An answered id leaves
+    // Within the running operation, sends the password command, then asks each id again on a
+    // line of its own, a write with the value it sent, as many lines at a time as requests may be
+    // in flight. An answered id leaves
     // UnansweredIds as in the operation itself; an id the operation refused to send is skipped.
     void askAgain(const QStringList& ids);
 
