@@ -382,6 +382,39 @@ private Q_SLOTS:
         QVERIFY(password.error().contains(QStringLiteral("zrconfig.devpass")));
     }
 
+    void unrecoveredPasswordIsKeptAtClose_data()
+    {
+        QTest::addColumn<QString>("entered");
+        QTest::addColumn<QByteArray>("storedAfter");
+        QTest::newRow("left as it was") << QString() << QByteArray("DevPass=protected:keyring\n");
+        QTest::newRow("changed by the operator") << QStringLiteral("4321") << QByteArray("DevPass=protected:file\n");
+    }
+
+    // A start at which the keyring could not be reached runs on the factory password; closing
+    // must not put that in place of the stored one, which the keyring still holds.
+    void unrecoveredPasswordIsKeptAtClose()
+    {
+        QFETCH(QString, entered);
+        QFETCH(QByteArray, storedAfter);
+        writeAll(iniPath(), "[Settings]\nDevPass=protected:keyring\n");
+        {
+            AppSettings settings;
+            const Result<CommunicationSettings> read = settings.communication();
+            QVERIFY(!read.ok());
+            CommunicationSettings comm = read.value();
+            QCOMPARE(comm.DevPass, QStringLiteral("58203"));
+            if (!entered.isEmpty())
+                comm.DevPass = entered;
+            QVERIFY(settings.setCommunication(comm).ok()); // what the window does at close
+            QVERIFY(settings.sync().ok());
+        }
+        QVERIFY2(readAll(iniPath()).contains(storedAfter), readAll(iniPath()).constData());
+        if (!entered.isEmpty())
+            QCOMPARE(AppSettings().devicePassword().value(), entered);
+        else
+            QVERIFY(!QFile::exists(AppPaths::passwordFilePath()));
+    }
+
     // Without a secret service (no session bus) the keyring fails fast and the file takes over.
     void unreachableKeyringFallsBackToFile()
     {
