@@ -145,6 +145,7 @@ Result<QString> AppSettings::devicePassword() const
         return stored; // clear text written by hand or by an older installation
     PasswordStore store;
     const Result<QString> password = store.unprotect(stored);
+    m_passwordUnrecovered = !password;
     if (password)
         return password;
     return {Failure{password.error()}, fallback};
@@ -152,11 +153,16 @@ Result<QString> AppSettings::devicePassword() const
 
 Outcome AppSettings::setDevicePassword(const QString& password)
 {
+    // A keyring that did not answer at start may well answer at the next one; storing the
+    // stand-in now would replace the operator's password with the factory one for good.
+    if (m_passwordUnrecovered && password == QString::fromUtf8(Setting::DevPass.defaultValue))
+        return Outcome();
     PasswordStore store;
     const Result<QString> marker = store.protect(password);
     if (!marker)
         return marker.outcome();
     m_settings->setValue(storedKey(fullKey(Setting::DevPass.key)), marker.value());
+    m_passwordUnrecovered = false;
     return Outcome();
 }
 

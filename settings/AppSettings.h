@@ -132,7 +132,8 @@ public:
     // default, when a protected password cannot be recovered; the error tells why.
     Result<QString> devicePassword() const;
     // Stores the password protected; the file receives only the marker. Fails when no protected
-    // store took it: the key is then left as it was.
+    // store took it: the key is then left as it was. After devicePassword() could not recover the
+    // stored password, being given the default it handed out instead leaves the key as it was.
     Outcome setDevicePassword(const QString& password);
 
     // The non-empty values of SendStr0..SendStr9, in key order.
@@ -161,6 +162,8 @@ private:
     QString rawValue(const char* key, bool* present) const;
 
     std::unique_ptr<QSettings> m_settings;
+    // devicePassword() fell back to the default: the stored password is still the operator's.
+    mutable bool m_passwordUnrecovered = false;
 };
 
 } // namespace zr
