@@ -265,6 +265,23 @@ private Q_SLOTS:
                                                        QStringLiteral("gps"), QStringLiteral("kept")}));
     }
 
+    // A password command typed into the custom command box is masked when echoed; it stays out
+    // of the settings file too, in the history and as the box's text.
+    void typedPasswordCommandNeverStored()
+    {
+        writeAll(iniPath(), "[Settings]\nSendStr1=TPASS: 1111;\n");
+        {
+            AppSettings settings;
+            settings.setHistory({QStringLiteral("getver"), QStringLiteral("TPASS: 7777"), QStringLiteral("getio")});
+            settings.setValue(Setting::CustCMD, QStringLiteral("getver; tpass: 7777"));
+            QVERIFY(settings.sync().ok());
+        }
+        const QByteArray file = readAll(iniPath());
+        QVERIFY2(!file.contains("7777") && !file.contains("1111"), file.constData());
+        QCOMPARE(AppSettings().history(), QStringList({QStringLiteral("getver"), QStringLiteral("getio")}));
+        QCOMPARE(AppSettings().value(Setting::CustCMD), QString());
+    }
+
     // Written by hand in another letter case, the names still count; a write updates that entry.
     void namesIgnoreAsciiCase()
     {
