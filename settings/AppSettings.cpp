@@ -25,6 +25,12 @@ bool equalIgnoringAsciiCase(const QString& a, const QString& b)
     }
     return true;
 }
+// A text holding the password command carries a device password, which the file never holds in
+// clear text; such a text is stored as empty.
+QString storable(const QString& text)
+{
+    return text.contains(QLatin1String("TPASS:"), Qt::CaseInsensitive) ? QString() : text;
+}
 } // namespace
 
 AppSettings::AppSettings() : AppSettings(AppPaths::settingsFilePath()) {}
@@ -131,7 +137,7 @@ void AppSettings::setValue(const IntSetting& setting, int value)
 
 void AppSettings::setValue(const TextSetting& setting, const QString& value)
 {
-    m_settings->setValue(storedKey(fullKey(setting.key)), value);
+    m_settings->setValue(storedKey(fullKey(setting.key)), storable(value));
 }
 
 Result<QString> AppSettings::devicePassword() const
@@ -181,7 +187,8 @@ QStringList AppSettings::history() const
 void AppSettings::setHistory(const QStringList& items)
 {
     for (int i = 0; i < items.size(); ++i)
-        m_settings->setValue(storedKey(Section + QLatin1String(Setting::HistoryPrefix) + QString::number(i)), items[i]);
+        m_settings->setValue(storedKey(Section + QLatin1String(Setting::HistoryPrefix) + QString::number(i)),
+                             storable(items[i]));
 }
 
 Result<CommunicationSettings> AppSettings::communication() const

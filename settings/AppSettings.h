@@ -138,7 +138,8 @@ public:
 
     // The non-empty values of SendStr0..SendStr9, in key order.
     QStringList history() const;
-    // Item i as "SendStr" + i; keys beyond the list are neither written nor removed.
+    // Item i as "SendStr" + i; keys beyond the list are neither written nor removed. A text value
+    // (history item or setting) holding a password command is stored empty.
     void setHistory(const QStringList& items);
 
     // Fails as devicePassword() does, which this reads once; the values are complete either way.
