@@ -514,9 +514,12 @@ private Q_SLOTS:
         start(first, {QStringLiteral("provision"), QStringLiteral("--station"), QStringLiteral("--poll"),
                       QStringLiteral("100"), QStringLiteral("--ports"), port, QStringLiteral("--config"), m_config});
         QString out;
+        QString err;
         connect(&first, &QProcess::readyReadStandardOutput, &first,
                 [&] { out += QString::fromUtf8(first.readAllStandardOutput()); });
-        QTRY_VERIFY_WITH_TIMEOUT(out.count(QStringLiteral(" ok ")) == 1, 30000);
+        connect(&first, &QProcess::readyReadStandardError, &first,
+                [&] { err += QString::fromUtf8(first.readAllStandardError()); });
+        QTRY_VERIFY2_WITH_TIMEOUT(out.count(QStringLiteral(" ok ")) == 1, qPrintable(out + err), 30000);
 
         const CliRun second = run(
             {QStringLiteral("provision"), QStringLiteral("--ports"), secondPort, QStringLiteral("--config"), m_config});
@@ -546,7 +549,7 @@ private Q_SLOTS:
                 [&] { out += QString::fromUtf8(process.readAllStandardOutput()); });
         connect(&process, &QProcess::readyReadStandardError, &process,
                 [&] { err += QString::fromUtf8(process.readAllStandardError()); });
-        QTRY_VERIFY_WITH_TIMEOUT(out.count(QStringLiteral(" ok ")) == 1, 30000);
+        QTRY_VERIFY2_WITH_TIMEOUT(out.count(QStringLiteral(" ok ")) == 1, qPrintable(out + err), 30000);
         QCOMPARE(valuesOf(*first, idsOf(m_fileValues)), m_fileValues);
 
         first->unplug();
