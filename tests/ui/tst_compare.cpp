@@ -84,6 +84,7 @@ private:
     QSet<QString> rowIds(CompareDialog* dialog) const;
     void check(CompareDialog* dialog, const QStringList& checked);
     QSet<QString> changedIds() const;
+    QModelIndex treeIndexOf(const QString& id) const;
 
     std::unique_ptr<test::TrackerWindow> m_window;
 };
@@ -152,6 +153,23 @@ void TestCompare::check(CompareDialog* dialog, const QStringList& checked)
     QCOMPARE(QSet<QString>(now.cbegin(), now.cend()), QSet<QString>(checked.cbegin(), checked.cend()));
 }
 
+// The tree's row of the parameter with this id; invalid when the tree shows none.
+QModelIndex TestCompare::treeIndexOf(const QString& id) const
+{
+    const ParameterTreeModel& model = *m_window->form->treeView()->treeModel();
+    QList<QModelIndex> stack{QModelIndex()};
+    while (!stack.isEmpty()) {
+        const QModelIndex parent = stack.takeLast();
+        for (int row = 0; row < model.rowCount(parent); ++row) {
+            const QModelIndex index = model.index(row, 0, parent);
+            if (model.nodeData(index)->element->attribute("param_num") == id)
+                return index;
+            stack << index;
+        }
+    }
+    return {};
+}
+
 QSet<QString> TestCompare::changedIds() const
 {
     const ParameterTreeModel& model = *m_window->form->treeView()->treeModel();
@@ -191,18 +209,7 @@ void TestCompare::readMarksChangedValuesAndResetClearsThem()
 
     m_window->form->findChild<QLineEdit*>("EFilter")->setText("0912");
     ParameterTree* tree = m_window->form->treeView();
-    const ParameterTreeModel& model = *tree->treeModel();
-    QModelIndex target;
-    QList<QModelIndex> stack{QModelIndex()};
-    while (!stack.isEmpty() && !target.isValid()) {
-        const QModelIndex parent = stack.takeLast();
-        for (int row = 0; row < model.rowCount(parent); ++row) {
-            const QModelIndex index = model.index(row, 0, parent);
-            if (model.nodeData(index)->element->attribute("param_num") == QLatin1String("0912"))
-                target = index;
-            stack << index;
-        }
-    }
+    const QModelIndex target = treeIndexOf(QStringLiteral("0912"));
     QVERIFY(target.isValid());
     tree->setCurrentIndex(target);
     click("BResetDefault");
@@ -375,18 +382,7 @@ void TestCompare::unappliedEditOnClosingWhileRowsAreWritten()
     QVERIFY(dialog);
     check(dialog, {"0912"});
     ParameterTree* tree = m_window->form->treeView();
-    const ParameterTreeModel& model = *tree->treeModel();
-    QModelIndex apn;
-    QList<QModelIndex> stack{QModelIndex()};
-    while (!stack.isEmpty() && !apn.isValid()) {
-        const QModelIndex parent = stack.takeLast();
-        for (int row = 0; row < model.rowCount(parent); ++row) {
-            const QModelIndex index = model.index(row, 0, parent);
-            if (model.nodeData(index)->element->attribute("param_num") == QLatin1String("0061"))
-                apn = index;
-            stack << index;
-        }
-    }
+    const QModelIndex apn = treeIndexOf(QStringLiteral("0061"));
     QVERIFY(apn.isValid());
     tree->setCurrentIndex(apn);
     auto* value = m_window->form->findChild<QLineEdit*>("EBParValue");
