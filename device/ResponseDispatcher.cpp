@@ -281,10 +281,9 @@ void ResponseDispatcher::applyMatch(const ReplyRule& rule, const ReplyMatch& mat
     }
     case ReplyPattern::InvalidValue: {
         logReply(trimControl(match.m0));
-        // The pattern has no group: the id is the four digits after its fixed start.
-        static const QLatin1String start("Invalid value ID: ");
-        if (match.m0.startsWith(start))
-            Q_EMIT valueRefused(asciiUpper(match.m0.mid(start.size(), 4)));
+        // The pattern has no group: the id is the four digits after its literal, which starts it.
+        if (match.m0.startsWith(rule.literal))
+            Q_EMIT valueRefused(asciiUpper(match.m0.mid(rule.literal.size(), 4)));
         return;
     }
     case ReplyPattern::Status:

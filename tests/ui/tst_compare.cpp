@@ -85,6 +85,7 @@ private:
     void check(CompareDialog* dialog, const QStringList& checked);
     QSet<QString> changedIds() const;
     QModelIndex treeIndexOf(const QString& id) const;
+    static QString writeBrokenFile(const QTemporaryDir& dir);
 
     std::unique_ptr<test::TrackerWindow> m_window;
 };
@@ -151,6 +152,17 @@ void TestCompare::check(CompareDialog* dialog, const QStringList& checked)
     }
     const QStringList now = dialog->tableModel()->checkedIds();
     QCOMPARE(QSet<QString>(now.cbegin(), now.cend()), QSet<QString>(checked.cbegin(), checked.cend()));
+}
+
+// A configuration file cut off in its first element, named "broken.cflumo" in dir; empty when
+// it could not be made.
+QString TestCompare::writeBrokenFile(const QTemporaryDir& dir)
+{
+    const QString path = dir.filePath("broken.cflumo");
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write("<Lumo><params") < 0)
+        return {};
+    return path;
 }
 
 // The tree's row of the parameter with this id; invalid when the tree shows none.
@@ -304,11 +316,8 @@ void TestCompare::compareWithFile()
              QStringLiteral("Различаются: 1, только с одной стороны: 1"));
 
     // A broken file is named in a message; nothing else changes.
-    const QString broken = dir.filePath("broken.cflumo");
-    QFile file(broken);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("<Lumo><params");
-    file.close();
+    const QString broken = writeBrokenFile(dir);
+    QVERIFY(!broken.isEmpty());
     m_window->prompts->openPaths.enqueue(broken);
     m_window->form->findChild<QAction*>("ACompareFile")->trigger();
     QCOMPARE(m_window->prompts->warnings.size(), 1);
@@ -456,11 +465,8 @@ void TestCompare::checkedRowsAfterTheDocumentIsGone()
     check(dialog, {"0912", "0345"});
     QTemporaryDir dir;
     if (brokenFile) {
-        const QString broken = dir.filePath("broken.cflumo");
-        QFile file(broken);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("<Lumo><params");
-        file.close();
+        const QString broken = writeBrokenFile(dir);
+        QVERIFY(!broken.isEmpty());
         m_window->prompts->openPaths.enqueue(broken);
         click("BOpenXML");
     } else
