@@ -698,7 +698,7 @@ private Q_SLOTS:
                 run(placed({QStringLiteral("provision"), QStringLiteral("--ports"), QStringLiteral("@PORT"),
                             QStringLiteral("--config"), QStringLiteral("@DIR/p.cf720"), QStringLiteral("--journal"),
                             QStringLiteral("@DIR/j.db")}));
-            QCOMPARE(provision.exitCode, 0);
+            QVERIFY2(provision.exitCode == 0, qPrintable(provision.out + provision.err));
             shownSafely(provision);
         }
         shownSafely(run(placed(args)));
