@@ -8,10 +8,12 @@
 #include "sim/VirtualTracker.h"
 #include "support/VerifyOutcome.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -528,6 +530,39 @@ private Q_SLOTS:
         first.terminate();
         QVERIFY(test::waitForExit(first, 10000));
         QCOMPARE(first.exitCode(), 0);
+    }
+
+    // A provisioning that ends without tidying up (killed, power lost) leaves its lock file behind,
+    // naming its process. Once that number belongs to another running program of the same name,
+    // as process numbers are handed out again, the port must not stay refused.
+    void leftoverLockDoesNotRefuseThePort()
+    {
+        VirtualTracker* tracker = addTracker(QStringLiteral("ZR740"), QStringLiteral("356938035645541"));
+        QVERIFY(tracker);
+        const QString port = tracker->portPath();
+        const QString lockPath = QDir::temp().filePath(
+            QStringLiteral("zrconfig-provision-%1.lock")
+                .arg(QString::fromLatin1(
+                    QCryptographicHash::hash(port.toUtf8(), QCryptographicHash::Sha1).toHex().left(16))));
+        // The leftover names a process that is running under the name it gives: this one.
+        QByteArray leftover;
+        {
+            QLockFile lock(lockPath);
+            QVERIFY(lock.tryLock(0));
+            QFile held(lockPath);
+            QVERIFY(held.open(QIODevice::ReadOnly));
+            leftover = held.readAll();
+        }
+        QFile file(lockPath);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(leftover), leftover.size());
+        file.close();
+
+        const CliRun result =
+            run({QStringLiteral("provision"), QStringLiteral("--ports"), port, QStringLiteral("--config"), m_config});
+        QFile::remove(lockPath);
+        QVERIFY2(result.exitCode == 0, qPrintable(result.out + result.err));
+        QCOMPARE(valuesOf(*tracker, idsOf(m_fileValues)), m_fileValues);
     }
 
     void stationProvisionsTheNextDevice()
