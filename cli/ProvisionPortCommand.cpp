@@ -4,17 +4,15 @@
 #include "cli/DeviceSession.h"
 #include "cli/DocumentFiles.h"
 #include "cli/ExitCode.h"
+#include "cli/PortLock.h"
 #include "cli/ProvisionRow.h"
 #include "cli/RunSettings.h"
 #include "device/CheckedWrite.h"
 #include "device/DeviceIdentifier.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QLockFile>
 #include <QTimer>
 #include <memory>
 #include <vector>
@@ -73,24 +71,22 @@ public:
         // Two provisionings of one port would interleave their commands on one line. The port is
         // locked under its name (a station's link keeps its name, whatever it leads to) and under
         // the device the name leads to now (another name of the same adapter).
-        const auto lockPath = [](const QString& key) {
-            return QDir::temp().filePath(
-                QStringLiteral("zrconfig-provision-%1.lock")
-                    .arg(QString::fromLatin1(
-                        QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex().left(16))));
-        };
         QStringList lockKeys{m_port};
         if (const QString device = DeviceSession::deviceOf(m_port); device != m_port)
             lockKeys.append(device);
-        std::vector<std::unique_ptr<QLockFile>> locks;
+        std::vector<std::unique_ptr<PortLock>> locks;
         for (const QString& key : lockKeys) {
-            auto lock = std::make_unique<QLockFile>(lockPath(key));
-            if (!lock->tryLock(0)) {
-                qint64 pid = 0;
-                QString host;
-                QString app;
-                lock->getLockInfo(&pid, &host, &app);
-                emitRow(failure(tr("another provisioning (process %1) is using this port").arg(pid)), console);
+            auto lock = std::make_unique<PortLock>(key);
+            if (!lock->tryLock()) {
+                QString message;
+                if (!lock->errorString().isEmpty())
+                    message = tr("the port's lock file %1 cannot be used: %2")
+                                  .arg(PortLock::pathOf(key), lock->errorString());
+                else if (lock->holderPid() > 0)
+                    message = tr("another provisioning (process %1) is using this port").arg(lock->holderPid());
+                else
+                    message = tr("another provisioning is using this port");
+                emitRow(failure(message), console);
                 return ExitUnusable;
             }
             locks.push_back(std::move(lock));
