@@ -543,6 +543,12 @@ private Q_SLOTS:
         QTest::newRow("language not offered")
             << QStringList{QStringLiteral("--lang"), QStringLiteral("de"), QStringLiteral("ports")}
             << QStringLiteral("--lang takes ru, en or system");
+        QTest::newRow("language not offered, after one that is")
+            << QStringList{QStringLiteral("--lang"), QStringLiteral("en"), QStringLiteral("ports"),
+                           QStringLiteral("--lang=de")}
+            << QStringLiteral("--lang takes ru, en or system");
+        QTest::newRow("ports with an argument") << QStringList{QStringLiteral("ports"), QStringLiteral("/dev/ttyS0")}
+                                                << QStringLiteral("ports takes no arguments");
     }
 
     // The engine's messages follow --lang, else the language stored by the window; Russian by default.
@@ -560,6 +566,11 @@ private Q_SLOTS:
         QTest::newRow("stored en") << QStringLiteral("en") << QStringList{} << english;
         QTest::newRow("stored en, --lang ru")
             << QStringLiteral("en") << QStringList{QStringLiteral("--lang"), QStringLiteral("ru")} << russian;
+        // As with any option given twice, the last one holds.
+        QTest::newRow("--lang ru, then --lang=en")
+            << QString()
+            << QStringList{QStringLiteral("--lang"), QStringLiteral("ru"), QStringLiteral("@AFTER--lang=en")}
+            << english;
     }
 
     void engineMessagesFollowTheLanguage()
