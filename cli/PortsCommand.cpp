@@ -19,8 +19,12 @@ public:
     QString summary() const override { return tr("List the serial ports, one path per line."); }
     void configure(QCommandLineParser&) override {}
 
-    int run(const QCommandLineParser&, Console& console) override
+    int run(const QCommandLineParser& parser, Console& console) override
     {
+        if (!parser.positionalArguments().isEmpty()) {
+            console.error(tr("ports takes no arguments; see \"ports --help\"."));
+            return ExitUsage;
+        }
         QString text;
         for (const QSerialPortInfo& port : QSerialPortInfo::availablePorts()) {
             text += port.systemLocation();

@@ -95,7 +95,8 @@ QString Language::choice()
 Result<QString> Language::takeOption(QStringList& arguments)
 {
     const QString name = QStringLiteral("--lang");
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
+    QString chosen;
+    for (qsizetype i = 1; i < arguments.size();) {
         QString value;
         qsizetype taken = 0;
         if (arguments[i] == name) {
@@ -107,15 +108,16 @@ Result<QString> Language::takeOption(QStringList& arguments)
             value = arguments[i].mid(name.size() + 1);
             taken = 1;
         } else {
+            ++i;
             continue;
         }
         const QString lowered = value.trimmed().toLower();
         if (normalised(lowered) != lowered)
             return Failure{QStringLiteral("--lang takes ru, en or system, not \"%1\".").arg(value)};
         arguments.remove(i, taken);
-        return lowered;
+        chosen = lowered;
     }
-    return QString();
+    return chosen;
 }
 
 Outcome Language::applyForRun(QStringList& arguments, const AppSettings& settings, QtTexts qtTexts)

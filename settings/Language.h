@@ -44,9 +44,9 @@ public:
     // The choice given to the last apply(): "ru", "en" or "system".
     static QString choice();
 
-    // Takes "--lang X" or "--lang=X" out of the arguments (the first one, the program's path, is
-    // never taken). Fails when the value is not one of ru, en, system; the choice is empty when
-    // the option is absent.
+    // Takes every "--lang X" and "--lang=X" out of the arguments (the first one, the program's
+    // path, is never taken); the last one holds. Fails when a value is not one of ru, en, system;
+    // the choice is empty when the option is absent.
     static Result<QString> takeOption(QStringList& arguments);
 
     // The start of a run of either program: takes --lang out of the arguments and applies it, or
