@@ -469,6 +469,8 @@ QString VirtualTracker::replyId(const QString& id) const
 
 void VirtualTracker::reply(const QString& text, qint64 readyNs)
 {
+    if (m_repliesLost)
+        return;
     QByteArray bytes = Cp1251::encode(text);
     switch (m_lineEnd) {
     case LineEnd::CrLf:

@@ -103,6 +103,9 @@ public:
     void setStaleWriteIds(const QStringList& ids);
     // Ids left unanswered the first time they are asked for (read or write) and answered after.
     void setSilentOnceIds(const QStringList& ids);
+    // A device whose transmit line is broken: it hears and obeys every command, and nothing it
+    // says reaches the port.
+    void setRepliesLost(bool lost) { m_repliesLost = lost; }
     // Asks for the password again before the next command, as after a restart.
     void forgetPassword() { m_unlocked = false; }
     void setImei(const QString& imei) { m_imei = imei; }
@@ -152,6 +155,7 @@ private:
     QRandomGenerator m_random;
     bool m_lowerCaseIds = false;
     QStringList m_silentIds;
+    bool m_repliesLost = false;
     QStringList m_invalidIds;
     QHash<QString, QString> m_storedValues;
     QStringList m_staleWriteIds;

@@ -610,6 +610,8 @@ private Q_SLOTS:
         QTest::newRow("read, wrong password") << QStringLiteral("read") << QStringLiteral("password");
         QTest::newRow("write, wrong password") << QStringLiteral("write") << QStringLiteral("password");
         QTest::newRow("read, nothing answers") << QStringLiteral("read") << QStringLiteral("silent");
+        // It obeys, but nothing it says comes back: what went out may well be written.
+        QTest::newRow("write, the device's replies lost") << QStringLiteral("write") << QStringLiteral("deaf");
         QTest::newRow("diff with the device, wrong password") << QStringLiteral("diff") << QStringLiteral("password");
     }
 
@@ -618,10 +620,14 @@ private Q_SLOTS:
         QFETCH(QString, command);
         QFETCH(QString, fault);
         startTracker(QStringLiteral("Lumo"));
-        if (fault == QLatin1String("password"))
+        if (fault == QLatin1String("password")) {
             m_tracker->setPassword(QStringLiteral("11111"));
-        else
+        } else if (fault == QLatin1String("deaf")) {
+            m_tracker->varyValues();
+            m_tracker->setRepliesLost(true);
+        } else {
             m_tracker->setSilentIds(m_tracker->ids());
+        }
         const QString file = path(QStringLiteral("s.cflumo"));
         QStringList args{command, QStringLiteral("--port"), port()};
         if (command == QLatin1String("read")) {
@@ -640,6 +646,20 @@ private Q_SLOTS:
         const QString keyword =
             command == QLatin1String("write") ? QStringLiteral("setparam") : QStringLiteral("getparam");
         QCOMPARE(linesStartingWith(keyword).size(), 3);
+        if (command == QLatin1String("write")) {
+            // The first lines went out: the run cannot say that nothing was written.
+            QVERIFY2(!said.contains(QLatin1String("nothing was")), qPrintable(said));
+            QVERIFY2(said.contains(QLatin1String("sent without a confirmation")), qPrintable(said));
+        }
+        if (fault == QLatin1String("deaf")) {
+            for (const QString& line : linesStartingWith(keyword)) {
+                const QStringList words = line.split(QLatin1Char(' '));
+                QVERIFY(words.size() >= 2);
+                const ConfigElement* element = ConfigDocument::FindParamElement(m_template.RootElement(), words[1]);
+                QVERIFY(element);
+                QCOMPARE(m_tracker->value(words[1]), element->attribute(QStringLiteral("param_value")));
+            }
+        }
         if (command == QLatin1String("read"))
             QVERIFY(!QFile::exists(file) && !QFile::exists(file + QLatin1String(".partial")));
         if (fault == QLatin1String("password")) // the device's own words, without --verbose
