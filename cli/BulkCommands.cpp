@@ -58,7 +58,11 @@ int summarizeBulk(DeviceSession& session, BulkTransfer::Operation operation, con
     };
 
     if (outcome.deviceSilent)
-        return reportSilentDevice(reading ? tr("read") : tr("write"), reading ? tr("saved") : tr("written"), console);
+        return reportSilentDevice(reading ? tr("read") : tr("write"),
+                                  reading ? tr("nothing was saved")
+                                          : tr("the parameters on those lines were sent without a confirmation (the "
+                                               "device may hold their new values) and the rest were never sent"),
+                                  console);
     if (!outcome.failedIds.isEmpty()) {
         QString summary =
             reading ? tr("%1 of %2 parameters were not answered:\n").arg(outcome.failedIds.size()).arg(total)
@@ -92,14 +96,14 @@ int summarizeBulk(DeviceSession& session, BulkTransfer::Operation operation, con
     return ExitOk;
 }
 
-int reportSilentDevice(const QString& operation, const QString& notDone, Console& console)
+int reportSilentDevice(const QString& operation, const QString& outcome, Console& console)
 {
     console.error(tr("the device does not answer the password or the requests: none of the first %1 request "
-                     "lines got an answer, so the %2 stopped there and nothing was %3. Check the password "
+                     "lines got an answer, so the %2 stopped there; %3. Check the password "
                      "(--password-file, ZRCONFIG_PASSWORD or the settings), the port speed (--baud), the cable "
                      "and that --port names the port the device is on.")
                       .arg(BulkTransfer::kSilentLineLimit)
-                      .arg(operation, notDone));
+                      .arg(operation, outcome));
     return ExitUnusable;
 }
 

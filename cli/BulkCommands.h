@@ -28,8 +28,8 @@ int summarizeBulk(DeviceSession& session, BulkTransfer::Operation operation, con
                   Console& console);
 
 // Why an operation stopped after its first request lines went unanswered ("the `operation` stopped
-// there and nothing was `notDone`") and what to check; returns ExitUnusable.
-int reportSilentDevice(const QString& operation, const QString& notDone, Console& console);
+// there; `outcome`", what became of what it had sent) and what to check; returns ExitUnusable.
+int reportSilentDevice(const QString& operation, const QString& outcome, Console& console);
 
 // --retries N: ask ids left unanswered again, one line each, up to N more times (default 0).
 QCommandLineOption retriesOption();

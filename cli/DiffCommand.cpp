@@ -110,7 +110,7 @@ private:
         }
         // The ids after the first lines were never asked: the copy still holds the file's values for them.
         if (read.deviceSilent)
-            return reportSilentDevice(tr("read"), tr("compared"), console);
+            return reportSilentDevice(tr("read"), tr("nothing was compared"), console);
         if (read.stopped) {
             console.error(tr("the read was stopped; nothing is compared."));
             return ExitIncomplete;
