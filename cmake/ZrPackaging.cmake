@@ -24,9 +24,13 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Runtime dependencies are read off the linked libraries by dpkg-shlibdeps (package dpkg-dev),
 # so the package asks for exactly the Debian Qt packages the binaries use.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The platform plugin is loaded at run time, not linked, so dpkg-shlibdeps cannot see it.
+# Plugins are loaded at run time, not linked, so dpkg-shlibdeps cannot see them: the window's
+# platform plugin and the driver of the journal's default SQLite file are needed; the PostgreSQL
+# journal's driver and Qt's own translations (the standard buttons in Russian) are wanted by most.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite")
 if(ZR_BUILD_GUI)
-    set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+    string(PREPEND CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, ")
 endif()
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libqt6sql6-psql, qt6-translations-l10n")
 
 include(CPack)
