@@ -1,11 +1,11 @@
 #include "ui/WindowActions.h"
 
+#include "ui/GlyphIcon.h"
 #include "ui/Retranslation.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
-#include <QStyle>
 #include <QWidget>
 
 namespace zr {
@@ -104,7 +104,7 @@ void WindowActions::addWindowActions()
     // Captions and hints that are translated come from kActionTexts, below.
     add("APortOpen", QString(), port, true);
     add("APortClose", QString(), port, false);
-    add("APortRefreshBtn", QString(), port, true)->setIcon(m_host.style()->standardIcon(QStyle::SP_BrowserReload));
+    add("APortRefreshBtn", QString(), port, true)->setIcon(GlyphIcon::icon(GlyphIcon::Glyph::Refresh));
     add("APortRefresh", QStringLiteral("APortRefresh"), port, true);
 
     add("AGetConfig", QString(), devWork, false);
@@ -124,8 +124,7 @@ void WindowActions::addWindowActions()
     add("ALoadConfig", QString(), QString(), true);
     add("ASaveConfig", QString(), QString(), true);
     add("AOpenSettingForm", QString(), QString(), true);
-    add("AOpenSettingBtn", QString(), QString(), true)
-        ->setIcon(m_host.style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    add("AOpenSettingBtn", QString(), QString(), true)->setIcon(GlyphIcon::icon(GlyphIcon::Glyph::Settings));
     add("AExit", QString(), QString(), true);
     KeepTranslated(&m_host, [this] {
         for (const auto& texts : kActionTexts) {

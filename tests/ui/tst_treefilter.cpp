@@ -4,9 +4,11 @@
 #include "ui/tree/TreeFilterBar.h"
 #include "ui/tree/TreePane.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QLabel>
 #include <QSet>
+#include <QToolButton>
 
 using namespace zr;
 using namespace zr::test;
@@ -94,17 +96,22 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("expectedId");
+        QTest::addColumn<bool>("byClearButton"); // else by Esc
         QTest::newRow("name, other case") << "apn3"
-                                          << "0063";
+                                          << "0063" << false;
         QTest::newRow("id") << "0063"
-                            << "0063";
+                            << "0063" << false;
+        QTest::newRow("id, cleared by the field's button") << "0063"
+                                                           << "0063" << true;
     }
 
-    // The matches stay with their groups expanded, the rest is hidden, Esc brings the tree back.
+    // The matches stay with their groups expanded, the rest is hidden, Esc or the field's clear
+    // button brings the tree back.
     void findsApnByNameAndId()
     {
         QFETCH(QString, typed);
         QFETCH(QString, expectedId);
+        QFETCH(bool, byClearButton);
         const QSet<const NodeData*> before = expandedNodes(*m_h);
         m_h->window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&m_h->window));
@@ -133,7 +140,20 @@ private Q_SLOTS:
         const QModelIndex found = m_h->tree->indexOfNode(nodeOf(expectedId));
         QVERIFY(shown(*m_h->tree, found));
 
-        QTest::keyClick(m_field, Qt::Key_Escape);
+        if (byClearButton) {
+            auto* clear = m_field->findChild<QAction*>(QStringLiteral("ClearAction"));
+            QVERIFY(clear && clear->isVisible());
+            QToolButton* button = nullptr;
+            for (QToolButton* b : m_field->findChildren<QToolButton*>())
+                if (b->defaultAction() == clear)
+                    button = b;
+            QVERIFY(button);
+            QTRY_VERIFY(button->isVisible());
+            QTest::mouseClick(button, Qt::LeftButton);
+            QVERIFY(!clear->isVisible());
+        } else {
+            QTest::keyClick(m_field, Qt::Key_Escape);
+        }
         QVERIFY(m_field->text().isEmpty());
         QCOMPARE(m_h->find<QLabel>("LFilterCount")->text(), QString());
         QCOMPARE(expandedNodes(*m_h), before);

@@ -1,5 +1,6 @@
 #include "ui/compare/CompareDialog.h"
 
+#include "ui/GlyphIcon.h"
 #include "ui/compare/CompareTableModel.h"
 
 #include <QHBoxLayout>
@@ -31,7 +32,7 @@ CompareDialog::CompareDialog(QWidget* parent)
     m_filter = new QLineEdit(this);
     m_filter->setObjectName(QStringLiteral("ECompareFilter"));
     m_filter->setPlaceholderText(tr("Фильтр: номер, имя, группа, значение"));
-    m_filter->setClearButtonEnabled(true);
+    addClearButton(*m_filter);
     layout->addWidget(m_filter);
 
     m_table = new QTableView(this);

@@ -1,6 +1,7 @@
 #include "ui/tree/TreeFilterBar.h"
 
 #include "ui/FlowLayout.h"
+#include "ui/GlyphIcon.h"
 #include "ui/Retranslation.h"
 #include "ui/tree/ParameterFilter.h"
 
@@ -23,7 +24,7 @@ TreeFilterBar::TreeFilterBar(ParameterFilter& filter, QWidget* parent) : QWidget
     layout->setRowsLeftAligned(true);
     m_field = new QLineEdit(this);
     m_field->setObjectName(QStringLiteral("EFilter"));
-    m_field->setClearButtonEnabled(true);
+    addClearButton(*m_field);
     m_field->installEventFilter(this);
     // The field with the tools that act on what it finds; the field takes the room the row leaves.
     m_tools = new QHBoxLayout;
