@@ -5,7 +5,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QtTest>
 
 using namespace zr;
@@ -191,6 +195,60 @@ private Q_SLOTS:
             QVERIFY2(error.contains(reason), qPrintable(error));
         QVERIFY(!journal.append(entry(QStringLiteral("1"), QStringLiteral("ok"), QDateTime::currentDateTimeUtc())));
         QVERIFY(!QFileInfo::exists(QStringLiteral("mysql:")));
+    }
+
+    // Another station's connection holds the table (a schema change, a forgotten transaction): a
+    // row and a listing fail with the reason after a wait, as a busy SQLite file does, instead of
+    // waiting for the holder without end, where Ctrl+C cannot reach the program.
+    void tableHeldByAnotherConnection()
+    {
+        {
+            Journal made;
+            ZR_VERIFY_OK(made.open(location()));
+        }
+        const bool server = !serverLocation().isEmpty();
+        const QString holderName = QStringLiteral("tst-journal-holder");
+        {
+            QSqlDatabase holder =
+                QSqlDatabase::addDatabase(server ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"), holderName);
+            if (server) {
+                const QUrl url(serverLocation());
+                holder.setHostName(url.host());
+                holder.setPort(url.port());
+                holder.setDatabaseName(url.path().mid(1));
+                holder.setUserName(url.userName());
+            } else {
+                holder.setDatabaseName(location());
+            }
+            QVERIFY2(holder.open(), qPrintable(holder.lastError().text()));
+            QSqlQuery hold(holder);
+            // The server ends the holder's session by itself, so a waiting journal comes back at last.
+            if (server)
+                QVERIFY(hold.exec(QStringLiteral("SET idle_in_transaction_session_timeout = '40s'")));
+            QVERIFY(hold.exec(server ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN EXCLUSIVE")));
+            if (server)
+                QVERIFY2(hold.exec(QStringLiteral("LOCK TABLE %1 IN ACCESS EXCLUSIVE MODE")
+                                       .arg(QLatin1String(Journal::TableName))),
+                         qPrintable(hold.lastError().text()));
+
+            Journal journal;
+            Outcome written = journal.open(location());
+            if (written)
+                written = journal.append(
+                    entry(m_prefix + QStringLiteral("004"), QStringLiteral("ok"), QDateTime::currentDateTimeUtc()));
+            QVERIFY2(!written, "the row went in while another connection held the table");
+            QVERIFY(!written.error().isEmpty());
+
+            Journal reader;
+            Outcome listed = reader.open(location(), Journal::Access::Read);
+            if (listed)
+                listed = reader.entries({}).outcome();
+            QVERIFY2(!listed, "the listing went through while another connection held the table");
+
+            if (holder.isOpen())
+                hold.exec(QStringLiteral("ROLLBACK"));
+        }
+        QSqlDatabase::removeDatabase(holderName);
     }
 };
 
