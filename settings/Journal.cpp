@@ -100,8 +100,11 @@ Outcome Journal::open(const QString& location, Access access)
             db.setPort(url.port());
         db.setDatabaseName(url.path().mid(1));
         db.setUserName(url.userName());
-        // A server that is down must not hold a production line for minutes.
-        db.setConnectOptions(QStringLiteral("connect_timeout=5"));
+        // A server that is down must not hold a production line for minutes, nor a table another
+        // connection holds (a schema change, a transaction left open): a statement waits for a lock
+        // as long as a busy SQLite file is waited for, then fails with the reason. libpq itself
+        // waits in a system call that Ctrl+C does not end.
+        db.setConnectOptions(QStringLiteral("connect_timeout=5;options='-c lock_timeout=5000'"));
         if (!db.open())
             return fail(sqlError(db.lastError()));
     } else {
