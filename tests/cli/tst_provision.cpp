@@ -52,6 +52,54 @@ QStringList idsOf(const QStringList& values)
     return ids;
 }
 
+// CSV records as a spreadsheet reads them: a CR or an LF outside quotes ends a record.
+QList<QStringList> csvRecords(const QString& text)
+{
+    QList<QStringList> records;
+    QStringList record;
+    QString field;
+    bool quoted = false;
+    bool any = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (quoted) {
+            if (c == QLatin1Char('"') && i + 1 < text.size() && text[i + 1] == QLatin1Char('"')) {
+                field += c;
+                ++i;
+            } else if (c == QLatin1Char('"')) {
+                quoted = false;
+            } else {
+                field += c;
+            }
+        } else if (c == QLatin1Char('"')) {
+            quoted = true;
+            any = true;
+        } else if (c == QLatin1Char(',')) {
+            record.append(field);
+            field.clear();
+            any = true;
+        } else if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            if (c == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
+                ++i;
+            if (any || !field.isEmpty()) {
+                record.append(field);
+                records.append(record);
+            }
+            record.clear();
+            field.clear();
+            any = false;
+        } else {
+            field += c;
+            any = true;
+        }
+    }
+    if (any || !field.isEmpty()) {
+        record.append(field);
+        records.append(record);
+    }
+    return records;
+}
+
 } // namespace
 
 // provision and the commands beside it, run as real processes against virtual trackers that live
@@ -563,6 +611,44 @@ private Q_SLOTS:
         QFile::remove(lockPath);
         QVERIFY2(result.exitCode == 0, qPrintable(result.out + result.err));
         QCOMPARE(valuesOf(*tracker, idsOf(m_fileValues)), m_fileValues);
+    }
+
+    void journalCsvKeepsOddValues_data()
+    {
+        QTest::addColumn<QString>("firmware");
+        QTest::newRow("comma") << QStringLiteral("7.40,12");
+        QTest::newRow("quotes") << QStringLiteral("7.40 \"beta\"");
+        QTest::newRow("line feed") << QStringLiteral("7.40\n12");
+        QTest::newRow("carriage return") << QStringLiteral("7.40\r12");
+        QTest::newRow("both") << QStringLiteral("7.40\r\n12");
+    }
+
+    // What a device or another station stored comes back as one field of one record.
+    void journalCsvKeepsOddValues()
+    {
+        QFETCH(QString, firmware);
+        const QString journal = path(QStringLiteral("journal.sqlite"));
+        {
+            Journal made;
+            ZR_VERIFY_OK(made.open(journal));
+            JournalEntry entry;
+            entry.time = QDateTime(QDate(2026, 12, 16), QTime(10, 0), Qt::UTC);
+            entry.station = QStringLiteral("bench-1");
+            entry.port = QStringLiteral("/dev/ttyUSB0");
+            entry.imei = QStringLiteral("356938035640000");
+            entry.model = QStringLiteral("ZR740");
+            entry.firmware = firmware;
+            entry.result = QStringLiteral("ok");
+            ZR_VERIFY_OK(made.append(entry));
+        }
+        const CliRun listed =
+            run({QStringLiteral("journal"), QStringLiteral("--journal"), journal, QStringLiteral("--csv")});
+        QVERIFY2(listed.exitCode == 0, qPrintable(listed.err));
+        const QList<QStringList> records = csvRecords(listed.out);
+        QCOMPARE(records.size(), 2);
+        QCOMPARE(records[1].size(), records[0].size());
+        QCOMPARE(records[1].value(records[0].indexOf(QStringLiteral("firmware"))), firmware);
+        QCOMPARE(records[1].value(records[0].indexOf(QStringLiteral("result"))), QStringLiteral("ok"));
     }
 
     void stationProvisionsTheNextDevice()
