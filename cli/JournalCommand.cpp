@@ -89,7 +89,7 @@ public:
             for (const QStringList& cells : table) {
                 QStringList quoted;
                 for (const QString& cell : cells)
-                    quoted.append(csvCell(cell));
+                    quoted.append(csvField(cell));
                 text += quoted.join(QLatin1Char(',')) + QLatin1Char('\n');
             }
         } else {
@@ -111,16 +111,6 @@ public:
         }
         console.out(text);
         return ExitOk;
-    }
-
-private:
-    static QString csvCell(const QString& text)
-    {
-        if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n')))
-            return text;
-        QString quoted = text;
-        quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
-        return QLatin1Char('"') + quoted + QLatin1Char('"');
     }
 };
 

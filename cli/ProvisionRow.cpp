@@ -9,8 +9,6 @@
 
 namespace zr::cli {
 
-namespace {
-
 QString csvField(const QString& text)
 {
     if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n')) &&
@@ -20,8 +18,6 @@ QString csvField(const QString& text)
     quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
-
-} // namespace
 
 QByteArray ProvisionRow::toJsonLine() const
 {

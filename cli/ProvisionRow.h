@@ -32,6 +32,10 @@ struct ProvisionRow
     QString csvLine() const;
 };
 
+// A field of a CSV record: quoted when it holds a comma, a quote, a CR or an LF, which a
+// spreadsheet would otherwise take for the end of the field or of the record.
+QString csvField(const QString& text);
+
 // The catalogue position of the model whose root element the document has; 0 when none.
 int modelPositionOf(const ConfigDocument& document);
 // The model's short name ("ZR740"), empty for position 0.
