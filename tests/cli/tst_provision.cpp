@@ -19,7 +19,9 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <csignal>
 #include <memory>
+#include <unistd.h>
 #include <vector>
 
 using namespace zr;
@@ -98,6 +100,39 @@ QList<QStringList> csvRecords(const QString& text)
         records.append(record);
     }
     return records;
+}
+
+// The processes whose parent is `pid`.
+QList<qint64> childrenOf(qint64 pid)
+{
+    QList<qint64> children;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        bool number = false;
+        const qint64 child = entry.toLongLong(&number);
+        if (!number)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(child));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid ...": the name may hold spaces and parentheses.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> rest = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (rest.size() > 1 && rest[1].toLongLong() == pid)
+            children.append(child);
+    }
+    return children;
+}
+
+// Still running: neither gone nor a zombie waiting for its parent.
+bool running(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    const QByteArray state = line.mid(line.lastIndexOf(')') + 2, 1);
+    return state != "Z" && state != "X";
 }
 
 } // namespace
@@ -649,6 +684,68 @@ private Q_SLOTS:
         QCOMPARE(records[1].size(), records[0].size());
         QCOMPARE(records[1].value(records[0].indexOf(QStringLiteral("firmware"))), firmware);
         QCOMPARE(records[1].value(records[0].indexOf(QStringLiteral("result"))), QStringLiteral("ok"));
+    }
+
+    // Output to a reader that has ended (Ctrl+C through "| tee", a "| head"): the round goes on,
+    // its journal rows and report are written, and the lost output gives exit code 2.
+    void outputToAnEndedReader()
+    {
+        VirtualTracker* tracker = addTracker(QStringLiteral("ZR740"), QStringLiteral("356938035645531"));
+        QVERIFY(tracker);
+        const QString journal = path(QStringLiteral("journal.sqlite"));
+        QProcess process;
+        process.setChildProcessModifier([] {
+            // Standard output becomes a pipe nobody reads, and a write to it raises SIGPIPE as
+            // under a shell.
+            int ends[2];
+            if (::pipe(ends) != 0 || ::dup2(ends[1], STDOUT_FILENO) < 0)
+                ::_exit(127);
+            ::close(ends[0]);
+            ::close(ends[1]);
+            ::signal(SIGPIPE, SIG_DFL);
+        });
+        start(process, {QStringLiteral("provision"), QStringLiteral("--ports"), tracker->privatePortPath(),
+                        QStringLiteral("--config"), m_config, QStringLiteral("--journal"), journal,
+                        QStringLiteral("--report"), path(QStringLiteral("report.csv"))});
+        QVERIFY(test::waitForExit(process, 60000));
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        QVERIFY2(process.exitStatus() == QProcess::NormalExit, qPrintable(err));
+        QVERIFY2(process.exitCode() == 2, qPrintable(err));
+        QCOMPARE(valuesOf(*tracker, idsOf(m_fileValues)), m_fileValues);
+        Journal rows;
+        ZR_VERIFY_OK(rows.open(journal, Journal::Access::Read));
+        const auto entries = rows.entries({});
+        QVERIFY(entries.ok());
+        QCOMPARE(entries->size(), 1);
+        QCOMPARE(entries->at(0).result, QStringLiteral("ok"));
+        const QList<QStringList> report = reportRows(path(QStringLiteral("report.csv")));
+        QCOMPARE(report.size(), 2);
+        QCOMPARE(report[1].value(4), QStringLiteral("ok"));
+    }
+
+    // A station killed outright (SIGKILL, out of memory) takes its workers with it: none goes on
+    // writing devices that nothing journals, nor holds its port from the next run.
+    void stationKilledTakesItsWorkers()
+    {
+        VirtualTracker* tracker = addTracker(QStringLiteral("ZR740"), QStringLiteral("356938035645511"));
+        QVERIFY(tracker);
+        const QString port = tracker->privatePortPath();
+        QProcess process;
+        start(process, {QStringLiteral("provision"), QStringLiteral("--station"), QStringLiteral("--poll"),
+                        QStringLiteral("100"), QStringLiteral("--ports"), port, QStringLiteral("--config"), m_config});
+        QString out;
+        connect(&process, &QProcess::readyReadStandardOutput, &process,
+                [&] { out += QString::fromUtf8(process.readAllStandardOutput()); });
+        QTRY_VERIFY2_WITH_TIMEOUT(out.count(QStringLiteral(" ok ")) == 1, qPrintable(out), 30000);
+        const QList<qint64> workers = childrenOf(process.processId());
+        QCOMPARE(workers.size(), 1);
+        process.kill();
+        QVERIFY(test::waitForExit(process, 10000));
+
+        QTRY_VERIFY_WITH_TIMEOUT(!running(workers.first()), 20000);
+        const CliRun next =
+            run({QStringLiteral("provision"), QStringLiteral("--ports"), port, QStringLiteral("--config"), m_config});
+        QVERIFY2(next.exitCode == 0, qPrintable(next.out + next.err));
     }
 
     void stationProvisionsTheNextDevice()
