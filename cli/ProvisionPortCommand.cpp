@@ -13,8 +13,13 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QSocketNotifier>
 #include <QTimer>
+#include <cerrno>
+#include <csignal>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace zr::cli {
@@ -60,6 +65,7 @@ public:
         if (const int code = settings.load(parser, console))
             return code;
         DeviceSession session(console, parser.isSet(QStringLiteral("verbose")));
+        const std::unique_ptr<QSocketNotifier> parentWatch = watchParent();
         if (const int code = applyRetries(parser, session, console))
             return code;
         if (const int code =
@@ -163,6 +169,26 @@ public:
     }
 
 private:
+    // The coordinating process holds the other end of standard input, a pipe. When that process is
+    // gone (killed, crashed) the input ends, and the worker stops as on SIGTERM: it must not go on
+    // writing devices that nothing journals, nor hold its port from the next run.
+    static std::unique_ptr<QSocketNotifier> watchParent()
+    {
+        struct stat input = {};
+        if (::fstat(STDIN_FILENO, &input) != 0 || !S_ISFIFO(input.st_mode))
+            return nullptr;
+        auto watch = std::make_unique<QSocketNotifier>(STDIN_FILENO, QSocketNotifier::Read);
+        QObject::connect(watch.get(), &QSocketNotifier::activated, watch.get(), [notifier = watch.get()] {
+            char buffer[256];
+            const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+            if (got > 0 || (got < 0 && (errno == EINTR || errno == EAGAIN)))
+                return;
+            notifier->setEnabled(false);
+            ::kill(::getpid(), SIGTERM);
+        });
+        return watch;
+    }
+
     ProvisionRow failure(const QString& message) const
     {
         ProvisionRow row;
