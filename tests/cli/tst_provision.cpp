@@ -723,6 +723,38 @@ private Q_SLOTS:
         QCOMPARE(report[1].value(4), QStringLiteral("ok"));
     }
 
+    // A station's worker that dies (killed, crashed) leaves its port unwatched: the station says
+    // so as a port-error row, and the run does not end as a success.
+    void stationWorkerThatDiesIsReported()
+    {
+        VirtualTracker* tracker = addTracker(QStringLiteral("ZR740"), QStringLiteral("356938035645521"));
+        QVERIFY(tracker);
+        const QString port = tracker->privatePortPath();
+        QProcess process;
+        start(process, {QStringLiteral("provision"), QStringLiteral("--station"), QStringLiteral("--poll"),
+                        QStringLiteral("100"), QStringLiteral("--ports"), port, QStringLiteral("--config"), m_config,
+                        QStringLiteral("--report"), path(QStringLiteral("report.csv"))});
+        QString out;
+        QString err;
+        connect(&process, &QProcess::readyReadStandardOutput, &process,
+                [&] { out += QString::fromUtf8(process.readAllStandardOutput()); });
+        connect(&process, &QProcess::readyReadStandardError, &process,
+                [&] { err += QString::fromUtf8(process.readAllStandardError()); });
+        QTRY_VERIFY2_WITH_TIMEOUT(out.count(QStringLiteral(" ok ")) == 1, qPrintable(out + err), 30000);
+        const QList<qint64> workers = childrenOf(process.processId());
+        QCOMPARE(workers.size(), 1);
+        QCOMPARE(::kill(pid_t(workers.first()), SIGKILL), 0);
+
+        QVERIFY(test::waitForExit(process, 20000));
+        QVERIFY2(process.exitCode() == 2, qPrintable(out + err));
+        QVERIFY2(out.contains(QStringLiteral("port-error")), qPrintable(out + err));
+        const QList<QStringList> rows = reportRows(path(QStringLiteral("report.csv")));
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rows[1].value(4), QStringLiteral("ok"));
+        QCOMPARE(rows[2].value(0), port);
+        QCOMPARE(rows[2].value(4), QStringLiteral("port-error"));
+    }
+
     // A station killed outright (SIGKILL, out of memory) takes its workers with it: none goes on
     // writing devices that nothing journals, nor holds its port from the next run.
     void stationKilledTakesItsWorkers()
