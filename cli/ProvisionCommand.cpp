@@ -194,7 +194,9 @@ public:
             });
             QObject::connect(worker, &QProcess::finished, worker,
                              [=, &console, &running, &loop](int exitCode, QProcess::ExitStatus status) {
-                                 if (*rowsSeen == 0) {
+                                 // A worker that dies (killed, crashed) after its rows leaves its port
+                                 // unwatched by a station and the round without its end: said as a row.
+                                 if (*rowsSeen == 0 || status == QProcess::CrashExit) {
                                      ProvisionRow row;
                                      row.port = port;
                                      row.result = QStringLiteral("port-error");
