@@ -780,6 +780,79 @@ private Q_SLOTS:
         QVERIFY2(next.exitCode == 0, qPrintable(next.out + next.err));
     }
 
+    void refusedBeforeAnyPort_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("said");
+        const QString file = QStringLiteral("@FILE");
+        const QString port = QStringLiteral("@PORT");
+        // "--backup-dir $DIR" with the variable unset still asks for a backup (and a report).
+        QTest::newRow("write --backup-dir \"\"") << QStringList{QStringLiteral("write"),
+                                                                QStringLiteral("--port"),
+                                                                port,
+                                                                QStringLiteral("--backup-dir"),
+                                                                QString(),
+                                                                file}
+                                                 << 1 << QStringLiteral("--backup-dir");
+        QTest::newRow("provision --backup-dir \"\"") << QStringList{QStringLiteral("provision"),
+                                                                    QStringLiteral("--ports"),
+                                                                    port,
+                                                                    QStringLiteral("--config"),
+                                                                    file,
+                                                                    QStringLiteral("--backup-dir"),
+                                                                    QString()}
+                                                     << 1 << QStringLiteral("--backup-dir");
+        QTest::newRow("provision --report \"\"") << QStringList{QStringLiteral("provision"),
+                                                                QStringLiteral("--ports"),
+                                                                port,
+                                                                QStringLiteral("--config"),
+                                                                file,
+                                                                QStringLiteral("--report"),
+                                                                QString()}
+                                                 << 1 << QStringLiteral("--report");
+        // Not every port's worker failing on it, each journaled as a port error.
+        QTest::newRow("provision --retries x") << QStringList{QStringLiteral("provision"),
+                                                              QStringLiteral("--ports"),
+                                                              port,
+                                                              QStringLiteral("--config"),
+                                                              file,
+                                                              QStringLiteral("--retries"),
+                                                              QStringLiteral("x")}
+                                               << 1 << QStringLiteral("--retries");
+        // A round whose report cannot be written is not begun.
+        QTest::newRow("provision --report in a missing folder")
+            << QStringList{QStringLiteral("provision"),
+                           QStringLiteral("--ports"),
+                           port,
+                           QStringLiteral("--config"),
+                           file,
+                           QStringLiteral("--report"),
+                           QStringLiteral("@DIR/missing/report.csv")}
+            << 2 << QStringLiteral("missing/report.csv");
+    }
+
+    // Options that cannot be kept are refused before a device is touched or a row journaled.
+    void refusedBeforeAnyPort()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, exitCode);
+        QFETCH(QString, said);
+        VirtualTracker* tracker = addTracker(QStringLiteral("ZR740"), QStringLiteral("356938035645501"));
+        QVERIFY(tracker);
+        for (QString& arg : args) {
+            arg.replace(QStringLiteral("@FILE"), m_config);
+            arg.replace(QStringLiteral("@PORT"), tracker->privatePortPath());
+            arg.replace(QStringLiteral("@DIR"), m_dir->path());
+        }
+        const QString journal = path(QStringLiteral("journal.sqlite"));
+        const CliRun result = run(args << QStringLiteral("--journal") << journal);
+        QVERIFY2(result.exitCode == exitCode, qPrintable(result.out + result.err));
+        QVERIFY2(result.err.contains(said), qPrintable(result.err));
+        QVERIFY2(tracker->receivedLines().isEmpty(), qPrintable(tracker->receivedLines().join(QLatin1Char('\n'))));
+        QVERIFY(!QFileInfo::exists(journal));
+    }
+
     void stationProvisionsTheNextDevice()
     {
         VirtualTracker* first = addTracker(QStringLiteral("ZR740"), QStringLiteral("356938035645551"));
