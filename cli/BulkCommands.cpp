@@ -149,17 +149,32 @@ QCommandLineOption retriesOption()
             QStringLiteral("N"), QStringLiteral("0")};
 }
 
-int applyRetries(const QCommandLineParser& parser, DeviceSession& session, Console& console)
+bool readRetries(const QCommandLineParser& parser, Console& console, int& retries)
 {
     bool ok = false;
-    const int retries = parser.value(QStringLiteral("retries")).toInt(&ok);
-    if (!ok || retries < 0 || retries > 100) {
-        console.error(tr("--retries takes a whole number from 0 to 100, not \"%1\".")
-                          .arg(parser.value(QStringLiteral("retries"))));
+    retries = parser.value(QStringLiteral("retries")).toInt(&ok);
+    if (ok && retries >= 0 && retries <= 100)
+        return true;
+    console.error(
+        tr("--retries takes a whole number from 0 to 100, not \"%1\".").arg(parser.value(QStringLiteral("retries"))));
+    return false;
+}
+
+int applyRetries(const QCommandLineParser& parser, DeviceSession& session, Console& console)
+{
+    int retries = 0;
+    if (!readRetries(parser, console, retries))
         return ExitUsage;
-    }
     session.engine.retry().setRetries(retries);
     return ExitOk;
+}
+
+bool checkNamed(const QCommandLineParser& parser, const QString& option, Console& console)
+{
+    if (!parser.isSet(option) || !parser.value(option).trimmed().isEmpty())
+        return true;
+    console.error(tr("--%1 is given empty; name a folder or file, or leave the option out.").arg(option));
+    return false;
 }
 
 QList<QCommandLineOption> writeSafetyOptions()

@@ -33,9 +33,15 @@ int reportSilentDevice(const QString& operation, const QString& outcome, Console
 
 // --retries N: ask ids left unanswered again, one line each, up to N more times (default 0).
 QCommandLineOption retriesOption();
+// The --retries of the command line; false after saying why when it is not a whole number from
+// 0 to 100.
+bool readRetries(const QCommandLineParser& parser, Console& console, int& retries);
 // Gives the session's engine the --retries of the command line; ExitUsage after saying why
 // when the value is not a whole number from 0 to 100, else ExitOk.
 int applyRetries(const QCommandLineParser& parser, DeviceSession& session, Console& console);
+// An option naming a file or folder that is given empty ("--backup-dir $DIR" with the variable
+// unset) still asks for what it names: false after saying so, else true.
+bool checkNamed(const QCommandLineParser& parser, const QString& option, Console& console);
 
 enum class WriteForce
 {

@@ -96,7 +96,10 @@ public:
             named.insert(device, port);
         }
         int poll = 0;
-        if (!readMilliseconds(parser, QStringLiteral("poll"), console, poll))
+        int retries = 0;
+        if (!readMilliseconds(parser, QStringLiteral("poll"), console, poll) ||
+            !readRetries(parser, console, retries) || !checkNamed(parser, QStringLiteral("backup-dir"), console) ||
+            !checkNamed(parser, QStringLiteral("report"), console))
             return ExitUsage;
         RunSettings settings;
         if (const int code = settings.load(parser, console))
@@ -139,7 +142,7 @@ public:
             m_portWidth = std::max<int>(m_portWidth, int(port.size()));
 
         QStringList common{QStringLiteral("--config"),  QFileInfo(config).absoluteFilePath(),
-                           QStringLiteral("--retries"), parser.value(QStringLiteral("retries")),
+                           QStringLiteral("--retries"), QString::number(retries),
                            QStringLiteral("--poll"),    QString::number(poll)};
         if (parser.isSet(QStringLiteral("backup-dir")))
             common << QStringLiteral("--backup-dir")
@@ -153,9 +156,11 @@ public:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QLatin1String(RunSettings::PasswordVariable), settings.values().DevPass);
 
+        // A round whose report cannot be written is not begun.
+        if (!writeReport(console))
+            return ExitUnusable;
         console.out(tableLine({tr("port"), tr("imei"), tr("model"), tr("firmware"), tr("result"), tr("seconds"),
                                tr("backup / failed ids")}));
-        writeReport(console);
 
         SignalWatcher watcher;
         QEventLoop loop;

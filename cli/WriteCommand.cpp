@@ -51,6 +51,8 @@ public:
             return ExitUsage;
         }
         const bool force = parser.isSet(QStringLiteral("force"));
+        if (!checkNamed(parser, QStringLiteral("backup-dir"), console))
+            return ExitUsage;
         RunSettings settings;
         if (const int code = settings.load(parser, console))
             return code;
