@@ -364,6 +364,46 @@ private Q_SLOTS:
                  qPrintable(journal.out));
     }
 
+    // A write the device confirms with another value than the one sent is journaled as a mismatch
+    // naming that parameter, with a read-back or without one.
+    void writeJournalNamesWhatTheDeviceConfirmedOtherwise_data()
+    {
+        QTest::addColumn<bool>("verify");
+        QTest::newRow("without --verify") << false;
+        QTest::newRow("with --verify") << true;
+    }
+
+    void writeJournalNamesWhatTheDeviceConfirmedOtherwise()
+    {
+        QFETCH(bool, verify);
+        VirtualTracker* tracker = addTracker(QStringLiteral("ZR740"), QStringLiteral("356938035646671"));
+        QVERIFY(tracker);
+        QString id;
+        for (const QString& item : m_fileValues)
+            if (id.isEmpty() && item.section(QLatin1Char('='), 1) != QLatin1String("7"))
+                id = item.section(QLatin1Char('='), 0, 0);
+        QVERIFY(!id.isEmpty());
+        tracker->setStoredValues({{id, QStringLiteral("7")}});
+        const QString journal = path(QStringLiteral("journal.sqlite"));
+        QStringList args{QStringLiteral("write"),
+                         QStringLiteral("--port"),
+                         tracker->privatePortPath(),
+                         QStringLiteral("--journal"),
+                         journal,
+                         m_config};
+        if (verify)
+            args << QStringLiteral("--verify");
+        const CliRun result = run(args);
+        QVERIFY2(result.exitCode == 3, qPrintable(result.out + result.err));
+        Journal rows;
+        ZR_VERIFY_OK(rows.open(journal, Journal::Access::Read));
+        const auto entries = rows.entries({});
+        QVERIFY(entries.ok());
+        QCOMPARE(entries->size(), 1);
+        QCOMPARE(entries->at(0).result, QStringLiteral("mismatch"));
+        QCOMPARE(entries->at(0).failedIds, QStringList{id});
+    }
+
     void backupRestoresThroughWriteAndDiffAgainstTheDevice()
     {
         VirtualTracker* tracker = addTracker(QStringLiteral("ZR740"), QStringLiteral("356938035647771"));
