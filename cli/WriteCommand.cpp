@@ -101,7 +101,14 @@ private:
         entry.configFile = QFileInfo(file).fileName();
         entry.configSha256 = JournalRecord::sha256Of(file);
         entry.result = run.resultName;
-        entry.failedIds = run.result.unconfirmedIds + run.result.verification.failedIds();
+        // Every id that went wrong once: unconfirmed or refused, confirmed with another value, then
+        // found different or unanswered when read back.
+        QStringList failed = run.result.unconfirmedIds;
+        for (const BulkTransfer::Mismatch& m : run.result.write.mismatches)
+            failed.append(m.id);
+        failed += run.result.verification.failedIds();
+        failed.removeDuplicates();
+        entry.failedIds = failed;
         entry.backup = run.result.backup.value();
         entry.seconds = seconds;
         JournalRecord::add(JournalRecord::location(parser), entry, console);
