@@ -893,6 +893,39 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(journal));
     }
 
+    // A station's link that leads to the next device moves the station's hold with it: a second
+    // provisioning naming that device's own terminal would interleave its lines with the station's.
+    void stationHoldsTheDeviceItsLinkLeadsTo()
+    {
+        VirtualTracker* first = addTracker(QStringLiteral("ZR740"), QStringLiteral("356938035645491"));
+        VirtualTracker* second = addTracker(QStringLiteral("ZR740"), QStringLiteral("356938035645492"));
+        QVERIFY(first && second);
+        const QString port = path(QStringLiteral("bench-port"));
+        QVERIFY(QFile::link(first->portPath(), port));
+        QProcess process;
+        start(process, {QStringLiteral("provision"), QStringLiteral("--station"), QStringLiteral("--poll"),
+                        QStringLiteral("100"), QStringLiteral("--ports"), port, QStringLiteral("--config"), m_config});
+        QString out;
+        QString err;
+        connect(&process, &QProcess::readyReadStandardOutput, &process,
+                [&] { out += QString::fromUtf8(process.readAllStandardOutput()); });
+        connect(&process, &QProcess::readyReadStandardError, &process,
+                [&] { err += QString::fromUtf8(process.readAllStandardError()); });
+        QTRY_VERIFY2_WITH_TIMEOUT(out.count(QStringLiteral(" ok ")) == 1, qPrintable(out + err), 30000);
+        first->unplug();
+        QFile::remove(port);
+        QVERIFY(QFile::link(second->portPath(), port));
+        QTRY_VERIFY2_WITH_TIMEOUT(out.count(QStringLiteral(" ok ")) == 2, qPrintable(out + err), 30000);
+
+        const CliRun other = run({QStringLiteral("provision"), QStringLiteral("--ports"), second->portPath(),
+                                  QStringLiteral("--config"), m_config});
+        QVERIFY2(other.exitCode == 2, qPrintable(other.out + other.err));
+        QVERIFY2(other.err.contains(QStringLiteral("another provisioning")), qPrintable(other.err));
+        process.terminate();
+        QVERIFY(test::waitForExit(process, 10000));
+        QCOMPARE(process.exitCode(), 0);
+    }
+
     void stationProvisionsTheNextDevice()
     {
         VirtualTracker* first = addTracker(QStringLiteral("ZR740"), QStringLiteral("356938035645551"));
