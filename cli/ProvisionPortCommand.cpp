@@ -20,7 +20,6 @@
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace zr::cli {
 
@@ -76,26 +75,34 @@ public:
 
         // Two provisionings of one port would interleave their commands on one line. The port is
         // locked under its name (a station's link keeps its name, whatever it leads to) and under
-        // the device the name leads to now (another name of the same adapter).
-        QStringList lockKeys{m_port};
-        if (const QString device = DeviceSession::deviceOf(m_port); device != m_port)
-            lockKeys.append(device);
-        std::vector<std::unique_ptr<PortLock>> locks;
-        for (const QString& key : lockKeys) {
-            auto lock = std::make_unique<PortLock>(key);
-            if (!lock->tryLock()) {
-                QString message;
-                if (!lock->errorString().isEmpty())
-                    message = tr("the port's lock file %1 cannot be used: %2")
-                                  .arg(PortLock::pathOf(key), lock->errorString());
-                else if (lock->holderPid() > 0)
-                    message = tr("another provisioning (process %1) is using this port").arg(lock->holderPid());
-                else
-                    message = tr("another provisioning is using this port");
-                emitRow(failure(message), console);
-                return ExitUnusable;
-            }
-            locks.push_back(std::move(lock));
+        // the device the name leads to whenever the port is opened (another name of the same
+        // adapter; for a station's link, the device it leads to now, not the one it started on).
+        PortLock nameLock(m_port);
+        if (const QString refused = lockRefusal(nameLock, m_port); !refused.isEmpty()) {
+            emitRow(failure(refused), console);
+            return ExitUnusable;
+        }
+        std::unique_ptr<PortLock> deviceLock;
+        QString lockedDevice = m_port;
+        // Empty when this process holds the device the name leads to now, else why it cannot.
+        const auto holdDevice = [&]() -> QString {
+            const QString device = DeviceSession::deviceOf(m_port);
+            if (device == lockedDevice)
+                return {};
+            deviceLock.reset();
+            lockedDevice = m_port;
+            if (device == m_port)
+                return {};
+            auto lock = std::make_unique<PortLock>(device);
+            if (const QString refused = lockRefusal(*lock, device); !refused.isEmpty())
+                return refused;
+            deviceLock = std::move(lock);
+            lockedDevice = device;
+            return {};
+        };
+        if (const QString refused = holdDevice(); !refused.isEmpty()) {
+            emitRow(failure(refused), console);
+            return ExitUnusable;
         }
 
         const bool station = parser.isSet(QStringLiteral("station"));
@@ -122,6 +129,13 @@ public:
             const bool reportProblems = firstRound;
             firstRound = false;
             if (!session.link.Connected()) {
+                // Another provisioning that holds the device the link leads to now keeps it.
+                if (!reportProblems && !holdDevice().isEmpty()) {
+                    if (!station)
+                        break;
+                    wait(poll);
+                    continue;
+                }
                 const bool opened =
                     reportProblems ? session.open(parser, settings) == ExitOk : session.link.APortOpenExecute().ok();
                 if (!opened) {
@@ -187,6 +201,18 @@ private:
             ::kill(::getpid(), SIGTERM);
         });
         return watch;
+    }
+
+    // Why the lock cannot be taken; empty when it is.
+    static QString lockRefusal(PortLock& lock, const QString& key)
+    {
+        if (lock.tryLock())
+            return {};
+        if (!lock.errorString().isEmpty())
+            return tr("the port's lock file %1 cannot be used: %2").arg(PortLock::pathOf(key), lock.errorString());
+        if (lock.holderPid() > 0)
+            return tr("another provisioning (process %1) is using this port").arg(lock.holderPid());
+        return tr("another provisioning is using this port");
     }
 
     ProvisionRow failure(const QString& message) const
