@@ -157,6 +157,23 @@ private Q_SLOTS:
         QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size(), exists ? 1 : 0);
     }
 
+    // A file that is no database (another program's, damaged) is said to be one, not a database
+    // without the journal.
+    void readingAFileThatIsNoDatabase()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("journal.sqlite"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, 'x'));
+        file.close();
+        Journal journal;
+        const Outcome opened = journal.open(path, Journal::Access::Read);
+        QVERIFY(!opened);
+        QVERIFY2(opened.error().contains(path), qPrintable(opened.error()));
+        QVERIFY2(!opened.error().contains(QLatin1String("holds no journal")), qPrintable(opened.error()));
+    }
+
     void unusableLocations_data()
     {
         QTest::addColumn<QString>("location");
@@ -244,6 +261,8 @@ private Q_SLOTS:
             if (listed)
                 listed = reader.entries({}).outcome();
             QVERIFY2(!listed, "the listing went through while another connection held the table");
+            // Busy is not empty: the journal is there.
+            QVERIFY2(!listed.error().contains(QLatin1String("holds no journal")), qPrintable(listed.error()));
 
             if (holder.isOpen())
                 hold.exec(QStringLiteral("ROLLBACK"));
