@@ -124,8 +124,17 @@ Outcome Journal::open(const QString& location, Access access)
         if (!db.open())
             return fail(sqlError(db.lastError()));
     }
-    if (reading)
-        return hasTable() ? Outcome() : fail(tr("it holds no journal"));
+    if (reading) {
+        if (hasTable())
+            return Outcome();
+        // The list of tables comes back empty also when the database cannot be read (another
+        // process writing it, a file that is no database): the table asked for says which.
+        QSqlQuery probe(QSqlDatabase::database(m_connection, false));
+        if (probe.exec(QStringLiteral("SELECT 1 FROM %1 WHERE 1 = 0").arg(QLatin1String(TableName))))
+            return Outcome();
+        const QString error = sqlError(probe.lastError());
+        return fail(error.contains(QLatin1String(TableName)) ? tr("it holds no journal") : error);
+    }
     if (const Outcome made = createTable(); !made)
         return fail(made.error());
     return Outcome();
