@@ -174,6 +174,36 @@ private Q_SLOTS:
         QVERIFY2(!opened.error().contains(QLatin1String("holds no journal")), qPrintable(opened.error()));
     }
 
+    // A table another version made without a column this one writes: the row and the listing
+    // fail naming the column, not with the driver's "No query".
+    void tableWithoutAColumnNamesIt()
+    {
+        if (!serverLocation().isEmpty())
+            QSKIP("made on an SQLite file of its own");
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("journal.sqlite"));
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("tst-older"));
+            db.setDatabaseName(path);
+            QVERIFY(db.open());
+            QSqlQuery made(db);
+            QVERIFY(made.exec(QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY, time_utc TEXT NOT NULL, "
+                                             "station TEXT, port TEXT, imei TEXT, result TEXT NOT NULL)")
+                                  .arg(QLatin1String(Journal::TableName))));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("tst-older"));
+        Journal journal;
+        ZR_VERIFY_OK(journal.open(path));
+        const Outcome appended =
+            journal.append(entry(QStringLiteral("1"), QStringLiteral("ok"), QDateTime::currentDateTimeUtc()));
+        QVERIFY(!appended);
+        QVERIFY2(appended.error().contains(QLatin1String("model")), qPrintable(appended.error()));
+        const auto listed = journal.entries({});
+        QVERIFY(!listed);
+        QVERIFY2(listed.error().contains(QLatin1String("model")), qPrintable(listed.error()));
+    }
+
     void unusableLocations_data()
     {
         QTest::addColumn<QString>("location");
