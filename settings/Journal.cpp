@@ -168,8 +168,10 @@ Outcome Journal::append(const JournalEntry& entry)
     if (!isOpen())
         return Failure{tr("the journal is not open")};
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
-    query.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                      .arg(QLatin1String(TableName), kColumns));
+    // A table made by another version may lack a column: the statement's own error names it.
+    if (!query.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                           .arg(QLatin1String(TableName), kColumns)))
+        return Failure{tr("journal %1: %2").arg(m_description, sqlError(query.lastError()))};
     query.addBindValue(timeText(entry.time.isValid() ? entry.time : QDateTime::currentDateTimeUtc()));
     query.addBindValue(entry.station);
     query.addBindValue(entry.port);
@@ -199,7 +201,8 @@ Result<QList<JournalEntry>> Journal::entries(const Filter& filter) const
     sql += QStringLiteral(" ORDER BY time_utc, id");
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
     query.setForwardOnly(true);
-    query.prepare(sql);
+    if (!query.prepare(sql))
+        return Failure{tr("journal %1: %2").arg(m_description, sqlError(query.lastError()))};
     if (!filter.imei.isEmpty())
         query.addBindValue(filter.imei);
     if (filter.sinceUtc.isValid())
