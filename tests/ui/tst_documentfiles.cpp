@@ -4,6 +4,13 @@
 #include "ui/RichLogView.h"
 
 #include <QGroupBox>
+#include <atomic>
+#include <condition_variable>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace zr;
 using namespace zr::test;
@@ -43,6 +50,61 @@ void verifyNoDocument(TreeHarness& h)
     QVERIFY(h.openButton->isEnabled());
     QVERIFY(h.saveButton->isEnabled());
 }
+
+// Should the window wait on a FIFO for its other end, this comes as that end once a bound has
+// passed and ends the wait, so that a test fails instead of hanging.
+class FifoRescue final
+{
+public:
+    FifoRescue(const QString& path, int otherEnd)
+        : m_thread([this, name = QFile::encodeName(path), otherEnd] {
+              std::unique_lock<std::mutex> lock(m_mutex);
+              if (m_finished.wait_for(lock, std::chrono::seconds(10), [this] { return m_done; }))
+                  return;
+              // Without O_NONBLOCK a writer's open would itself wait for a reader that is not there.
+              const int fd = ::open(name.constData(), otherEnd | O_NONBLOCK);
+              if (fd >= 0) {
+                  m_came = true;
+                  if (otherEnd == O_RDONLY) {
+                      // Read what comes to its end, so that the writer is not broken off.
+                      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+                      char buffer[4096];
+                      while (::read(fd, buffer, sizeof buffer) > 0) {
+                      }
+                  }
+                  ::close(fd);
+              }
+          })
+    {
+    }
+
+    ~FifoRescue() { finish(); }
+
+    // Whether the other end had to come; the window is done with the FIFO.
+    bool cameToTheRescue()
+    {
+        finish();
+        return m_came;
+    }
+
+private:
+    void finish()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_done = true;
+        }
+        m_finished.notify_one();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_finished;
+    bool m_done = false;
+    std::atomic<bool> m_came{false};
+    std::thread m_thread;
+};
 
 } // namespace
 
@@ -103,6 +165,46 @@ private Q_SLOTS:
         h.chooseModel(DeviceCatalogue::kZR330);
         QCOMPARE(topLabels(h), QStringList{"Settings"});
         QCOMPARE(h.edit("EBParName")->text(), QStringLiteral("Settings"));
+    }
+
+    // A FIFO chosen in the open dialog is no configuration file: it is refused at once instead of
+    // the window waiting, unanswerable, for something to write into it.
+    void fifoIsNotOpened()
+    {
+        TreeHarness h;
+        h.chooseModel(DeviceCatalogue::kZR740);
+        const QString fifo = h.dir.filePath(QStringLiteral("pipe.cf740"));
+        QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+        h.window.memoFull()->clear();
+        h.prompts.openPaths << fifo;
+        FifoRescue rescue(fifo, O_WRONLY);
+        h.actions->ALoadConfigExecute();
+        QVERIFY2(!rescue.cameToTheRescue(), "the window waited for a writer");
+        const QString general = h.window.memoFull()->toPlainText();
+        QVERIFY2(general.startsWith(QLatin1String("ERROR: Program exception! \nStacktrace:")), qPrintable(general));
+        QVERIFY2(general.contains(fifo), qPrintable(general));
+        verifyNoDocument(h);
+    }
+
+    // Saving into a FIFO chosen in the save dialog is refused at once: nothing reads it, and the
+    // window would wait for a reader without end. The document keeps its name and its mark.
+    void fifoIsNotSavedInto()
+    {
+        TreeHarness h;
+        h.chooseModel(DeviceCatalogue::kZR740);
+        h.context.setDocumentModified(true);
+        const QString fifo = h.dir.filePath(QStringLiteral("pipe.cf740"));
+        QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+        h.prompts.savePaths << fifo;
+        FifoRescue rescue(fifo, O_RDONLY);
+        h.actions->ASaveConfigExecute();
+        QVERIFY2(!rescue.cameToTheRescue(), "the window waited for a reader");
+        QCOMPARE(h.prompts.warnings.size(), 1);
+        QVERIFY2(h.prompts.warnings[0].contains(fifo), qPrintable(h.prompts.warnings[0]));
+        QCOMPARE(h.session.DocumentName(), QStringLiteral("Default_ZR740"));
+        QVERIFY(h.context.DocumentModified());
+        struct stat info = {};
+        QVERIFY(::lstat(QFile::encodeName(fifo).constData(), &info) == 0 && S_ISFIFO(info.st_mode));
     }
 
     void saveProposesTheModelDefaults_data()
