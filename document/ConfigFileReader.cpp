@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -388,6 +389,14 @@ void copyAttributes(const pugi::xml_node& from, ConfigElement* to, TextPool& poo
 
 LoadResult ConfigFileReader::readFile(const QString& path, ConfigDocument& document)
 {
+    // A FIFO would hold the open until something writes into it, and a device would be read
+    // without end; only a regular file can be a configuration.
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile()) {
+        return failure(kFileError, Text::tr("Не удалось открыть файл %1: %2")
+                                       .arg(path, info.isDir() ? Text::tr("это папка")
+                                                               : Text::tr("это не файл, а канал или устройство")));
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return failure(kFileError, Text::tr("Не удалось открыть файл %1: %2").arg(path, file.errorString()));

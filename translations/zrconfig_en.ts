@@ -43,6 +43,14 @@
         <source>Элементы вложены глубже %1 уровней: файл не является конфигурацией</source>
         <translation>Elements are nested deeper than %1 levels: this is not a configuration file</translation>
     </message>
+    <message>
+        <source>это папка</source>
+        <translation>it is a folder</translation>
+    </message>
+    <message>
+        <source>это не файл, а канал или устройство</source>
+        <translation>it is not a file but a pipe or a device</translation>
+    </message>
 </context>
 <context>
     <name>ConfigFileWriter</name>
@@ -474,6 +482,14 @@
     <message>
         <source>Шаблон модели не загружен: дождитесь окончания чтения или записи устройства и повторите AutoDef</source>
         <translation>The model&apos;s template was not loaded: wait until reading or writing the device has finished and press AutoDef again</translation>
+    </message>
+    <message>
+        <source>Не удалось записать в %1: %2</source>
+        <translation>Cannot write to %1: %2</translation>
+    </message>
+    <message>
+        <source>из канала никто не читает</source>
+        <translation>nobody reads from the pipe</translation>
     </message>
 </context>
 <context>

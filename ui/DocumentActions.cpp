@@ -17,8 +17,17 @@
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFile>
 #include <QSignalBlocker>
 #include <QWidget>
+#include <cerrno>
+#include <cstring>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace zr {
 
@@ -263,7 +272,8 @@ void DocumentActions::ASaveConfigExecute()
     if (path.isEmpty())
         return;
 
-    const SaveResult result = ConfigFileWriter::writeFile(m_context.document(), path);
+    const std::optional<SaveResult> intoFifo = saveIntoFifo(path);
+    const SaveResult result = intoFifo ? *intoFifo : ConfigFileWriter::writeFile(m_context.document(), path);
     if (!result.ok()) {
         // The previous file is untouched; the document keeps its name and its unsaved mark.
         m_prompts.warning(m_dialogParent, result.error());
@@ -273,6 +283,41 @@ void DocumentActions::ASaveConfigExecute()
     m_session.setDocumentName(path);
     m_context.setDocumentModified(false);
     m_session.requestTitleUpdate();
+}
+
+std::optional<SaveResult> DocumentActions::saveIntoFifo(const QString& path) const
+{
+#ifdef Q_OS_UNIX
+    // Opened without waiting: with nobody reading, a plain open would hold the window until a
+    // reader came. The descriptor that found the reader is the one written through, as a reader
+    // may take the end of a writer for the end of its input.
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info = {};
+    if (::stat(name.constData(), &info) != 0 || !S_ISFIFO(info.st_mode))
+        return std::nullopt;
+    const int fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        return SaveResult(Failure{tr("Не удалось записать в %1: %2")
+                                      .arg(path, error == ENXIO ? tr("из канала никто не читает")
+                                                                : QString::fromLocal8Bit(std::strerror(error)))});
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    QFile target;
+    if (!target.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return SaveResult(Failure{tr("Не удалось записать в %1: %2").arg(path, target.errorString())});
+    }
+    const Result<QByteArray> bytes = ConfigFileWriter::toBytes(m_context.document());
+    if (!bytes)
+        return SaveResult(Failure{bytes.error()});
+    if (target.write(bytes.value()) != bytes.value().size())
+        return SaveResult(Failure{tr("Не удалось записать в %1: %2").arg(path, target.errorString())});
+    return SaveResult();
+#else
+    Q_UNUSED(path);
+    return std::nullopt;
+#endif
 }
 
 void DocumentActions::CBTrassTypeSelect()
