@@ -142,6 +142,7 @@ private Q_SLOTS:
     void noRootElement();
     void refusedInput_data();
     void refusedInput();
+    void oversizedFileIsRefused();
     void unrepresentableCharacters_data();
     void unrepresentableCharacters();
     void unwritableNameFailsTheSave_data();
@@ -368,6 +369,29 @@ void TestConfigFile::refusedInput()
     QCOMPARE(doc.RootElement(), previous);
     QCOMPARE(previous->childCount(), 0);
     QCOMPARE(previous->attribute(QStringLiteral("kept")), QStringLiteral("1"));
+}
+
+// Reading takes about ten times a file's size in memory, so a file of some gigabytes chosen by
+// mistake would end the program. No configuration comes near 64 MiB; one padded to 1 MiB with
+// blanks still reads.
+void TestConfigFile::oversizedFileIsRefused()
+{
+    const QString path = m_dir.filePath(QStringLiteral("padded.cf330"));
+    QVERIFY(writeAll(path, layoutVariant("\t", "\r\n", "", "")));
+    QFile file(path);
+    // NUL bytes count as blanks between elements, and a file grown by resize holds them.
+    QVERIFY(file.resize(1024 * 1024));
+    ConfigDocument doc;
+    QVERIFY(ConfigFileReader::readFile(path, doc).ok());
+    QVERIFY(!doc.IsDocumentEmpty());
+
+    QVERIFY(file.resize(64 * 1024 * 1024 + 1));
+    ConfigDocument refused;
+    const LoadResult result = ConfigFileReader::readFile(path, refused);
+    QCOMPARE(result.status, LoadResult::Status::Error);
+    QCOMPARE(result.error.typeName, QStringLiteral("zr::FileReadError"));
+    QVERIFY2(result.error.message.contains(path), qPrintable(result.error.message));
+    QVERIFY(refused.IsDocumentEmpty());
 }
 
 void TestConfigFile::unrepresentableCharacters_data()
