@@ -400,6 +400,11 @@ LoadResult ConfigFileReader::readFile(const QString& path, ConfigDocument& docum
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return failure(kFileError, Text::tr("Не удалось открыть файл %1: %2").arg(path, file.errorString()));
+    if (file.size() > kMaxFileSize) {
+        return failure(
+            kFileError,
+            Text::tr("Файл %1 больше %2 МБ: это не файл конфигурации").arg(path).arg(kMaxFileSize / (1024 * 1024)));
+    }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return failure(kFileError, Text::tr("Не удалось прочитать файл %1: %2").arg(path, file.errorString()));

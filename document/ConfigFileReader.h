@@ -40,6 +40,8 @@ class ConfigFileReader final
 public:
     // Deeper nesting than this is refused rather than handed to code that walks the tree.
     static constexpr int kMaxDepth = 256;
+    // Reading takes about ten times a file's size in memory; the largest template is some 17 KiB.
+    static constexpr qint64 kMaxFileSize = 16 * 1024 * 1024;
 
     static LoadResult readFile(const QString& path, ConfigDocument& document);
     static LoadResult readBytes(QByteArrayView bytes, ConfigDocument& document);

@@ -51,6 +51,10 @@
         <source>это не файл, а канал или устройство</source>
         <translation>it is not a file but a pipe or a device</translation>
     </message>
+    <message>
+        <source>Файл %1 больше %2 МБ: это не файл конфигурации</source>
+        <translation>The file %1 is larger than %2 MB: it is not a configuration file</translation>
+    </message>
 </context>
 <context>
     <name>ConfigFileWriter</name>
