@@ -181,23 +181,30 @@ void TestBulkTransfer::readLines_data()
     QTest::addColumn<int>("count");
     QTest::addColumn<int>("paramsCount");
     QTest::addColumn<int>("paramsLen");
+    QTest::addColumn<int>("waitTime");
     QTest::addColumn<QList<int>>("idsPerLine");
     QTest::addColumn<QList<qint64>>("allowances");
     QTest::addColumn<QList<int>>("progress");
-    QTest::newRow("defaults, ten") << 10 << 3 << 250 << QList<int>{4, 4, 2} << QList<qint64>{530, 530, 510}
+    QTest::newRow("defaults, ten") << 10 << 3 << 250 << 10 << QList<int>{4, 4, 2} << QList<qint64>{530, 530, 510}
                                    << QList<int>{40, 80, 100};
-    QTest::newRow("one further id") << 4 << 1 << 250 << QList<int>{2, 2} << QList<qint64>{510, 510}
+    QTest::newRow("one further id") << 4 << 1 << 250 << 10 << QList<int>{2, 2} << QList<qint64>{510, 510}
                                     << QList<int>{50, 100};
     QTest::newRow("three, one further id")
-        << 3 << 1 << 250 << QList<int>{2, 1} << QList<qint64>{510, 500} << QList<int>{67, 100};
-    QTest::newRow("length 30") << 4 << 3 << 30 << QList<int>{2, 2} << QList<qint64>{510, 510} << QList<int>{50, 100};
-    QTest::newRow("length 29") << 2 << 3 << 29 << QList<int>{1, 1} << QList<qint64>{500, 500} << QList<int>{50, 100};
+        << 3 << 1 << 250 << 10 << QList<int>{2, 1} << QList<qint64>{510, 500} << QList<int>{67, 100};
+    QTest::newRow("length 30") << 4 << 3 << 30 << 10 << QList<int>{2, 2} << QList<qint64>{510, 510}
+                               << QList<int>{50, 100};
+    QTest::newRow("length 29") << 2 << 3 << 29 << 10 << QList<int>{1, 1} << QList<qint64>{500, 500}
+                               << QList<int>{50, 100};
     QTest::newRow("length 1 still reads all")
-        << 3 << 3 << 1 << QList<int>{1, 1, 1} << QList<qint64>{500, 500, 500} << QList<int>{33, 67, 100};
-    QTest::newRow("eight, halves to even") << 8 << 0 << 250 << QList<int>{1, 1, 1, 1, 1, 1, 1, 1}
+        << 3 << 3 << 1 << 10 << QList<int>{1, 1, 1} << QList<qint64>{500, 500, 500} << QList<int>{33, 67, 100};
+    QTest::newRow("eight, halves to even") << 8 << 0 << 250 << 10 << QList<int>{1, 1, 1, 1, 1, 1, 1, 1}
                                            << QList<qint64>(8, 500) << QList<int>{12, 25, 38, 50, 62, 75, 88, 100};
+    // A huge WaitTime must not overflow; the device answers at once, so no wait runs it out.
     QTest::newRow("wait time in 64 bits")
-        << 2 << 3 << 250 << QList<int>{2} << QList<qint64>{1000000000LL * 2 + 500} << QList<int>{100};
+        << 2 << 3 << 250 << 2000000000 << QList<int>{2} << QList<qint64>{1000000000LL * 2 + 500} << QList<int>{100};
+    // A hand-edited settings file may hold any whole number; a negative wait shortens no line's.
+    QTest::newRow("negative wait time") << 10 << 3 << 250 << -1000 << QList<int>{4, 4, 2}
+                                        << QList<qint64>{500, 500, 500} << QList<int>{40, 80, 100};
 }
 
 void TestBulkTransfer::readLines()
@@ -205,6 +212,7 @@ void TestBulkTransfer::readLines()
     QFETCH(int, count);
     QFETCH(int, paramsCount);
     QFETCH(int, paramsLen);
+    QFETCH(int, waitTime);
     QFETCH(QList<int>, idsPerLine);
     QFETCH(QList<qint64>, allowances);
     QFETCH(QList<int>, progress);
@@ -213,8 +221,6 @@ void TestBulkTransfer::readLines()
     for (const QStringList& p : params)
         device.append({p.at(0), QString::number(p.at(1).toInt() * 100)});
     openWith(params, device);
-    // A huge WaitTime must not overflow; the device answers at once, so no wait runs it out.
-    const int waitTime = allowances.first() > 100000 ? 2000000000 : 10;
     h->bulk.setSettings(BulkSettings{paramsCount, paramsLen, waitTime});
     QSignalSpy progressSpy(&h->bulk, &BulkTransfer::progressChanged);
     QSignalSpy status(&h->bulk, &BulkTransfer::statusTextChanged);
