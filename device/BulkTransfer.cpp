@@ -386,7 +386,9 @@ void BulkTransfer::askAgain(const QStringList& ids)
 
 qint64 BulkTransfer::lineAllowance(int furtherIds) const
 {
-    return qint64(furtherIds) * qint64(m_settings.WaitTime) + (m_operation == Operation::Read ? 500 : 1000);
+    // The settings file may hold a negative wait; it shortens no line below its fixed allowance.
+    const qint64 perId = std::max(0, m_settings.WaitTime);
+    return qint64(furtherIds) * perId + (m_operation == Operation::Read ? 500 : 1000);
 }
 
 void BulkTransfer::sendLine(QList<InFlightLine>& lines, InFlightLine line, const QString& text, qint64 allowanceMs)
