@@ -211,6 +211,42 @@ private Q_SLOTS:
         QCOMPARE(settings.value(Setting::PortName), QStringLiteral("COM7"));
     }
 
+    // An editor may save the file as UTF-16, or put a UTF-8 byte-order mark before text of
+    // another code page: the settings are read as they stand, and the next save keeps them.
+    void byteOrderMarks_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const QString text = QStringLiteral("[Settings]\r\nPortName=COM7\r\nCustCMD=Привет\r\n");
+        QByteArray little("\xFF\xFE");
+        QByteArray big("\xFE\xFF");
+        for (const QChar c : text) {
+            little.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+            big.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xFF));
+        }
+        QTest::newRow("UTF-16, little-endian") << little;
+        QTest::newRow("UTF-16, big-endian") << big;
+        QTest::newRow("UTF-8 mark, UTF-8 text") << QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+        QTest::newRow("UTF-8 mark, windows-1251 text")
+            << QByteArray("\xEF\xBB\xBF[Settings]\r\nPortName=COM7\r\nCustCMD=\xcf\xf0\xe8\xe2\xe5\xf2\r\n");
+    }
+
+    void byteOrderMarks()
+    {
+        QFETCH(QByteArray, bytes);
+        writeAll(iniPath(), bytes);
+        {
+            AppSettings settings;
+            QCOMPARE(settings.value(Setting::PortName), QStringLiteral("COM7"));
+            QCOMPARE(settings.value(Setting::CustCMD), QStringLiteral("Привет"));
+            settings.setValue(Setting::WaitTime, 55);
+            QVERIFY(settings.sync().ok());
+        }
+        AppSettings reread;
+        QCOMPARE(reread.value(Setting::PortName), QStringLiteral("COM7"));
+        QCOMPARE(reread.value(Setting::CustCMD), QStringLiteral("Привет"));
+        QCOMPARE(reread.value(Setting::WaitTime), 55);
+    }
+
     void textRoundTrip_data()
     {
         QTest::addColumn<QString>("value");
