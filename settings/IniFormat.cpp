@@ -24,8 +24,16 @@ bool enclosedInQuotes(QStringView text)
     return text.size() >= 2 && isQuote(text.front()) && text.front() == text.back();
 }
 
-QString decodeFile(const QByteArray& bytes)
+// UTF-8 as the file is written; an editor's UTF-16 (by its byte-order mark); otherwise the
+// code page of hand edits, without a UTF-8 mark that an editor may have put before such text.
+QString decodeFile(QByteArrayView bytes)
 {
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        QStringDecoder utf16(bytes.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
+        return utf16.decode(bytes.sliced(2));
+    }
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes = bytes.sliced(3);
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(bytes);
     if (!utf8.hasError())
