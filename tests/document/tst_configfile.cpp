@@ -148,6 +148,8 @@ private Q_SLOTS:
     void unwritableNameFailsTheSave_data();
     void unwritableNameFailsTheSave();
     void nulInsideValueSurvives();
+    void nulReferenceInAValue_data();
+    void nulReferenceInAValue();
     void nulBesideNoncharacters_data();
     void nulBesideNoncharacters();
     void failedSaveKeepsPreviousFile_data();
@@ -467,6 +469,33 @@ void TestConfigFile::nulInsideValueSurvives()
     ConfigDocument back;
     QVERIFY(ConfigFileReader::readBytes(bytes, back).ok());
     QCOMPARE(back.RootElement()->attribute(QStringLiteral("param_value")), value);
+}
+
+// A character reference to NUL reads as the NUL it names, as a NUL byte in a value does; the
+// text after it stays in the value.
+void TestConfigFile::nulReferenceInAValue_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    const QByteArray nul("\0", 1);
+    QTest::newRow("decimal") << QByteArray("<r a=\"ab&#0;cd\"/>");
+    QTest::newRow("hexadecimal, leading zeros") << QByteArray("<r a=\"ab&#x000;cd\"/>");
+    QTest::newRow("in single quotes") << QByteArray("<r a='ab&#0;cd'/>");
+    QTest::newRow("beyond 32 bits, as the parser counts") << QByteArray("<r a=\"ab&#4294967296;cd\"/>");
+    QTest::newRow("beside a NUL byte") << "<r b=\"" + nul + "\" a=\"ab&#0;cd\"/>";
+}
+
+void TestConfigFile::nulReferenceInAValue()
+{
+    QFETCH(QByteArray, bytes);
+    const QString expected = QStringLiteral("ab") + QChar(u'\0') + QStringLiteral("cd");
+    ConfigDocument doc;
+    QVERIFY(ConfigFileReader::readBytes(bytes, doc).ok());
+    QCOMPARE(doc.RootElement()->attribute(QStringLiteral("a")), expected);
+
+    const QByteArray saved = ConfigFileWriter::toBytes(doc).value();
+    ConfigDocument back;
+    QVERIFY(ConfigFileReader::readBytes(saved, back).ok());
+    QCOMPARE(back.RootElement()->attribute(QStringLiteral("a")), expected);
 }
 
 // A NUL in a value travels through the parser as a noncharacter; the same noncharacter written in
