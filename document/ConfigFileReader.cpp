@@ -185,16 +185,18 @@ bool toUtf8(QByteArrayView bytes, QByteArray& out, QString& message)
     return true;
 }
 
-// The length of the stand-in written in the file at `p`, as itself or as a character reference
-// ("&#64976;", "&#xfdd0;"), or 0. References are read as the parser reads them: a lower-case x for
-// hexadecimal, digits up to a semicolon, in unsigned arithmetic that wraps.
-qsizetype writtenStandIn(const char* p, const char* end)
+// A character reference at `p` read as the parser reads it: a lower-case x for hexadecimal,
+// digits up to a semicolon, in unsigned arithmetic that wraps. Length 0 when there is none.
+struct Reference
 {
-    const qsizetype itself = qsizetype(std::strlen(kStandInUtf8));
-    if (end - p >= itself && std::memcmp(p, kStandInUtf8, size_t(itself)) == 0)
-        return itself;
+    qsizetype length = 0;
+    unsigned int code = 0;
+};
+
+Reference referenceAt(const char* p, const char* end)
+{
     if (end - p < 3 || p[0] != '&' || p[1] != '#')
-        return 0;
+        return {};
     const char* q = p + 2;
     const bool hex = *q == 'x';
     if (hex)
@@ -208,19 +210,42 @@ qsizetype writtenStandIn(const char* p, const char* end)
         else if (hex && (c | ' ') - unsigned('a') <= 5)
             code = 16 * code + ((c | ' ') - 'a' + 10);
         else
-            return 0;
+            return {};
     }
-    if (q == end || q == digits || code != kStandIn)
-        return 0;
-    return q + 1 - p;
+    if (q == end || q == digits)
+        return {};
+    return {q + 1 - p, code};
+}
+
+// The parser writes a reference to NUL into the value as a NUL, which ends the value there.
+bool holdsNulReference(const QByteArray& text)
+{
+    for (qsizetype at = text.indexOf("&#"); at >= 0; at = text.indexOf("&#", at + 2)) {
+        const Reference reference = referenceAt(text.constData() + at, text.constData() + text.size());
+        if (reference.length > 0 && reference.code == 0)
+            return true;
+    }
+    return false;
+}
+
+// The length of the stand-in written in the file at `p`, as itself or as a character reference
+// ("&#64976;", "&#xfdd0;"), or 0.
+qsizetype writtenStandIn(const char* p, const char* end)
+{
+    const qsizetype itself = qsizetype(std::strlen(kStandInUtf8));
+    if (end - p >= itself && std::memcmp(p, kStandInUtf8, size_t(itself)) == 0)
+        return itself;
+    const Reference reference = referenceAt(p, end);
+    return reference.code == kStandIn ? reference.length : 0;
 }
 
 // Every byte up to and including the blank, NUL among them, counts as whitespace between elements,
 // but pugixml ends its input at a NUL. NULs outside attribute values become blanks; inside a value
-// they become a stand-in that is turned back when the value is taken. Returns whether any stand-in was used.
+// they, and references to NUL, become a stand-in that is turned back when the value is taken.
+// Returns whether any stand-in was used.
 bool neutraliseNuls(QByteArray& text)
 {
-    if (std::memchr(text.constData(), 0, static_cast<size_t>(text.size())) == nullptr)
+    if (std::memchr(text.constData(), 0, static_cast<size_t>(text.size())) == nullptr && !holdsNulReference(text))
         return false;
 
     enum class State
@@ -280,6 +305,11 @@ bool neutraliseNuls(QByteArray& text)
                 out.append(kNulUtf8);
                 standIns = true;
                 ++p;
+                continue;
+            } else if (const Reference reference = referenceAt(p, end); reference.length > 0 && reference.code == 0) {
+                out.append(kNulUtf8);
+                standIns = true;
+                p += reference.length;
                 continue;
             } else if (const qsizetype length = writtenStandIn(p, end); length > 0) {
                 out.append(kStandInItselfUtf8);
