@@ -143,6 +143,7 @@ private Q_SLOTS:
     void refusedInput_data();
     void refusedInput();
     void oversizedFileIsRefused();
+    void elementOfManyAttributes();
     void unrepresentableCharacters_data();
     void unrepresentableCharacters();
     void unwritableNameFailsTheSave_data();
@@ -394,6 +395,31 @@ void TestConfigFile::oversizedFileIsRefused()
     QCOMPARE(result.error.typeName, QStringLiteral("zr::FileReadError"));
     QVERIFY2(result.error.message.contains(path), qPrintable(result.error.message));
     QVERIFY(refused.IsDocumentEmpty());
+}
+
+// A file within the size limit may hold one element of a million attributes: reading it takes
+// time in step with its size (looking each name up among those read before took hours, the
+// window standing still meanwhile). A name written twice, which only a malformed file holds, keeps
+// its first place and takes the later value, as before.
+void TestConfigFile::elementOfManyAttributes()
+{
+    constexpr int kCount = 1000000;
+    QByteArray bytes("<r");
+    bytes.reserve(kCount * 12);
+    for (int i = 0; i < kCount; ++i)
+        bytes += " a" + QByteArray::number(i) + "=\"" + QByteArray::number(i % 10) + '"';
+    bytes += " a0=\"last\"/>";
+    QVERIFY(bytes.size() < ConfigFileReader::kMaxFileSize);
+    const QString path = m_dir.filePath(QStringLiteral("wide.cf330"));
+    QVERIFY(writeAll(path, bytes));
+    ConfigDocument doc;
+    QVERIFY(ConfigFileReader::readFile(path, doc).ok());
+    const ConfigElement* root = doc.RootElement();
+    QCOMPARE(root->attributeCount(), kCount);
+    QCOMPARE(root->attributes().front().name, QStringLiteral("a0"));
+    QCOMPARE(root->attributes().front().value, QStringLiteral("last"));
+    QCOMPARE(root->attributes().back().name, QStringLiteral("a%1").arg(kCount - 1));
+    QCOMPARE(root->attributes().back().value, QString::number((kCount - 1) % 10));
 }
 
 void TestConfigFile::unrepresentableCharacters_data()
