@@ -77,6 +77,12 @@ void ConfigElement::clearAttributes()
     m_attributes.clear();
 }
 
+void ConfigElement::setAttributes(std::vector<XmlAttribute> attributes)
+{
+    m_attributes = std::move(attributes);
+    idMayHaveChanged();
+}
+
 void ConfigElement::idMayHaveChanged()
 {
     if (m_index)

@@ -36,6 +36,8 @@ public:
     // Replaces the value, or appends the attribute at the end when it is absent.
     void setAttribute(const QString& name, const QString& value);
     void clearAttributes();
+    // Replaces every attribute at once; the names must be distinct.
+    void setAttributes(std::vector<XmlAttribute> attributes);
     bool hasAttribute(const QString& name) const;
     int attributeCount() const { return static_cast<int>(m_attributes.size()); }
     const std::vector<XmlAttribute>& attributes() const { return m_attributes; }

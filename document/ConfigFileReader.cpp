@@ -14,6 +14,7 @@
 #include <QUtf8StringView>
 #include <array>
 #include <cstring>
+#include <optional>
 #include <pugixml.hpp>
 #include <vector>
 
@@ -411,8 +412,35 @@ private:
 
 void copyAttributes(const pugi::xml_node& from, ConfigElement* to, TextPool& pool)
 {
-    for (const pugi::xml_attribute& a : from.attributes())
-        to->setAttribute(pool.name(a.name()), pool.value(a.value()));
+    // A name written twice, as only a malformed file has it, keeps its first place and takes the
+    // later value. Beyond a handful the places are found by hash: an element of very many
+    // attributes must not cost the square of their number.
+    constexpr size_t kLookedUpInPlace = 16;
+    std::vector<XmlAttribute> attributes;
+    QHash<QString, size_t> places;
+    for (const pugi::xml_attribute& a : from.attributes()) {
+        QString name = pool.name(a.name());
+        QString value = pool.value(a.value());
+        if (attributes.size() == kLookedUpInPlace) {
+            for (size_t i = 0; i < attributes.size(); ++i)
+                places.insert(attributes[i].name, i);
+        }
+        std::optional<size_t> place;
+        if (attributes.size() < kLookedUpInPlace) {
+            for (size_t i = 0; i < attributes.size() && !place; ++i)
+                if (attributes[i].name == name)
+                    place = i;
+        } else if (const auto found = places.constFind(name); found != places.cend()) {
+            place = *found;
+        } else {
+            places.insert(name, attributes.size());
+        }
+        if (place)
+            attributes[*place].value = std::move(value);
+        else
+            attributes.push_back({std::move(name), std::move(value)});
+    }
+    to->setAttributes(std::move(attributes));
 }
 
 } // namespace
