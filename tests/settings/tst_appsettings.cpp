@@ -247,6 +247,24 @@ private Q_SLOTS:
         QCOMPARE(reread.value(Setting::WaitTime), 55);
     }
 
+    // The program writes UTF-8; a line added by hand in windows-1251 must not turn the others'
+    // letters into other ones, which the next save would then keep.
+    void mixedEncodings()
+    {
+        writeAll(iniPath(), "[Settings]\r\nBackupFolder=/home/\xd0\x9e\xd0\xbb\xd1\x8f/\xd0\xba\xd0\xbe\xd0\xbf\xd0"
+                            "\xb8\xd0\xb8\r\nCustCMD=\xcf\xf0\xe8\xe2\xe5\xf2\r\n");
+        {
+            AppSettings settings;
+            QCOMPARE(settings.value(Setting::BackupFolder), QStringLiteral("/home/Оля/копии"));
+            QCOMPARE(settings.value(Setting::CustCMD), QStringLiteral("Привет"));
+            settings.setValue(Setting::WaitTime, 55);
+            QVERIFY(settings.sync().ok());
+        }
+        AppSettings reread;
+        QCOMPARE(reread.value(Setting::BackupFolder), QStringLiteral("/home/Оля/копии"));
+        QCOMPARE(reread.value(Setting::CustCMD), QStringLiteral("Привет"));
+    }
+
     void textRoundTrip_data()
     {
         QTest::addColumn<QString>("value");
