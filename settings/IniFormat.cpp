@@ -24,8 +24,9 @@ bool enclosedInQuotes(QStringView text)
     return text.size() >= 2 && isQuote(text.front()) && text.front() == text.back();
 }
 
-// UTF-8 as the file is written; an editor's UTF-16 (by its byte-order mark); otherwise the
-// code page of hand edits, without a UTF-8 mark that an editor may have put before such text.
+// UTF-8 as the file is written, line by line: a line added by hand in the code page of the
+// system's other programs reads in that code page, and the others stay UTF-8. An editor's UTF-16
+// is known by its byte-order mark; a UTF-8 mark that an editor put before other text is dropped.
 QString decodeFile(QByteArrayView bytes)
 {
     if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
@@ -34,11 +35,17 @@ QString decodeFile(QByteArrayView bytes)
     }
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes = bytes.sliced(3);
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return text;
-    return Cp1251::decode(bytes);
+    QString text;
+    text.reserve(bytes.size());
+    while (!bytes.isEmpty()) {
+        const qsizetype end = bytes.indexOf('\n');
+        const QByteArrayView line = end < 0 ? bytes : bytes.first(end + 1);
+        bytes = bytes.sliced(line.size());
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString decoded = utf8.decode(line);
+        text += utf8.hasError() ? Cp1251::decode(line) : decoded;
+    }
+    return text;
 }
 
 bool readIni(QIODevice& device, QSettings::SettingsMap& map)
