@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <fcntl.h>
 #include <mutex>
+#include <poll.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -205,6 +206,37 @@ private Q_SLOTS:
         QVERIFY(h.context.DocumentModified());
         struct stat info = {};
         QVERIFY(::lstat(QFile::encodeName(fifo).constData(), &info) == 0 && S_ISFIFO(info.st_mode));
+    }
+
+    // A reader that leaves before the whole file came fails the save with a message; the window
+    // goes on, and the document keeps its name and its mark.
+    void fifoReaderLeavingMidway()
+    {
+        TreeHarness h;
+        h.chooseModel(DeviceCatalogue::kLumo);
+        h.context.setDocumentModified(true);
+        const QString fifo = h.dir.filePath(QStringLiteral("pipe.cflumo"));
+        QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+        const int reader = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
+        QVERIFY(reader >= 0);
+        // A pipe of one page, so the file cannot go in whole before the reader leaves.
+        const int capacity = ::fcntl(reader, F_SETPIPE_SZ, 4096);
+        QVERIFY(capacity > 0 && ConfigFileWriter::toBytes(h.context.document()).value().size() > 2 * capacity);
+        std::thread leaving([reader] {
+            pollfd first = {reader, POLLIN, 0};
+            if (::poll(&first, 1, 10000) == 1) {
+                char buffer[100];
+                [[maybe_unused]] const ssize_t n = ::read(reader, buffer, sizeof buffer);
+            }
+            ::close(reader);
+        });
+        h.prompts.savePaths << fifo;
+        h.actions->ASaveConfigExecute();
+        leaving.join();
+        QCOMPARE(h.prompts.warnings.size(), 1);
+        QVERIFY2(h.prompts.warnings[0].contains(fifo), qPrintable(h.prompts.warnings[0]));
+        QCOMPARE(h.session.DocumentName(), QStringLiteral("Default_LUMO"));
+        QVERIFY(h.context.DocumentModified());
     }
 
     void saveProposesTheModelDefaults_data()
