@@ -24,7 +24,9 @@
 #include <cstring>
 
 #ifdef Q_OS_UNIX
+#include <csignal>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -311,8 +313,22 @@ std::optional<SaveResult> DocumentActions::saveIntoFifo(const QString& path) con
     const Result<QByteArray> bytes = ConfigFileWriter::toBytes(m_context.document());
     if (!bytes)
         return SaveResult(Failure{bytes.error()});
-    if (target.write(bytes.value()) != bytes.value().size())
-        return SaveResult(Failure{tr("Не удалось записать в %1: %2").arg(path, target.errorString())});
+    // A reader that leaves before the end would end the window with SIGPIPE: the signal waits
+    // blocked meanwhile and is taken back, and the write fails instead.
+    sigset_t pipeSignal;
+    sigset_t previous;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    ::pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
+    const bool written = target.write(bytes.value()) == bytes.value().size();
+    const QString reason = target.errorString();
+    if (!written) {
+        const timespec none = {0, 0};
+        ::sigtimedwait(&pipeSignal, nullptr, &none);
+    }
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    if (!written)
+        return SaveResult(Failure{tr("Не удалось записать в %1: %2").arg(path, reason)});
     return SaveResult();
 #else
     Q_UNUSED(path);
