@@ -307,6 +307,7 @@ BulkTransfer::Outcome BulkTransfer::run(Operation operation, ConfigElement* root
         if (!silent && awaiting(lines) > 0)
             keepPending(lines);
     }
+    m_link.holdReads(0);
     if (m_finishingStep && !m_context.StopRequested && !silent)
         m_finishingStep(operation);
     outcome.stopped = m_context.StopRequested;
@@ -381,6 +382,7 @@ void BulkTransfer::askAgain(const QStringList& ids)
         lines.erase(std::remove_if(lines.begin(), lines.end(), [](const auto& l) { return l.retired; }), lines.end());
         keepPending(lines);
     }
+    m_link.holdReads(0);
     m_context.BatchPending.clear();
 }
 
@@ -394,6 +396,7 @@ qint64 BulkTransfer::lineAllowance(int furtherIds) const
 void BulkTransfer::sendLine(QList<InFlightLine>& lines, InFlightLine line, const QString& text, qint64 allowanceMs)
 {
     line.pending = line.ids;
+    m_lastLineBytes = text.size() + 2; // one byte a character and the line end
     m_link.SendCommand(text);
     line.deadline = QDeadlineTimer(allowanceMs, Qt::PreciseTimer);
     lines.append(std::move(line));
@@ -449,8 +452,12 @@ bool BulkTransfer::lineDone(const InFlightLine& line) const
     return m_context.StopRequested || line.pending.isEmpty() || line.deadline.remainingTimeNSecs() < 1000000;
 }
 
-void BulkTransfer::settleLines(QList<InFlightLine>& lines) const
+void BulkTransfer::settleLines(QList<InFlightLine>& lines)
 {
+    // Replies held back by read moderation are taken before a line is judged by its deadline.
+    if (std::any_of(lines.cbegin(), lines.cend(),
+                    [](const auto& l) { return !l.retired && l.deadline.remainingTimeNSecs() < 1000000; }))
+        m_link.takeWaiting();
     matchAnswers(lines);
     for (InFlightLine& line : lines) {
         if (!line.retired && lineDone(line))
@@ -466,6 +473,8 @@ void BulkTransfer::waitForAnswers(QList<InFlightLine>& lines)
     };
     if (anyDone())
         return;
+    if (requestsInFlight() > 1)
+        m_link.holdReads(readHoldMs(lines));
     QDeadlineTimer deadline = QDeadlineTimer::Forever;
     for (const InFlightLine& line : std::as_const(lines)) {
         if (!line.retired && line.deadline < deadline)
@@ -489,17 +498,47 @@ void BulkTransfer::waitForAnswers(QList<InFlightLine>& lines)
     // Checked when the receiver has handled replies (repliesHandled), right in that wake-up:
     // a queued check would cost a second pass of the event loop for every reply line.
     m_waitOver = anyDone;
+    m_waitLines = &lines;
     connect(&m_link, &SerialLink::portClosed, &loop, &QEventLoop::quit);
     arm();
     loop.exec();
+    m_waitLines = nullptr;
     m_waitOver = nullptr;
     m_wait = nullptr;
 }
 
 void BulkTransfer::repliesHandled()
 {
-    if (m_wait && m_waitOver && m_waitOver())
+    if (!m_wait || !m_waitOver)
+        return;
+    if (m_waitOver())
         m_wait->quit();
+    else if (m_waitLines && requestsInFlight() > 1)
+        m_link.holdReads(readHoldMs(*m_waitLines)); // reading the port ended the last hold
+}
+
+// How long received bytes may gather before the engine takes them, with lines in flight. The
+// engine sends the next line once the oldest line in flight is answered, which may happen right
+// after the hold starts; the device then still has the ids of the later lines to answer, which
+// keep it busy at least as long as their shortest answers take on the wire. The next request
+// line must reach it within that time, with a margin for a late wake-up.
+int BulkTransfer::readHoldMs(const QList<InFlightLine>& lines) const
+{
+    const qint32 baud = m_link.baudRate();
+    if (baud <= 0)
+        return 0;
+    qsizetype laterIds = 0;
+    bool oldest = true;
+    for (const InFlightLine& line : lines) {
+        if (line.retired)
+            continue;
+        if (!oldest)
+            laterIds += line.pending.size();
+        oldest = false;
+    }
+    const qint64 bytes = qint64(laterIds) * kShortestAnswerBytes - m_lastLineBytes;
+    const double holdMs = double(bytes) * 10000.0 / baud - kReadHoldMarginMs; // ten bits a byte
+    return holdMs < 1 ? 0 : int(std::min<double>(holdMs, kMaxReadHoldMs));
 }
 
 QStringList BulkTransfer::takeUnanswered()

@@ -70,6 +70,13 @@ public:
     // Request lines in a row that may go unanswered, from the start, before the operation
     // decides that the device does not answer at all (a wrong password, speed or port).
     static constexpr int kSilentLineLimit = 3;
+    // With more than one request in flight the engine lets received bytes gather for a while
+    // (SerialLink::holdReads) instead of waking for every reply line, as long as the device
+    // still has requests to answer when it wakes: see readHoldMs. A hold is far below any line's
+    // allowance, and a line's deadline is judged after taking what has arrived.
+    static constexpr int kShortestAnswerBytes = 22; // "Param ID: XXXX Val: " and CR LF
+    static constexpr int kReadHoldMarginMs = 3;
+    static constexpr int kMaxReadHoldMs = 40;
 
     struct SentLine
     {
@@ -155,8 +162,9 @@ private:
     static int awaiting(const QList<InFlightLine>& lines);
     void matchAnswers(QList<InFlightLine>& lines) const;
     bool lineDone(const InFlightLine& line) const;
-    void settleLines(QList<InFlightLine>& lines) const;
+    void settleLines(QList<InFlightLine>& lines);
     void waitForAnswers(QList<InFlightLine>& lines);
+    int readHoldMs(const QList<InFlightLine>& lines) const;
     QStringList takeUnanswered();
     QHash<QString, QString> substituteUnanswered(const QStringList& ids);
     void report(Operation operation, const QStringList& failedIds, const QStringList& refusedIds,
@@ -170,7 +178,9 @@ private:
     BulkSettings m_settings;
     Operation m_operation = Operation::None;
     QEventLoop* m_wait = nullptr;
-    std::function<bool()> m_waitOver; // while waiting: whether a line in flight is done
+    std::function<bool()> m_waitOver;           // while waiting: whether a line in flight is done
+    QList<InFlightLine>* m_waitLines = nullptr; // while waiting: the lines in flight
+    qsizetype m_lastLineBytes = 0;              // on the wire, of the last request line sent
     QList<SentLine> m_sentLines;
     QHash<QString, QString> m_sentValues; // of the running write, by id
     QList<Mismatch> m_mismatches;

@@ -6,13 +6,18 @@
 
 #include <QSerialPort>
 #include <QSerialPortInfo>
+#include <QSocketNotifier>
 #include <algorithm>
+#include <poll.h>
 
 namespace zr {
 
 SerialLink::SerialLink(DeviceContext& context, LogSink& log, QObject* parent)
     : QObject(parent), m_context(context), m_log(log)
 {
+    m_holdTimer.setSingleShot(true);
+    m_holdTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_holdTimer, &QTimer::timeout, this, &SerialLink::releaseReads);
 }
 
 SerialLink::~SerialLink()
@@ -99,6 +104,67 @@ void SerialLink::wireDevice(QIODevice* device)
     connect(device, &QIODevice::readyRead, this, &SerialLink::dataReceived);
 }
 
+void SerialLink::holdReads(int holdMs)
+{
+    if (holdMs <= 0) {
+        m_moderated = false;
+        releaseReads();
+        return;
+    }
+    // A port that failed is left alone: it closes in the next pass of the event loop.
+    if (!m_port || m_device != m_port.get() || m_closing)
+        return;
+    QSocketNotifier* notifier = readNotifier();
+    if (!notifier)
+        return;
+    notifier->setEnabled(false);
+    m_moderated = true;
+    m_readsHeld = true;
+    m_holdTimer.start(holdMs);
+}
+
+// The port is watched again: bytes that gathered meanwhile are handed over in the event loop's
+// next pass, without it going to sleep.
+void SerialLink::releaseReads()
+{
+    m_holdTimer.stop();
+    if (!m_readsHeld)
+        return;
+    m_readsHeld = false;
+    if (QSocketNotifier* notifier = readNotifier())
+        notifier->setEnabled(true);
+}
+
+void SerialLink::takeWaiting()
+{
+    // Also just after a hold has ended: the event loop may not have looked at the port since.
+    if (!m_moderated)
+        return;
+    releaseReads();
+    if (!m_port || m_device != m_port.get())
+        return;
+    // The port's own wait reports a timeout as an error when nothing is waiting, so it is asked
+    // only when the system says bytes are there. A read that fails in it reports the lost line.
+    pollfd waiting{static_cast<int>(m_port->handle()), POLLIN, 0};
+    if (::poll(&waiting, 1, 0) == 1 && (waiting.revents & POLLIN))
+        m_port->waitForReadyRead(0);
+}
+
+// The port reads through a socket notifier of its own, made when it opens.
+QSocketNotifier* SerialLink::readNotifier()
+{
+    if (!m_readNotifier && m_port) {
+        const QList<QSocketNotifier*> notifiers = m_port->findChildren<QSocketNotifier*>(Qt::FindDirectChildrenOnly);
+        for (QSocketNotifier* notifier : notifiers) {
+            if (notifier->type() == QSocketNotifier::Read && notifier->socket() == m_port->handle()) {
+                m_readNotifier = notifier;
+                break;
+            }
+        }
+    }
+    return m_readNotifier;
+}
+
 bool SerialLink::Connected() const
 {
     return m_device && m_device->isOpen() && !m_closing;
@@ -125,6 +191,10 @@ void SerialLink::closePort()
     QIODevice* device = m_device;
     disconnect(device, nullptr, this, nullptr);
     m_device = nullptr;
+    m_holdTimer.stop();
+    m_moderated = false;
+    m_readsHeld = false;
+    m_readNotifier = nullptr;
     if (m_port) {
         m_port->close();
         // The port may be closing from inside one of its own signals; it is freed later.

@@ -6,10 +6,12 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <memory>
 
 class QIODevice;
 class QSerialPort;
+class QSocketNotifier;
 
 namespace zr {
 
@@ -51,6 +53,18 @@ public:
     // Writes one command line (the text without its line end) and echoes it in green.
     // Does nothing while closed.
     void SendCommand(const QString& text);
+    // Read moderation for pipelined exchanges: the port is not watched for holdMs from now, so
+    // what arrives meanwhile gathers in the system's input queue and reaches the receiver in one
+    // piece when the hold ends, the engine waking once for several reply lines instead of once
+    // for each. A failing port is noticed at the latest when the hold ends. 0 ends a hold now.
+    // Reading the port turns its watch back on, so a hold is asked for again after each read.
+    // Only a serial port the link opened itself is held.
+    void holdReads(int holdMs);
+    // Hands whatever waits in the system's input queue to the receiver now, when reads have
+    // been held since the last holdReads(0); the receiver has handled it when this returns.
+    // A reply's deadline is judged after this, so a reply that arrived in time is not taken
+    // for a missing one.
+    void takeWaiting();
     void ASendPassExecute();
     void SendWithPassword(const QString& text);
 
@@ -69,6 +83,8 @@ private:
     void closePort();
     void deviceFailed(const QString& reason);
     void wireDevice(QIODevice* device);
+    void releaseReads();
+    QSocketNotifier* readNotifier();
 
     DeviceContext& m_context;
     LogSink& m_log;
@@ -78,6 +94,10 @@ private:
     std::unique_ptr<QSerialPort> m_port;
     QPointer<QIODevice> m_device;
     bool m_closing = false;
+    bool m_moderated = false; // holds asked for since the last holdReads(0)
+    bool m_readsHeld = false; // the port's read notifier is off for a hold
+    QTimer m_holdTimer;
+    QPointer<QSocketNotifier> m_readNotifier;
 };
 
 } // namespace zr
