@@ -242,24 +242,36 @@ void TestDeviceFaults::wrongSpeed()
 void TestDeviceFaults::cablePulled_data()
 {
     QTest::addColumn<QString>("when");
-    QTest::newRow("in the middle of a reply line") << "mid-line";
-    QTest::newRow("during a wait for answers") << "wait";
-    QTest::newRow("during a write, bytes unsent") << "write";
+    QTest::addColumn<int>("inFlight");
+    QTest::addColumn<int>("cutReply"); // mid-line: the reply the cable goes in, counted from 1
+    QTest::newRow("in the middle of a reply line") << "mid-line" << 1 << 2;
+    // Lines in flight: received bytes gather before the engine takes them, and the cable goes
+    // while they do.
+    QTest::newRow("in the middle of a reply line, 4 in flight") << "mid-line" << 4 << 10;
+    QTest::newRow("during a wait for answers") << "wait" << 1 << 0;
+    QTest::newRow("during a write, bytes unsent") << "write" << 1 << 0;
 }
 
 void TestDeviceFaults::cablePulled()
 {
     QFETCH(QString, when);
-    constexpr int kCount = 9;
+    QFETCH(int, inFlight);
+    QFETCH(int, cutReply);
+    constexpr int kCount = 24;
     r->prepare(kCount);
+    r->h.bulk.setSettings(BulkSettings{3, 250, 10, inFlight});
     QVERIFY(r->connectCable());
-    const QString before = r->h.documentValue(QStringLiteral("0002"));
+    const QList<QStringList> params = numberedParams(kCount);
+    const QString cutId = params.value(cutReply - 1).value(0);
+    const QString before = r->h.documentValue(cutId);
 
     BulkTransfer::Operation operation = BulkTransfer::Operation::Read;
     if (when == QLatin1String("mid-line")) {
-        // The first reply whole, then the second cut just inside its value.
-        const qint64 first = QStringLiteral("Param ID: 0001 Val: %1\r\n").arg(deviceValue(1)).size();
-        r->line->hangUpAfterDeviceBytes(first + QStringLiteral("Param ID: 0002 Val: 10").size());
+        // The replies before whole, then the cut one just inside its value.
+        qint64 whole = 0;
+        for (int i = 1; i < cutReply; ++i)
+            whole += QStringLiteral("Param ID: %1 Val: %2\r\n").arg(params.at(i - 1).at(0), deviceValue(i)).size();
+        r->line->hangUpAfterDeviceBytes(whole + QStringLiteral("Param ID: %1 Val: 10").arg(cutId).size());
     } else if (when == QLatin1String("wait")) {
         r->h.tracker.setSilentIds(r->h.tracker.ids());
         QObject::connect(&r->h.tracker, &VirtualTracker::lineReceived, r->line.get(), [this](const QString& line) {
@@ -284,10 +296,13 @@ void TestDeviceFaults::cablePulled()
     QCOMPARE(r->closed, 1);
     verifyConsistent();
     if (when == QLatin1String("mid-line")) {
-        QCOMPARE(r->stored, (QList<QPair<QString, QString>>{{QStringLiteral("0001"), deviceValue(1)}}));
-        QCOMPARE(r->h.documentValue(QStringLiteral("0002")) == deviceValue(2), false);
-        QVERIFY(r->h.documentValue(QStringLiteral("0002")) == before ||
-                outcome.failedIds.contains(QStringLiteral("0002")));
+        // Every reply that reached the host before the cable went is taken, and only those.
+        QList<QPair<QString, QString>> whole;
+        for (int i = 1; i < cutReply; ++i)
+            whole.append({params.at(i - 1).at(0), deviceValue(i)});
+        QCOMPARE(r->stored, whole);
+        QCOMPARE(r->h.documentValue(cutId) == deviceValue(cutReply), false);
+        QVERIFY(r->h.documentValue(cutId) == before || outcome.failedIds.contains(cutId));
     }
     if (operation == BulkTransfer::Operation::Write) {
         // Nothing the engine wrote got through, and the document is as it was.
