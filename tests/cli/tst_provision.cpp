@@ -1,4 +1,5 @@
 #include "CliProcess.h"
+#include "cli/PortLock.h"
 #include "document/ConfigDocument.h"
 #include "document/ConfigFileReader.h"
 #include "document/ConfigFileWriter.h"
@@ -8,7 +9,6 @@
 #include "sim/VirtualTracker.h"
 #include "support/VerifyOutcome.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -663,10 +663,7 @@ private Q_SLOTS:
         VirtualTracker* tracker = addTracker(QStringLiteral("ZR740"), QStringLiteral("356938035645541"));
         QVERIFY(tracker);
         const QString port = tracker->portPath();
-        const QString lockPath = QDir::temp().filePath(
-            QStringLiteral("zrconfig-provision-%1.lock")
-                .arg(QString::fromLatin1(
-                    QCryptographicHash::hash(port.toUtf8(), QCryptographicHash::Sha1).toHex().left(16))));
+        const QString lockPath = cli::PortLock::pathOf(port);
         // The leftover names a process that is running under the name it gives: this one.
         QByteArray leftover;
         {
