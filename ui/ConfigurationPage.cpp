@@ -10,8 +10,24 @@
 
 namespace zr {
 
+namespace {
+
+// The widgets inside a container that Tab stops at, in the order it reaches them now.
+QList<QWidget*> tabStopsIn(QWidget& container)
+{
+    QList<QWidget*> stops;
+    for (QWidget* widget = container.nextInFocusChain(); widget && widget != &container;
+         widget = widget->nextInFocusChain()) {
+        if ((widget->focusPolicy() & Qt::TabFocus) && container.isAncestorOf(widget))
+            stops.append(widget);
+    }
+    return stops;
+}
+
+} // namespace
+
 ConfigurationPage::ConfigurationPage(ParameterTree* tree, ParameterEditor* editor, QWidget* parent)
-    : QWidget(parent), m_treePane(new TreePane(*tree)), m_splitter(new QSplitter(Qt::Horizontal))
+    : QWidget(parent), m_treePane(new TreePane(*tree, this)), m_splitter(new QSplitter(Qt::Horizontal, this))
 {
     setObjectName(QStringLiteral("ConfigurationPage"));
     m_splitter->setObjectName(QStringLiteral("Splitter1"));
@@ -34,6 +50,13 @@ ConfigurationPage::ConfigurationPage(ParameterTree* tree, ParameterEditor* edito
     layout->setSpacing(0);
     layout->addWidget(m_treePane->filterBar());
     layout->addWidget(m_splitter, 1);
+    // Tab goes as the page reads: the filter bar, the tree, the editor. The tree and the editor
+    // were made before the bar, which puts them before it in the window's focus chain.
+    QList<QWidget*> order = tabStopsIn(*m_treePane->filterBar());
+    order.append(tree);
+    order += tabStopsIn(*editor);
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order.at(i - 1), order.at(i));
 }
 
 int ConfigurationPage::treeWidth() const
