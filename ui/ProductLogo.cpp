@@ -1,6 +1,5 @@
 #include "ui/ProductLogo.h"
 
-#include <QFont>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -34,12 +33,41 @@ QPixmap ProductLogo(int size)
     painter.setPen(Qt::NoPen);
     painter.setBrush(Qt::white);
     painter.drawEllipse(disc);
-    QFont font;
-    font.setBold(true);
-    font.setPixelSize(qMax(6, int(disc.height() * 0.45)));
-    painter.setFont(font);
-    painter.setPen(QColor(0x1B, 0x4F, 0x8A));
-    painter.drawText(disc, Qt::AlignCenter, QStringLiteral("ZR"));
+    // Drawn as strokes rather than set in a font: the logo is painted while the window is first
+    // built, and a font of its own would cost the start a font lookup for two letters.
+    const qreal h = disc.height() * 0.42;
+    const qreal w = h * 0.62;
+    const qreal gap = h * 0.2;
+    const qreal left = disc.center().x() - (2 * w + gap) / 2;
+    const qreal top = disc.center().y() - h / 2;
+    QPen stroke(QColor(0x1B, 0x4F, 0x8A), qMax(1.0, h * 0.2), Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
+    painter.setPen(stroke);
+    painter.setBrush(Qt::NoBrush);
+    const qreal inset = stroke.widthF() / 2;
+    QPainterPath z;
+    z.moveTo(left + inset, top + inset);
+    z.lineTo(left + w - inset, top + inset);
+    z.lineTo(left + inset, top + h - inset);
+    z.lineTo(left + w - inset, top + h - inset);
+    painter.drawPath(z);
+    // An R of straight strokes: a stem, a bowl with cut corners and a leg.
+    const qreal x0 = left + w + gap + inset;
+    const qreal x1 = left + 2 * w + gap - inset;
+    const qreal y0 = top + inset;
+    const qreal y1 = top + h - inset;
+    const qreal middle = top + h * 0.55;
+    const qreal cut = w * 0.3;
+    QPainterPath letterR;
+    letterR.moveTo(x0, y1);
+    letterR.lineTo(x0, y0);
+    letterR.lineTo(x1 - cut, y0);
+    letterR.lineTo(x1, y0 + cut);
+    letterR.lineTo(x1, middle - cut);
+    letterR.lineTo(x1 - cut, middle);
+    letterR.lineTo(x0, middle);
+    letterR.moveTo(x0 + (x1 - x0) * 0.45, middle);
+    letterR.lineTo(x1, y1);
+    painter.drawPath(letterR);
     return pixmap;
 }
 
