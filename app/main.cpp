@@ -4,6 +4,7 @@
 #include "ui/FirstPaintProbe.h"
 #include "ui/QtOperatorPrompts.h"
 #include "ui/Unit1.h"
+#include "ui/WindowStyle.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -38,6 +39,7 @@ int main(int argc, char* argv[])
 {
     ZrApplication app(argc, argv);
     zr::setApplicationIdentity();
+    QApplication::setStyle(new zr::WindowStyle);
 
     // "--lang ru|en|system" holds for this run only; without it the stored choice does. The
     // settings file is read once, here, and the window goes on with what was read.

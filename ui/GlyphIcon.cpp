@@ -43,6 +43,9 @@ public:
         case Glyph::Clear:
             drawClear(*painter, box, colour, pen);
             break;
+        case Glyph::More:
+            drawMore(*painter, box, colour, pen, QGuiApplication::layoutDirection() == Qt::RightToLeft);
+            break;
         }
         painter->restore();
     }
@@ -118,6 +121,22 @@ private:
         painter.setPen(QPen(colour, std::max<qreal>(1.0, pen * 0.8), Qt::SolidLine, Qt::RoundCap));
         painter.drawLine(cross.topLeft(), cross.bottomRight());
         painter.drawLine(cross.topRight(), cross.bottomLeft());
+    }
+
+    // Two chevrons side by side, pointing the way the line of items runs on.
+    static void drawMore(QPainter& painter, const QRectF& box, const QColor& colour, qreal pen, bool rightToLeft)
+    {
+        const qreal reach = box.width() / 4;
+        const qreal half = box.height() / 4;
+        const qreal y = box.center().y();
+        painter.setPen(QPen(colour, pen, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+        painter.setBrush(Qt::NoBrush);
+        for (const qreal x : {box.center().x() - reach * 0.9, box.center().x() + reach * 0.1}) {
+            const qreal tip = rightToLeft ? x : x + reach;
+            const qreal tail = rightToLeft ? x + reach : x;
+            const QPointF chevron[] = {{tail, y - half}, {tip, y}, {tail, y + half}};
+            painter.drawPolyline(chevron, 3);
+        }
     }
 
     Glyph m_glyph;

@@ -17,6 +17,7 @@ enum class Glyph
     Refresh,  // a circular arrow: list the ports again
     Settings, // three sliders: the program's settings
     Clear,    // a cross: empty a field
+    More,     // two chevrons: the items that did not fit (a menu bar's extension button)
 };
 
 QIcon icon(Glyph glyph);
