@@ -3,6 +3,7 @@
 #include "device/DeviceCommands.h"
 #include "device/DeviceContext.h"
 #include "device/LogSink.h"
+#include "device/SystemPorts.h"
 
 #include <QSerialPort>
 #include <QSerialPortInfo>
@@ -30,6 +31,9 @@ SerialLink::~SerialLink()
 
 QStringList SerialLink::AvailablePorts()
 {
+#ifdef Q_OS_LINUX
+    return SystemPorts::names();
+#else
     QStringList names;
     const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
     for (const QSerialPortInfo& info : ports)
@@ -37,6 +41,7 @@ QStringList SerialLink::AvailablePorts()
     std::sort(names.begin(), names.end(),
               [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     return names;
+#endif
 }
 
 QString SerialLink::passwordCommand(const QString& password)
