@@ -174,6 +174,47 @@ private Q_SLOTS:
         QVERIFY2(!opened.error().contains(QLatin1String("holds no journal")), qPrintable(opened.error()));
     }
 
+    // A journal file damaged past its first rows: the listing fails, instead of giving the rows
+    // read before the damage as the whole journal.
+    void damagedRowsFailTheListing()
+    {
+        if (!serverLocation().isEmpty())
+            QSKIP("made on an SQLite file of its own");
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("journal.sqlite"));
+        const int rows = 40;
+        {
+            Journal journal;
+            ZR_VERIFY_OK(journal.open(path));
+            const QDateTime t0(QDate(2026, 12, 16), QTime(10, 0), Qt::UTC);
+            for (int i = 0; i < rows; ++i) {
+                JournalEntry e = entry(m_prefix + QString::number(i), QStringLiteral("ok"), t0.addSecs(i));
+                // Long enough that the rows take many pages of the file.
+                e.configFile = QStringLiteral("fleet-%1-").arg(i).repeated(200);
+                ZR_VERIFY_OK(journal.append(e));
+            }
+        }
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        const qint64 page = 4096;
+        QVERIFY2(file.size() >= 8 * page, qPrintable(QString::number(file.size())));
+        // A page in the middle of the rows, overwritten: its header no longer names a kind of page.
+        QVERIFY(file.seek((file.size() / page / 2) * page));
+        QVERIFY(file.write(QByteArray(int(page), char(0x7f))) == page);
+        file.close();
+
+        Journal journal;
+        const Outcome opened = journal.open(path, Journal::Access::Read);
+        if (!opened)
+            return; // found at once: nothing is listed as if whole
+        const auto listed = journal.entries({});
+        if (listed.ok()) {
+            QCOMPARE(listed->size(), rows);
+        } else {
+            QVERIFY2(listed.error().contains(path), qPrintable(listed.error()));
+        }
+    }
+
     // A table another version made without a column this one writes: the row and the listing
     // fail naming the column, not with the driver's "No query".
     void tableWithoutAColumnNamesIt()
