@@ -7,6 +7,8 @@
 #include "ui/WindowStyle.h"
 
 #include <QApplication>
+#include <QStyle>
+#include <QStyleFactory>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -39,7 +41,8 @@ int main(int argc, char* argv[])
 {
     ZrApplication app(argc, argv);
     zr::setApplicationIdentity();
-    QApplication::setStyle(new zr::WindowStyle);
+    // Over the style the desktop, -style or QT_STYLE_OVERRIDE chose.
+    QApplication::setStyle(new zr::WindowStyle(QStyleFactory::create(QApplication::style()->name())));
 
     // "--lang ru|en|system" holds for this run only; without it the stored choice does. The
     // settings file is read once, here, and the window goes on with what was read.
