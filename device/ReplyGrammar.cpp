@@ -1,6 +1,7 @@
 #include "device/ReplyGrammar.h"
 
 #include <QMutexLocker>
+#include <iterator>
 #include <utility>
 
 namespace zr {
@@ -133,15 +134,44 @@ QString ReplyGrammar::patternText(ReplyPattern pattern)
     return instance().rule(pattern).regex.pattern();
 }
 
+// Every line is tested against every rule's literal, so the test is a plain scan for the
+// literal's first character: the lines are short, and a general search costs several times as
+// much in setting itself up as in scanning one.
+bool ReplyGrammar::holds(QStringView text, QStringView literal)
+{
+    const qsizetype size = literal.size();
+    if (size == 0)
+        return true;
+    const QChar* data = text.data();
+    const char16_t first = literal.front().unicode();
+    for (qsizetype at = 0, last = text.size() - size; at <= last; ++at) {
+        if (data[at].unicode() == first && QStringView(data + at, size) == literal)
+            return true;
+    }
+    return false;
+}
+
 bool ReplyGrammar::mayMatch(const ReplyRule& rule, QStringView line)
 {
     // "(?i)error" has no literal of one case; no letter outside ASCII folds to e, r or o, so
-    // the word in any case is what every match holds.
-    if (rule.kind == ReplyPattern::Error)
-        return line.contains(QLatin1String("error"), Qt::CaseInsensitive);
+    // the word in any case is what every match holds. Setting bit 5 makes an ASCII capital
+    // small and no other character one of these letters.
+    if (rule.kind == ReplyPattern::Error) {
+        static constexpr char16_t kWord[] = u"error";
+        constexpr qsizetype kSize = std::size(kWord) - 1;
+        const QChar* data = line.data();
+        for (qsizetype at = 0, last = line.size() - kSize; at <= last; ++at) {
+            qsizetype i = 0;
+            while (i < kSize && (data[at + i].unicode() | 0x20) == kWord[i])
+                ++i;
+            if (i == kSize)
+                return true;
+        }
+        return false;
+    }
     if (rule.literal.isEmpty())
         return true;
-    return rule.anchored ? line.startsWith(rule.literal) : line.contains(rule.literal);
+    return rule.anchored ? line.startsWith(rule.literal) : holds(line, rule.literal);
 }
 
 QList<ReplyMatch> ReplyGrammar::findAll(const ReplyRule& rule, const QString& line)

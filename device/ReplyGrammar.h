@@ -69,6 +69,8 @@ public:
     // Every occurrence of the pattern in `line`, left to right.
     static QList<ReplyMatch> findAll(const ReplyRule& rule, const QString& line);
     static bool contains(const ReplyRule& rule, const QString& line);
+    // Whether `text` holds `literal` (case sensitive): faster than a general search on short text.
+    static bool holds(QStringView text, QStringView literal);
     QList<ReplyMatch> findAll(ReplyPattern pattern, const QString& line) const { return findAll(rule(pattern), line); }
     bool contains(ReplyPattern pattern, const QString& line) const { return contains(rule(pattern), line); }
 

@@ -110,7 +110,7 @@ QString ResponseDispatcher::DeviceTypeText(int deviceType)
 
 QString ResponseDispatcher::maskSecrets(const QString& text) const
 {
-    if (m_password.isEmpty() || !text.contains(m_passwordNeedle))
+    if (m_password.isEmpty() || !ReplyGrammar::holds(text, m_passwordNeedle))
         return text;
     QString masked = text;
     masked.replace(m_passwordNeedle, m_passwordMask);
