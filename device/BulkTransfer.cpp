@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QTime>
 #include <QTimer>
+#include <QVarLengthArray>
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -426,19 +427,46 @@ int BulkTransfer::awaiting(const QList<InFlightLine>& lines)
 // The receiver takes an answered id's first occurrence out of BatchPending, which holds the ids
 // of the lines awaiting answers in the order sent. So the occurrences left of an id are its
 // last ones, and each line's unanswered ids follow from counting them back from the newest line.
+// It runs at every wake-up of a wait, over the few ids in flight: a list of the distinct ids
+// with their counts does it without hashing any and without allocating; only settings that put
+// many ids in flight need an index to the list.
 void BulkTransfer::matchAnswers(QList<InFlightLine>& lines) const
 {
-    QHash<QString, int> left;
-    for (const QString& id : m_context.BatchPending)
-        ++left[id];
+    struct Left
+    {
+        const QString* id;
+        int count;
+    };
+    constexpr qsizetype kScanned = 32;
+    const QStringList& batch = m_context.BatchPending;
+    QVarLengthArray<Left, kScanned> left;
+    QHash<QStringView, qsizetype> index;
+    const bool indexed = batch.size() > kScanned;
+    auto find = [&](const QString& id) -> Left* {
+        if (indexed) {
+            const auto at = index.constFind(QStringView(id));
+            return at == index.cend() ? nullptr : &left[*at];
+        }
+        const auto at = std::find_if(left.begin(), left.end(), [&id](const Left& l) { return *l.id == id; });
+        return at == left.end() ? nullptr : at;
+    };
+    for (const QString& id : batch) {
+        if (Left* known = find(id)) {
+            ++known->count;
+            continue;
+        }
+        if (indexed)
+            index.insert(QStringView(id), left.size());
+        left.append(Left{&id, 1});
+    }
     for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
         if (line->retired)
             continue;
         QStringList pending;
         for (auto id = line->ids.crbegin(); id != line->ids.crend(); ++id) {
-            auto it = left.find(*id);
-            if (it != left.end() && it.value() > 0) {
-                --it.value();
+            Left* known = find(*id);
+            if (known && known->count > 0) {
+                --known->count;
                 pending.prepend(*id);
             }
         }
