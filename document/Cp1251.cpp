@@ -63,23 +63,30 @@ bool encodeChar(char32_t c, char* out)
 
 QByteArray encode(QStringView text, char replacement, bool* lossless)
 {
+    // Every character gives one byte and a surrogate pair one for both, so the bytes are
+    // written in place and the surplus cut at the end.
     QByteArray out;
     out.reserve(text.size());
+    out.resize(text.size());
+    char* to = out.data();
     bool ok = true;
     for (qsizetype i = 0; i < text.size(); ++i) {
         char32_t c = text[i].unicode();
+        if (c < 0x80) {
+            *to++ = static_cast<char>(c);
+            continue;
+        }
         if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
             c = QChar::surrogateToUcs4(text[i].unicode(), text[i + 1].unicode());
             ++i;
         }
-        char b;
-        if (encodeChar(c, &b)) {
-            out.append(b);
-        } else {
-            out.append(replacement);
+        if (!encodeChar(c, to)) {
+            *to = replacement;
             ok = false;
         }
+        ++to;
     }
+    out.truncate(to - out.constData());
     if (lossless)
         *lossless = ok;
     return out;
