@@ -121,12 +121,16 @@ void ResponseDispatcher::readFrom(QIODevice& device, qint64 maxBytes)
 {
     // Read in bounded pieces so that a flood without line ends never sits in memory at once.
     qint64 left = maxBytes < 0 ? std::numeric_limits<qint64>::max() : maxBytes;
+    // The piece is read into a buffer kept from one read to the next: reading into a new one
+    // would allocate the whole piece at every wake-up.
+    if (m_readBuffer.size() < kReadPiece)
+        m_readBuffer.resize(kReadPiece);
     while (left > 0) {
-        const QByteArray chunk = device.read(std::min(left, kReadPiece));
-        if (chunk.isEmpty())
+        const qint64 got = device.read(m_readBuffer.data(), std::min(left, kReadPiece));
+        if (got <= 0)
             break;
-        left -= chunk.size();
-        const int dropped = m_assembler.append(chunk);
+        left -= got;
+        const int dropped = m_assembler.append(QByteArrayView(m_readBuffer.constData(), got));
         for (int i = 0; i < dropped; ++i)
             m_log.LogWrite(LogChannel::Replies,
                            tr("Строка от устройства длиннее %1 байт отброшена").arg(m_assembler.maxLineLength()), true,

@@ -3,6 +3,7 @@
 #include "device/LineAssembler.h"
 #include "device/ReplyGrammar.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -87,6 +88,7 @@ private:
     QString m_password;
     QString m_passwordNeedle;
     QString m_passwordMask;
+    QByteArray m_readBuffer;
     bool m_handling = false;
 };
 
