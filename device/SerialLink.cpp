@@ -9,7 +9,9 @@
 #include <QSerialPortInfo>
 #include <QSocketNotifier>
 #include <algorithm>
+#include <cerrno>
 #include <poll.h>
+#include <unistd.h>
 
 namespace zr {
 
@@ -237,10 +239,29 @@ void SerialLink::SendCommand(const QString& text)
     if (!Connected())
         return;
     m_log.LogWrite(LogChannel::Replies, DeviceCommands::MaskedEcho(text), true, LogColours::clGreen);
-    m_device->write(DeviceCommands::EncodeLine(text));
-    // The line goes out now rather than on the port's next write notification.
-    if (m_port)
+    const QByteArray bytes = DeviceCommands::EncodeLine(text);
+    if (!m_port) {
+        m_device->write(bytes);
+        return;
+    }
+    // The line goes out now rather than on the port's next write notification. When nothing
+    // waits in the port's own buffer, the system takes it directly: written through the port,
+    // the port would also watch for room to write until its next notification, and turning
+    // that watch on and off costs the event loop two extra passes for every line. Whatever the
+    // system does not take, and any failure, goes through the port as before, which reports it.
+    qint64 written = 0;
+    if (m_port->bytesToWrite() == 0) {
+        ssize_t n = -1;
+        do {
+            n = ::write(static_cast<int>(m_port->handle()), bytes.constData(), static_cast<size_t>(bytes.size()));
+        } while (n < 0 && errno == EINTR);
+        if (n > 0)
+            written = n;
+    }
+    if (written < bytes.size()) {
+        m_port->write(bytes.constData() + written, bytes.size() - written);
         m_port->flush();
+    }
 }
 
 void SerialLink::ASendPassExecute()
