@@ -34,6 +34,10 @@ QString trimControl(const QString& text)
 
 QString asciiUpper(const QString& text)
 {
+    // Replies nearly always hold upper case ids already; the text is then shared, not copied.
+    if (std::none_of(text.cbegin(), text.cend(),
+                     [](QChar c) { return c >= QLatin1Char('a') && c <= QLatin1Char('z'); }))
+        return text;
     QString out = text;
     for (QChar& c : out) {
         if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))

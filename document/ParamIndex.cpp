@@ -2,6 +2,7 @@
 
 #include "document/ConfigDocument.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace zr {
@@ -14,6 +15,9 @@ const QString kParamNum = QStringLiteral("param_num");
 
 QString ParamIndex::normalisedId(const QString& id)
 {
+    // Ids are nearly always upper case already; the text is then shared rather than copied.
+    if (std::none_of(id.cbegin(), id.cend(), [](QChar c) { return c >= QLatin1Char('a') && c <= QLatin1Char('z'); }))
+        return id;
     QString out = id;
     for (QChar& c : out) {
         if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
