@@ -87,6 +87,7 @@ ReplyGrammar::ReplyGrammar()
         rule.kind = def.kind;
         rule.regex = compile(QString::fromLatin1(def.text));
         rule.literal = QString::fromLatin1(def.required);
+        rule.literalChars = charSet(rule.literal);
         rule.anchored = def.anchored;
     }
     rules(); // the version replies too, now rather than on the first reply
@@ -112,6 +113,7 @@ std::shared_ptr<const ReplyRules> ReplyGrammar::rules() const
         rule.kind = ReplyPattern::Version;
         rule.regex = compile(version.pattern);
         rule.literal = version.literal;
+        rule.literalChars = charSet(rule.literal);
         rule.anchored = version.anchored;
         rule.version = version;
         rules->push_back(std::move(rule));
@@ -174,10 +176,23 @@ bool ReplyGrammar::mayMatch(const ReplyRule& rule, QStringView line)
     return rule.anchored ? line.startsWith(rule.literal) : holds(line, rule.literal);
 }
 
+quint64 ReplyGrammar::charSet(QStringView text)
+{
+    quint64 chars = 0;
+    for (const QChar c : text)
+        chars |= quint64(1) << (c.unicode() & 63);
+    return chars;
+}
+
 QList<ReplyMatch> ReplyGrammar::findAll(const ReplyRule& rule, const QString& line)
 {
+    return findAll(rule, line, ~quint64(0));
+}
+
+QList<ReplyMatch> ReplyGrammar::findAll(const ReplyRule& rule, const QString& line, quint64 lineChars)
+{
     QList<ReplyMatch> found;
-    if (!mayMatch(rule, line))
+    if ((rule.literalChars & ~lineChars) != 0 || !mayMatch(rule, line))
         return found;
     ReplyMatch whole;
     if ((rule.kind == ReplyPattern::ParamValue && wholeLineReply(line, QLatin1String(" Val: "), &whole)) ||

@@ -41,9 +41,10 @@ struct ReplyRule
 {
     ReplyPattern kind = ReplyPattern::Error;
     QRegularExpression regex;
-    QString literal;        // a literal every match contains: a cheap test that skips most
-    bool anchored = false;  // patterns on most lines; anchored: it starts the line
-    VersionReply version{}; // for the kind Version: what the match selects and shows
+    QString literal;          // a literal every match contains: a cheap test that skips most
+    bool anchored = false;    // patterns on most lines; anchored: it starts the line
+    quint64 literalChars = 0; // charSet(literal)
+    VersionReply version{};   // for the kind Version: what the match selects and shows
 };
 
 using ReplyRules = std::vector<ReplyRule>;
@@ -68,6 +69,11 @@ public:
 
     // Every occurrence of the pattern in `line`, left to right.
     static QList<ReplyMatch> findAll(const ReplyRule& rule, const QString& line);
+    // The same, for a line whose charSet() is known: a rule whose literal holds a character
+    // that the set lacks is passed over without looking at the line.
+    static QList<ReplyMatch> findAll(const ReplyRule& rule, const QString& line, quint64 lineChars);
+    // The characters of `text` as bits, each at its code modulo 64.
+    static quint64 charSet(QStringView text);
     static bool contains(const ReplyRule& rule, const QString& line);
     // Whether `text` holds `literal` (case sensitive): faster than a general search on short text.
     static bool holds(QStringView text, QStringView literal);

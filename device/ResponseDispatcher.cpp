@@ -204,11 +204,12 @@ void ResponseDispatcher::handleLine(const QString& line)
 
     bool recognised = false;
     const std::shared_ptr<const ReplyRules> rules = grammar.rules();
+    const quint64 lineChars = ReplyGrammar::charSet(line);
     for (const ReplyRule& rule : *rules) {
         if (rule.kind == ReplyPattern::Error)
             continue;
         // Const, so an empty list is never detached (which would allocate) to be iterated.
-        const QList<ReplyMatch> matches = ReplyGrammar::findAll(rule, line);
+        const QList<ReplyMatch> matches = ReplyGrammar::findAll(rule, line, lineChars);
         for (const ReplyMatch& match : matches) {
             recognised = true;
             applyMatch(rule, match);
