@@ -462,15 +462,20 @@ void BulkTransfer::matchAnswers(QList<InFlightLine>& lines) const
     for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
         if (line->retired)
             continue;
-        QStringList pending;
-        for (auto id = line->ids.crbegin(); id != line->ids.crend(); ++id) {
-            Left* known = find(*id);
-            if (known && known->count > 0) {
+        const QStringList& ids = line->ids;
+        QVarLengthArray<bool, kScanned> answered(ids.size());
+        for (qsizetype i = ids.size() - 1; i >= 0; --i) {
+            Left* known = find(ids.at(i));
+            answered[i] = !known || known->count == 0;
+            if (!answered[i])
                 --known->count;
-                pending.prepend(*id);
-            }
         }
-        line->pending = pending;
+        // Rebuilt in place: after its first answer a line's list keeps its storage.
+        line->pending.clear();
+        for (qsizetype i = 0; i < ids.size(); ++i) {
+            if (!answered[i])
+                line->pending.append(ids.at(i));
+        }
     }
 }
 
