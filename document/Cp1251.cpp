@@ -45,6 +45,17 @@ QString decode(QByteArrayView bytes)
     return out;
 }
 
+void decodeAppend(QByteArrayView bytes, QString& out)
+{
+    const qsizetype at = out.size();
+    out.resize(at + bytes.size());
+    QChar* dst = out.data() + at;
+    for (char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        *dst++ = QChar(b < 0x80 ? char16_t(b) : kUpper[b - 0x80]);
+    }
+}
+
 bool encodeChar(char32_t c, char* out)
 {
     if (c < 0x80) {

@@ -10,6 +10,8 @@
 namespace zr::Cp1251 {
 
 QString decode(QByteArrayView bytes);
+// Decodes `bytes` onto the end of `out`, without an intermediate string.
+void decodeAppend(QByteArrayView bytes, QString& out);
 
 // Encodes one Unicode code point; false when the code page cannot represent it.
 bool encodeChar(char32_t codePoint, char* out);
