@@ -34,6 +34,9 @@ bool breaksCommand(const QString& text)
 
 qsizetype utf8Length(const QString& text)
 {
+    // Nearly every piece is ASCII, one byte a character; only the others are encoded to count.
+    if (std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; }))
+        return text.size();
     return text.toUtf8().size();
 }
 

@@ -2,6 +2,8 @@
 
 #include "document/Cp1251.h"
 
+#include <QStringBuilder>
+
 namespace zr::DeviceCommands {
 
 QString PasswordCommand(const QString& password)
@@ -9,14 +11,15 @@ QString PasswordCommand(const QString& password)
     return QLatin1String(kPasswordPrefix) + password + QLatin1Char(';');
 }
 
+// Each piece of a bulk line is built in one allocation (the builder's %), not one a part.
 QString GetParam(const QString& id)
 {
-    return QStringLiteral("getparam ") + id + QLatin1Char(';');
+    return QLatin1String("getparam ") % id % QLatin1Char(';');
 }
 
 QString SetParam(const QString& id, const QString& value)
 {
-    return QStringLiteral("setparam ") + id + QLatin1Char(' ') + value + QLatin1Char(';');
+    return QLatin1String("setparam ") % id % QLatin1Char(' ') % value % QLatin1Char(';');
 }
 
 QString GetVersion()
@@ -31,7 +34,7 @@ QString CustomCommand(const QString& text)
 
 QString ReadBatchPiece(const QString& id, bool firstOnLine)
 {
-    return firstOnLine ? GetParam(id) : QLatin1Char(' ') + GetParam(id);
+    return firstOnLine ? GetParam(id) : QLatin1Char(' ') % GetParam(id);
 }
 
 QString WriteBatchPiece(const QString& id, const QString& value)
