@@ -53,6 +53,14 @@ BulkTransfer::BulkTransfer(DeviceContext& context, SerialLink& link, LogSink& lo
                            QObject* parent)
     : QObject(parent), m_context(context), m_link(link), m_log(log), m_notifier(notifier)
 {
+    m_waitTimer.setSingleShot(true);
+    m_waitTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_waitTimer, &QTimer::timeout, this, &BulkTransfer::armWait);
+    // A closed port ends the wait.
+    connect(&m_link, &SerialLink::portClosed, this, [this] {
+        if (m_wait)
+            m_wait->quit();
+    });
 }
 
 BulkTransfer::~BulkTransfer()
@@ -518,29 +526,32 @@ void BulkTransfer::waitForAnswers(QList<InFlightLine>& lines)
     }
     QEventLoop loop;
     m_wait = &loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    timer.setTimerType(Qt::PreciseTimer);
-    // QTimer takes an int of milliseconds; a longer allowance is served in several turns.
-    auto arm = [&] {
-        const qint64 leftNs = deadline.remainingTimeNSecs();
-        if (leftNs < 1000000) {
-            loop.quit();
-            return;
-        }
-        timer.start(static_cast<int>(std::min<qint64>((leftNs + 999999) / 1000000, INT_MAX)));
-    };
-    connect(&timer, &QTimer::timeout, &loop, arm);
+    m_waitDeadline = deadline;
     // Checked when the receiver has handled replies (repliesHandled), right in that wake-up:
     // a queued check would cost a second pass of the event loop for every reply line.
     m_waitOver = anyDone;
     m_waitLines = &lines;
-    connect(&m_link, &SerialLink::portClosed, &loop, &QEventLoop::quit);
-    arm();
+    armWait();
     loop.exec();
+    m_waitTimer.stop();
     m_waitLines = nullptr;
     m_waitOver = nullptr;
     m_wait = nullptr;
+}
+
+// The wait's timer, kept from one wait to the next and connected once: a timer made and
+// connected for every request line cost more than the rest of the line's wait. QTimer takes
+// an int of milliseconds; a longer allowance is served in several turns.
+void BulkTransfer::armWait()
+{
+    if (!m_wait)
+        return;
+    const qint64 leftNs = m_waitDeadline.remainingTimeNSecs();
+    if (leftNs < 1000000) {
+        m_wait->quit();
+        return;
+    }
+    m_waitTimer.start(static_cast<int>(std::min<qint64>((leftNs + 999999) / 1000000, INT_MAX)));
 }
 
 void BulkTransfer::repliesHandled()

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <functional>
 
 class QEventLoop;
@@ -164,6 +165,7 @@ private:
     bool lineDone(const InFlightLine& line) const;
     void settleLines(QList<InFlightLine>& lines);
     void waitForAnswers(QList<InFlightLine>& lines);
+    void armWait();
     int readHoldMs(const QList<InFlightLine>& lines) const;
     QStringList takeUnanswered();
     QHash<QString, QString> substituteUnanswered(const QStringList& ids);
@@ -180,7 +182,9 @@ private:
     QEventLoop* m_wait = nullptr;
     std::function<bool()> m_waitOver;           // while waiting: whether a line in flight is done
     QList<InFlightLine>* m_waitLines = nullptr; // while waiting: the lines in flight
-    qsizetype m_lastLineBytes = 0;              // on the wire, of the last request line sent
+    QDeadlineTimer m_waitDeadline;              // while waiting: the earliest line's deadline
+    QTimer m_waitTimer;
+    qsizetype m_lastLineBytes = 0; // on the wire, of the last request line sent
     QList<SentLine> m_sentLines;
     QHash<QString, QString> m_sentValues; // of the running write, by id
     QList<Mismatch> m_mismatches;
