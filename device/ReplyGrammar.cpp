@@ -1,6 +1,7 @@
 #include "device/ReplyGrammar.h"
 
 #include <QMutexLocker>
+#include <algorithm>
 #include <iterator>
 #include <utility>
 
@@ -68,6 +69,24 @@ bool wholeLineReply(const QString& line, QLatin1String tag, ReplyMatch* match)
         return false;
     *match = ReplyMatch{line, line.mid(prefix.size(), 4), line.mid(valueAt, line.size() - valueAt - 2)};
     return true;
+}
+
+// Every match of the expressions of the getparam and setparam replies starts with "Param ID: ",
+// four hexadecimal digits and `tag`, so a line holding none cannot match. A write's replies hold
+// "Param ID: " but " New Val: " after the digits, and would otherwise each run the read reply's
+// expression in vain.
+bool holdsIdAndTag(QStringView line, QLatin1String tag)
+{
+    static const QLatin1String prefix("Param ID: ");
+    const qsizetype size = prefix.size() + 4 + tag.size();
+    for (qsizetype at = 0; at + size <= line.size(); ++at) {
+        if (line[at] != QLatin1Char('P') || line.mid(at, prefix.size()) != prefix)
+            continue;
+        const QStringView digits = line.mid(at + prefix.size(), 4);
+        if (std::all_of(digits.begin(), digits.end(), isHex) && line.mid(at + prefix.size() + 4, tag.size()) == tag)
+            return true;
+    }
+    return false;
 }
 
 QRegularExpression compile(const QString& text)
@@ -194,11 +213,15 @@ QList<ReplyMatch> ReplyGrammar::findAll(const ReplyRule& rule, const QString& li
     QList<ReplyMatch> found;
     if ((rule.literalChars & ~lineChars) != 0 || !mayMatch(rule, line))
         return found;
-    ReplyMatch whole;
-    if ((rule.kind == ReplyPattern::ParamValue && wholeLineReply(line, QLatin1String(" Val: "), &whole)) ||
-        (rule.kind == ReplyPattern::ParamSet && wholeLineReply(line, QLatin1String(" New Val: "), &whole))) {
-        found.append(std::move(whole));
-        return found;
+    if (rule.kind == ReplyPattern::ParamValue || rule.kind == ReplyPattern::ParamSet) {
+        const QLatin1String tag(rule.kind == ReplyPattern::ParamValue ? " Val: " : " New Val: ");
+        ReplyMatch whole;
+        if (wholeLineReply(line, tag, &whole)) {
+            found.append(std::move(whole));
+            return found;
+        }
+        if (!holdsIdAndTag(line, tag))
+            return found;
     }
     QRegularExpressionMatchIterator it = rule.regex.globalMatch(line);
     while (it.hasNext()) {
