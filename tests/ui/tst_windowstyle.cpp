@@ -17,12 +17,13 @@ using namespace zr;
 
 namespace {
 
-QImage grabGroupBox(QStyle& style, const QString& title, bool checkable, const QFont& font)
+QImage grabGroupBox(QStyle& style, const QString& title, bool checkable, const QFont& font, bool flat = false)
 {
     QGroupBox box(title);
     box.setStyle(&style);
     box.setFont(font);
     box.setCheckable(checkable);
+    box.setFlat(flat);
     auto* layout = new QVBoxLayout(&box);
     layout->addWidget(new QLabel(QStringLiteral("Порт")));
     box.resize(240, 90);
@@ -68,11 +69,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("title");
         QTest::addColumn<bool>("checkable");
         QTest::addColumn<QFont>("font");
-        QTest::newRow("titled, window font") << QStringLiteral("Настройки") << false << windowFont();
-        QTest::newRow("titled, default font") << QStringLiteral("Settings") << false << QFont();
-        QTest::newRow("untitled") << QString() << false << windowFont();
-        QTest::newRow("checkable") << QStringLiteral("Журнал") << true << windowFont();
-        QTest::newRow("checkable, untitled") << QString() << true << QFont();
+        QTest::addColumn<bool>("flat");
+        QTest::newRow("titled, window font") << QStringLiteral("Настройки") << false << windowFont() << false;
+        QTest::newRow("titled, default font") << QStringLiteral("Settings") << false << QFont() << false;
+        QTest::newRow("untitled") << QString() << false << windowFont() << false;
+        QTest::newRow("checkable") << QStringLiteral("Журнал") << true << windowFont() << false;
+        QTest::newRow("checkable, untitled") << QString() << true << QFont() << false;
+        QTest::newRow("flat") << QStringLiteral("Настройки") << false << windowFont() << true;
     }
 
     void groupBoxFrameAsTheStyleDrawsIt()
@@ -80,9 +83,11 @@ private Q_SLOTS:
         QFETCH(QString, title);
         QFETCH(bool, checkable);
         QFETCH(QFont, font);
+        QFETCH(bool, flat);
         const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
         WindowStyle style(QStyleFactory::create(QStringLiteral("Fusion")));
-        QCOMPARE(grabGroupBox(style, title, checkable, font), grabGroupBox(*fusion, title, checkable, font));
+        QCOMPARE(grabGroupBox(style, title, checkable, font, flat),
+                 grabGroupBox(*fusion, title, checkable, font, flat));
     }
 
     void otherStylesAreLeftAlone()
