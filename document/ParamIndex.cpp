@@ -11,6 +11,16 @@ namespace {
 
 const QString kParamNum = QStringLiteral("param_num");
 
+constexpr qsizetype kPackedLength = 4;
+
+quint64 packed(QStringView id)
+{
+    quint64 code = 0;
+    for (const QChar c : id)
+        code = (code << 16) | c.unicode();
+    return code;
+}
+
 } // namespace
 
 QString ParamIndex::normalisedId(const QString& id)
@@ -32,11 +42,14 @@ ConfigElement* ParamIndex::find(const QString& id)
         return nullptr;
     if (m_stale)
         rebuild();
+    if (id.size() == kPackedLength)
+        return m_byCode.value(packed(id), nullptr);
     return m_byId.value(id, nullptr);
 }
 
 void ParamIndex::rebuild()
 {
+    m_byCode.clear();
     m_byId.clear();
     m_stale = false;
     if (!m_root)
@@ -44,8 +57,13 @@ void ParamIndex::rebuild()
     visitInDocumentOrder(m_root, [this](ConfigElement* e) {
         if (const XmlAttribute* num = e->findAttribute(kParamNum)) {
             const QString id = normalisedId(num->value);
-            if (!m_byId.contains(id))
+            if (id.size() == kPackedLength) {
+                const quint64 code = packed(id);
+                if (!m_byCode.contains(code))
+                    m_byCode.insert(code, e);
+            } else if (!m_byId.contains(id)) {
                 m_byId.insert(id, e);
+            }
         }
     });
 }

@@ -27,6 +27,10 @@ private:
     void rebuild();
 
     ConfigElement* m_root;
+    // Ids of four UTF-16 units (every id the devices use: four hexadecimal digits) are keyed by
+    // their units packed into one integer, so a lookup reads no key string of a large index;
+    // any other id is keyed by its text.
+    QHash<quint64, ConfigElement*> m_byCode;
     QHash<QString, ConfigElement*> m_byId;
     bool m_stale = true;
 };

@@ -13,6 +13,7 @@ private Q_SLOTS:
     void findParamElement();
     void idIndexFollowsTheDocument();
     void idIndexMovesWithSwap();
+    void idIndexOfIdsOfAnyLength();
     void collectParams();
     void emptiness();
     void deepNestingIsSafe();
@@ -112,6 +113,28 @@ void TestConfigDocument::idIndexMovesWithSwap()
     ConfigElement* added = addParam(root, "0002", "2");
     QCOMPARE(shown.findParam(QStringLiteral("0002")), added);
     QCOMPARE(fresh.findParam(QStringLiteral("0002")), nullptr);
+}
+
+// Ids of four characters and of any other length are told apart: one id is never found for
+// another that holds the same characters with one more or one fewer.
+void TestConfigDocument::idIndexOfIdsOfAnyLength()
+{
+    ConfigDocument doc;
+    ConfigElement* root = doc.createRoot(QStringLiteral("zr740"));
+    ConfigElement* three = addParam(root, "ABC", "3");
+    ConfigElement* four = addParam(root, "0ABC", "4");
+    ConfigElement* five = addParam(root, "00ABC", "5");
+    ConfigElement* one = addParam(root, "C", "1");
+    ConfigElement* wide = addParam(root, "\xc4\xd6\xdc\xdf", "w");
+    addParam(root, "0abc", "duplicate of 0ABC, later in the document");
+    QCOMPARE(doc.findParam(QStringLiteral("ABC")), three);
+    QCOMPARE(doc.findParam(QStringLiteral("0ABC")), four);
+    QCOMPARE(doc.findParam(QStringLiteral("00ABC")), five);
+    QCOMPARE(doc.findParam(QStringLiteral("C")), one);
+    QCOMPARE(doc.findParam(QString::fromLatin1("\xc4\xd6\xdc\xdf")), wide);
+    QCOMPARE(doc.findParam(QString(QChar(0)) + QStringLiteral("ABC")), nullptr);
+    QCOMPARE(doc.findParam(QStringLiteral("000ABC")), nullptr);
+    QCOMPARE(doc.findParam(QStringLiteral("BC")), nullptr);
 }
 
 void TestConfigDocument::collectParams()
