@@ -3,6 +3,7 @@
 #include "device/DeviceContext.h"
 #include "device/LogSink.h"
 #include "document/DeviceCatalogue.h"
+#include "document/ParamIndex.h"
 
 #include <QCoreApplication>
 #include <QIODevice>
@@ -30,20 +31,6 @@ QString trimControl(const QString& text)
     while (end > begin && text.at(end - 1).unicode() <= 0x20)
         --end;
     return text.mid(begin, end - begin);
-}
-
-QString asciiUpper(const QString& text)
-{
-    // Replies nearly always hold upper case ids already; the text is then shared, not copied.
-    if (std::none_of(text.cbegin(), text.cend(),
-                     [](QChar c) { return c >= QLatin1Char('a') && c <= QLatin1Char('z'); }))
-        return text;
-    QString out = text;
-    for (QChar& c : out) {
-        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-            c = QChar(c.unicode() - 'a' + 'A');
-    }
-    return out;
 }
 
 // Thrown inside the handling of one line to leave it, and the lines after it, queued.
@@ -249,7 +236,7 @@ void ResponseDispatcher::applyMatch(const ReplyRule& rule, const ReplyMatch& mat
     switch (rule.kind) {
     case ReplyPattern::ParamValue: {
         logReply(trimControl(match.m0));
-        const QString id = asciiUpper(match.m1);
+        const QString id = ParamIndex::normalisedId(match.m1);
         if (id.isEmpty())
             return;
         ConfigElement* element = findParam(id);
@@ -273,7 +260,7 @@ void ResponseDispatcher::applyMatch(const ReplyRule& rule, const ReplyMatch& mat
     }
     case ReplyPattern::ParamSet: {
         logReply(trimControl(match.m0));
-        const QString id = asciiUpper(match.m1);
+        const QString id = ParamIndex::normalisedId(match.m1);
         if (!id.isEmpty()) {
             m_context.BatchPending.removeOne(id);
             m_context.UnansweredIds.removeOne(id);
@@ -283,7 +270,7 @@ void ResponseDispatcher::applyMatch(const ReplyRule& rule, const ReplyMatch& mat
     }
     case ReplyPattern::InvalidParamId: {
         logReply(trimControl(match.m0));
-        const QString id = asciiUpper(match.m1);
+        const QString id = ParamIndex::normalisedId(match.m1);
         if (!id.isEmpty())
             m_context.BatchPending.removeOne(id);
         return;
@@ -292,7 +279,7 @@ void ResponseDispatcher::applyMatch(const ReplyRule& rule, const ReplyMatch& mat
         logReply(trimControl(match.m0));
         // The pattern has no group: the id is the four digits after its literal, which starts it.
         if (match.m0.startsWith(rule.literal))
-            Q_EMIT valueRefused(asciiUpper(match.m0.mid(rule.literal.size(), 4)));
+            Q_EMIT valueRefused(ParamIndex::normalisedId(match.m0.mid(rule.literal.size(), 4)));
         return;
     }
     case ReplyPattern::Status:
