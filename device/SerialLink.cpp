@@ -6,7 +6,6 @@
 #include "device/SystemPorts.h"
 
 #include <QSerialPort>
-#include <QSerialPortInfo>
 #include <QSocketNotifier>
 #include <algorithm>
 #include <cerrno>
@@ -33,17 +32,7 @@ SerialLink::~SerialLink()
 
 QStringList SerialLink::AvailablePorts()
 {
-#ifdef Q_OS_LINUX
     return SystemPorts::names();
-#else
-    QStringList names;
-    const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
-    for (const QSerialPortInfo& info : ports)
-        names.append(info.portName());
-    std::sort(names.begin(), names.end(),
-              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
-    return names;
-#endif
 }
 
 QString SerialLink::passwordCommand(const QString& password)

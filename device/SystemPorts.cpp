@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSerialPortInfo>
 #include <algorithm>
 #include <fcntl.h>
 #include <sys/ioctl.h>
@@ -13,12 +14,12 @@
 
 namespace zr {
 
+#ifdef Q_OS_LINUX
 namespace {
 
 // A port of the 8250 driver is real when the driver knows the kind of its chip.
 bool isKnown8250Port(const QString& node)
 {
-#ifdef Q_OS_LINUX
     const int fd = ::open(QFile::encodeName(node).constData(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return false;
@@ -26,10 +27,6 @@ bool isKnown8250Port(const QString& node)
     const bool known = ::ioctl(fd, TIOCGSERIAL, &info) != -1 && info.type != PORT_UNKNOWN;
     ::close(fd);
     return known;
-#else
-    Q_UNUSED(node);
-    return false;
-#endif
 }
 
 bool isPortWithoutParent(const QString& name)
@@ -39,10 +36,12 @@ bool isPortWithoutParent(const QString& name)
 }
 
 } // namespace
+#endif
 
 QStringList SystemPorts::names(const QString& ttyClass, const QString& devices)
 {
     QStringList names;
+#ifdef Q_OS_LINUX
     const QDir folder(ttyClass);
     const QStringList entries = folder.entryList(QDir::Dirs | QDir::System | QDir::NoDotAndDotDot);
     for (const QString& name : entries) {
@@ -58,6 +57,12 @@ QStringList SystemPorts::names(const QString& ttyClass, const QString& devices)
             continue;
         names.append(name);
     }
+#else
+    Q_UNUSED(ttyClass);
+    Q_UNUSED(devices);
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
+        names.append(info.portName());
+#endif
     std::sort(names.begin(), names.end(),
               [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     return names;
