@@ -1,3 +1,4 @@
+#include "app/FontConfigPreload.h"
 #include "settings/AppSettings.h"
 #include "settings/Language.h"
 #include "ui/ApplicationIdentity.h"
@@ -39,6 +40,7 @@ public:
 
 int main(int argc, char* argv[])
 {
+    zr::FontConfigPreload fontConfiguration;
     ZrApplication app(argc, argv);
     zr::setApplicationIdentity();
     // Over the style the desktop, -style or QT_STYLE_OVERRIDE chose.
@@ -54,6 +56,7 @@ int main(int argc, char* argv[])
         return 1;
     }
 
+    fontConfiguration.wait();
     zr::TForm1 form(std::move(settings));
     zr::FirstPaintProbe::install(form);
     form.show();

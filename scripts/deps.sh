@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     cmake g++ make pkg-config
-    qt6-base-dev qt6-serialport-dev qt6-qpa-plugins libqt6svg6
+    qt6-base-dev qt6-serialport-dev qt6-qpa-plugins libqt6svg6 libfontconfig-dev
     libpugixml-dev qtkeychain-qt6-dev
     libqt6sql6-sqlite libqt6sql6-psql postgresql postgresql-common
     qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
