@@ -27,51 +27,55 @@ QList<QWidget*> tabStopsIn(QWidget& container)
 } // namespace
 
 ConfigurationPage::ConfigurationPage(ParameterTree* tree, ParameterEditor* editor, QWidget* parent)
-    : QWidget(parent), m_treePane(new TreePane(*tree, this)), m_splitter(new QSplitter(Qt::Horizontal, this))
+    : QWidget(parent), m_treePane(new TreePane(*tree, this)), m_splitter(new QSplitter(Qt::Horizontal, this)),
+      m_editor(editor)
 {
     setObjectName(QStringLiteral("ConfigurationPage"));
     m_splitter->setObjectName(QStringLiteral("Splitter1"));
     m_splitter->setChildrenCollapsible(false);
     tree->setObjectName(QStringLiteral("TreeView1"));
     editor->setObjectName(QStringLiteral("PanelEdit"));
-    // Added while hidden: a splitter measures the widgets it is given, which lays out and
-    // styles the whole editor. The page is not shown at start; it is measured when first shown.
+    // The tree pane and the editor join the splitter when the page is first shown: a splitter
+    // measures what it holds whenever its window is laid out, and measuring the editor lays out
+    // and shapes every text of it. The page is not shown at start, so the window's first paint
+    // does none of that.
     m_treePane->hide();
     editor->hide();
-    m_splitter->addWidget(m_treePane);
-    m_splitter->addWidget(editor);
-    m_treePane->show();
-    editor->show();
-    m_splitter->setStretchFactor(0, 0);
-    m_splitter->setStretchFactor(1, 1);
-
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_treePane->filterBar());
     layout->addWidget(m_splitter, 1);
-    // Tab goes as the page reads: the filter bar, the tree, the editor. The tree and the editor
-    // were made before the bar, which puts them before it in the window's focus chain.
-    QList<QWidget*> order = tabStopsIn(*m_treePane->filterBar());
-    order.append(tree);
-    order += tabStopsIn(*editor);
-    for (qsizetype i = 1; i < order.size(); ++i)
-        QWidget::setTabOrder(order.at(i - 1), order.at(i));
 }
 
 int ConfigurationPage::treeWidth() const
 {
-    return m_treeWidthApplied ? m_treePane->width() : m_treeWidth;
+    return m_shownOnce ? m_treePane->width() : m_treeWidth;
 }
 
 void ConfigurationPage::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    // The splitter, shown and laid out before its page, has its width by now.
-    if (!m_treeWidthApplied) {
-        m_treeWidthApplied = true;
-        m_splitter->setSizes({m_treeWidth, qMax(1, m_splitter->width() - m_treeWidth - m_splitter->handleWidth())});
-    }
+    if (m_shownOnce)
+        return;
+    m_shownOnce = true;
+    m_editor->ensureFields();
+    m_splitter->addWidget(m_treePane);
+    m_splitter->addWidget(m_editor);
+    m_splitter->setStretchFactor(0, 0);
+    m_splitter->setStretchFactor(1, 1);
+    m_treePane->show();
+    m_editor->show();
+    // Tab goes as the page reads: the filter bar, the tree, the editor. The tree and the editor
+    // were made before the bar, which puts them before it in the window's focus chain.
+    QList<QWidget*> order = tabStopsIn(*m_treePane->filterBar());
+    order.append(&m_treePane->tree());
+    order += tabStopsIn(*m_editor);
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order.at(i - 1), order.at(i));
+    // Laid out now, before anything is painted, so that the splitter has its width.
+    layout()->activate();
+    m_splitter->setSizes({m_treeWidth, qMax(1, m_splitter->width() - m_treeWidth - m_splitter->handleWidth())});
 }
 
 } // namespace zr

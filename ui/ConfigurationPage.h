@@ -31,8 +31,9 @@ protected:
 private:
     TreePane* m_treePane;
     QSplitter* m_splitter;
+    ParameterEditor* m_editor;
     int m_treeWidth = 0;
-    bool m_treeWidthApplied = false;
+    bool m_shownOnce = false;
 };
 
 } // namespace zr

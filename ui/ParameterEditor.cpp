@@ -144,15 +144,26 @@ int IndexOfChildWithAttr(const ConfigElement* element, const QString& attr, cons
 }
 
 ParameterEditor::ParameterEditor(DeviceContext& context, DocumentSession& session, OperatorPrompts& prompts,
-                                 QWidget* parent)
+                                 QWidget* parent, Fields fields)
     : QWidget(parent), m_context(context), m_session(session), m_prompts(prompts)
 {
     setObjectName(QStringLiteral("PanelEdit"));
-    buildControls();
+    if (fields == Fields::Now)
+        ensureFields();
     resetToEmpty();
 }
 
 ParameterEditor::~ParameterEditor() = default;
+
+void ParameterEditor::ensureFields()
+{
+    if (m_scroll)
+        return;
+    buildControls();
+    emptyFields();
+    if (m_getConfigItem || m_putConfigItem)
+        setItemActions(m_getConfigItem, m_putConfigItem);
+}
 
 void ParameterEditor::buildControls()
 {
@@ -350,6 +361,10 @@ bool ParameterEditor::eventFilter(QObject* watched, QEvent* event)
 
 void ParameterEditor::setItemActions(QAction* getConfigItem, QAction* putConfigItem)
 {
+    m_getConfigItem = getConfigItem;
+    m_putConfigItem = putConfigItem;
+    if (!m_scroll)
+        return;
     m_readItem->setDefaultAction(getConfigItem);
     m_sendItem->setDefaultAction(putConfigItem);
 }
@@ -370,6 +385,15 @@ void ParameterEditor::showError(const QString& text)
 
 void ParameterEditor::resetToEmpty()
 {
+    emptyFields();
+    m_session.setEditPending(false);
+    m_session.setEditedNode(nullptr);
+}
+
+void ParameterEditor::emptyFields()
+{
+    if (!m_scroll)
+        return;
     m_filling = true;
     for (QLineEdit* edit : {m_parNum, m_parName, m_parValue}) {
         edit->clear();
@@ -391,12 +415,11 @@ void ParameterEditor::resetToEmpty()
     m_cancel->setEnabled(false);
     m_resetDefault->setEnabled(false);
     m_filling = false;
-    m_session.setEditPending(false);
-    m_session.setEditedNode(nullptr);
 }
 
 void ParameterEditor::TreeView1Change(const NodeData* node)
 {
+    ensureFields();
     m_session.setEditedNode(node);
     if (!node)
         return;
@@ -472,6 +495,7 @@ bool ParameterEditor::hasDefaults(const ConfigElement* element) const
 
 void ParameterEditor::BResetDefaultClick()
 {
+    ensureFields();
     const NodeData* node = m_session.EditedNode();
     if (!node || !hasDefaults(node->element))
         return;
@@ -631,6 +655,7 @@ bool ParameterEditor::applyIoPart(ConfigElement* element)
 
 void ParameterEditor::BApplyChangesClick()
 {
+    ensureFields();
     const NodeData* node = m_session.EditedNode();
     if (!node)
         return;

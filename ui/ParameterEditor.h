@@ -30,8 +30,16 @@ class ParameterEditor final : public QWidget
 {
     Q_OBJECT
 public:
+    // When the fields are made: at once, or when first needed (when the panel is about to be
+    // shown, a node is edited or a button handler runs). The window starts with the panel on a
+    // page that is not shown, and making and measuring the fields would only delay its first paint.
+    enum class Fields
+    {
+        Now,
+        WhenNeeded
+    };
     ParameterEditor(DeviceContext& context, DocumentSession& session, OperatorPrompts& prompts,
-                    QWidget* parent = nullptr);
+                    QWidget* parent = nullptr, Fields fields = Fields::Now);
     ~ParameterEditor() override;
 
     // Makes node the edited node and fills the panel from its element (null: only forgets).
@@ -46,6 +54,9 @@ public:
     // The single-node read and write buttons take the window's actions.
     void setItemActions(QAction* getConfigItem, QAction* putConfigItem);
 
+    // Makes the fields now if they were not made yet (see Fields).
+    void ensureFields();
+
     QSize minimumSizeHint() const override;
 
 protected:
@@ -57,6 +68,7 @@ Q_SIGNALS:
 
 private:
     void buildControls();
+    void emptyFields();
     void markPending();
     bool applyCommonPart(ConfigElement* element);
     bool applyIoPart(ConfigElement* element);
@@ -69,6 +81,8 @@ private:
     OperatorPrompts& m_prompts;
     bool m_filling = false;
 
+    QAction* m_getConfigItem = nullptr;
+    QAction* m_putConfigItem = nullptr;
     QScrollArea* m_scroll = nullptr;
     QLabel* m_profileName = nullptr;
     // Looked up again when the language changes.

@@ -169,7 +169,7 @@ ParameterTree::ParameterTree(QWidget* parent)
     setMouseTracking(true);
     setMinimumSize(20, 394);
     resize(188, height());
-    header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // The column is as wide as its labels (see showEvent).
     header()->setStretchLastSection(false);
     // Width from the rows in view only: measuring every label of a large template costs a frame.
     header()->setResizeContentsPrecision(0);
@@ -184,6 +184,18 @@ ParameterTree::ParameterTree(QWidget* parent)
 }
 
 ParameterTree::~ParameterTree() = default;
+
+void ParameterTree::showEvent(QShowEvent* event)
+{
+    // Sized to its contents once shown: a header measures its (hidden) section with a bold font,
+    // and the tree starts on a page that is not shown, so measuring earlier would load a font
+    // for nothing on the window's start.
+    if (!m_sizedToContents) {
+        m_sizedToContents = true;
+        header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    }
+    QTreeView::showEvent(event);
+}
 
 void ParameterTree::setChangingHandler(ChangingHandler handler)
 {

@@ -49,12 +49,16 @@ Q_SIGNALS:
     // After BuildParameterTree has filled the tree, applied the expansion rules and selected.
     void treeBuilt();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void onCurrentChanged(const QModelIndex& current);
 
     ParameterTreeModel* m_model;
     GuardedSelectionModel* m_selection;
     bool m_building = false;
+    bool m_sizedToContents = false;
 };
 
 } // namespace zr

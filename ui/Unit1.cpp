@@ -118,7 +118,7 @@ void TForm1::createPanels()
 
     m_pages = new LogPages(*m_actions, this);
     m_treeView = new ParameterTree(m_pages);
-    m_panelEdit = new ParameterEditor(*m_context, *m_session, *m_prompts, m_pages);
+    m_panelEdit = new ParameterEditor(*m_context, *m_session, *m_prompts, m_pages, ParameterEditor::Fields::WhenNeeded);
     m_configurationPage = new ConfigurationPage(m_treeView, m_panelEdit, m_pages);
     m_pages->addConfigurationPage(m_configurationPage);
 

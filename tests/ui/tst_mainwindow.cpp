@@ -29,6 +29,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 #include <QTextEdit>
 #include <QTimer>
 #include <QTreeView>
@@ -93,6 +94,8 @@ private Q_SLOTS:
     void failedOpenChangesNothing();
     void portSelectionAtStart_data();
     void portSelectionAtStart();
+    void editorOnTheFirstShownConfigurationPage_data();
+    void editorOnTheFirstShownConfigurationPage();
     void geometrySurvivesRestart_data();
     void geometrySurvivesRestart();
     void storedBoundsStayOnTheScreen_data();
@@ -418,6 +421,41 @@ void TestMainWindow::portSelectionAtStart()
     // The form is never shown here, so a synthetic mouse click is not reliably delivered; click() is.
     form->findChild<QAbstractButton*>("SBPortRefresh")->click();
     QCOMPARE(ports->currentIndex(), 0);
+}
+
+void TestMainWindow::editorOnTheFirstShownConfigurationPage_data()
+{
+    QTest::addColumn<bool>("withDocument");
+    QTest::newRow("no document") << false;
+    QTest::newRow("a model chosen while the page was hidden") << true;
+}
+
+// The configuration page is not shown at start; whatever happened before it first shows, its
+// editor shows the edited node (or the empty state) and its buttons carry the window's actions.
+void TestMainWindow::editorOnTheFirstShownConfigurationPage()
+{
+    QFETCH(bool, withDocument);
+    auto form = makeForm();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    if (withDocument) {
+        auto* models = form->findChild<QComboBox*>("CBTrassType");
+        models->setCurrentIndex(1);
+        Q_EMIT models->activated(1);
+        QVERIFY(form->treeView()->selectedElement());
+    }
+    form->findChild<QTabWidget*>("PageControl1")->setCurrentIndex(2);
+    auto* name = form->findChild<QLineEdit*>("EBParName");
+    QVERIFY(name);
+    QTRY_VERIFY(name->isVisible());
+    QCOMPARE(name->isEnabled(), withDocument);
+    QCOMPARE(name->text(),
+             withDocument ? form->treeView()->selectedElement()->attribute(QStringLiteral("param_name")) : QString());
+    QCOMPARE(form->findChild<QPushButton*>("BApplyChanges")->isEnabled(), false);
+    QCOMPARE(form->findChild<QToolButton*>("BReadConfigItem")->defaultAction(),
+             form->findChild<QAction*>("AGetConfigItem"));
+    QCOMPARE(form->findChild<QToolButton*>("BSendConfigItem")->defaultAction(),
+             form->findChild<QAction*>("APutConfigItem"));
 }
 
 void TestMainWindow::geometrySurvivesRestart_data()
