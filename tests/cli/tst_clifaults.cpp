@@ -792,6 +792,29 @@ private Q_SLOTS:
         QVERIFY2(result.out.contains(QLatin1String("nothing was written")), qPrintable(result.out + result.err));
     }
 
+    // Ctrl+C while the backup reads the device's values is the operator's stop, not a failure of
+    // the device: nothing is written, and the run and its journal row say it was stopped.
+    void interruptDuringTheBackupIsAStop()
+    {
+        startTracker(QStringLiteral("Lumo"));
+        m_tracker->setReplyLatencyMs(40);
+        const QString file = path(QStringLiteral("b.cflumo"));
+        save(m_template, file);
+        Running running;
+        start(running, {QStringLiteral("write"), QStringLiteral("--port"), port(), QStringLiteral("--backup-dir"),
+                        path(QStringLiteral("backups")), file});
+        QTRY_VERIFY_WITH_TIMEOUT(linesStartingWith(QStringLiteral("getparam")).size() >= 5, 20000);
+        ::kill(static_cast<pid_t>(running.process.processId()), SIGINT);
+        const CliRun result = running.finish();
+        QVERIFY2(linesStartingWith(QStringLiteral("setparam")).isEmpty(),
+                 qPrintable(m_tracker->receivedLines().join(QLatin1Char('\n'))));
+        QVERIFY2(result.exitCode == 3, qPrintable(result.out + result.err));
+        QVERIFY2(result.out.contains(QLatin1String("Stopped during the backup: nothing was written")),
+                 qPrintable(result.out + result.err));
+        const CliRun journal = run({QStringLiteral("journal"), QStringLiteral("--csv")});
+        QVERIFY2(journal.out.contains(QLatin1String(",unconfirmed,")), qPrintable(journal.out + journal.err));
+    }
+
     // --- Settings and names ---
 
     void emptyPasswordFileIsRefused()
