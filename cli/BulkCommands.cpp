@@ -213,6 +213,12 @@ CheckedWriteRun runCheckedWrite(DeviceSession& session, const QCommandLineParser
     }
     const CheckedWrite::Result& result = run.result;
     run.resultName = QStringLiteral("port-error");
+    if (!options.backupFolder.isEmpty() && !result.backup && result.stopped) {
+        console.out(tr("Stopped during the backup: nothing was written.\n"));
+        run.exitCode = ExitIncomplete;
+        run.resultName = QStringLiteral("unconfirmed");
+        return run;
+    }
     if (!options.backupFolder.isEmpty() && !result.backup) {
         console.error(tr("no backup, so nothing was written: %1").arg(result.backup.error()));
         run.exitCode = ExitUnusable;

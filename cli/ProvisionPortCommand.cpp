@@ -259,6 +259,8 @@ private:
             write.run(session.context.document().RootElement(), {m_backupDir, identity.imei, true});
         QObject::disconnect(watch);
         row.backup = result.backup.value();
+        if (!m_backupDir.isEmpty() && !result.backup && result.stopped)
+            return finish(QStringLiteral("unconfirmed"), tr("stopped during the backup; nothing was written"));
         if (!m_backupDir.isEmpty() && !result.backup)
             return finish(QStringLiteral("port-error"),
                           tr("no backup, nothing written: %1").arg(result.backup.error()));

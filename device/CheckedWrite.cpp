@@ -15,6 +15,7 @@ CheckedWrite::Result CheckedWrite::run(ConfigElement* root, const Options& optio
         ConfigBackup backup(m_engine.bulk(), m_engine.context(), m_engine.link().logSink());
         result.backup = backup.save(root, options.backupFolder, options.imei);
         if (!result.backup) {
+            result.stopped = backup.stopped();
             m_engine.link().logSink().LogWrite(
                 LogChannel::Replies, tr("Запись отменена: нет резервной копии (%1)").arg(result.backup.error()), true,
                 LogColours::clRed);

@@ -27,8 +27,8 @@ public:
     };
     struct Result
     {
-        bool started = false; // the write was sent (false: refused, or the backup failed)
-        bool stopped = false;
+        bool started = false;                   // the write was sent (false: refused, or the backup failed)
+        bool stopped = false;                   // by the operator: during the backup, the write or the read-back
         zr::Result<QString> backup = Failure{}; // the backup's file; no text when none was asked for
         BulkTransfer::Outcome write;            // the bulk write's own outcome
         QStringList unconfirmedIds;

@@ -109,6 +109,7 @@ Result<QString> ConfigBackup::claimBackupFile(const QString& folder, const QStri
 Result<QString> ConfigBackup::save(ConfigElement* root, const QString& folder, const QString& imei,
                                    const QDateTime& when)
 {
+    m_stopped = false;
     const QString extension = fileExtension(m_context.document());
     const BackupName name(folder, imei, extension, when);
     if (!QDir().mkpath(name.folder()))
@@ -118,6 +119,7 @@ Result<QString> ConfigBackup::save(ConfigElement* root, const QString& folder, c
     const CopyReader::Result read = CopyReader::read(m_bulk, m_context, root);
     if (!read.started)
         return Failure{tr("чтение не началось")};
+    m_stopped = read.stopped;
     if (read.stopped)
         return Failure{tr("чтение остановлено")};
     if (!read.unansweredIds.isEmpty())

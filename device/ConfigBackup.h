@@ -28,6 +28,8 @@ public:
     // file (UTC). A failure says why there is no backup: the write must not go ahead.
     Result<QString> save(ConfigElement* root, const QString& folder, const QString& imei,
                          const QDateTime& when = QDateTime::currentDateTimeUtc());
+    // The last save failed because the read was stopped (by the operator), not by a fault.
+    bool stopped() const { return m_stopped; }
 
     // "cf740" and so on, from the document's root element; "xml" for a root no model has.
     static QString fileExtension(const ConfigDocument& document);
@@ -43,6 +45,7 @@ private:
     BulkTransfer& m_bulk;
     DeviceContext& m_context;
     LogSink& m_log;
+    bool m_stopped = false;
 };
 
 } // namespace zr
