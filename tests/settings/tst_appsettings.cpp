@@ -12,6 +12,7 @@
 #include <QTest>
 #include <memory>
 #include <sys/stat.h>
+#include <sys/types.h>
 
 using namespace zr;
 
@@ -525,6 +526,40 @@ private Q_SLOTS:
         QVERIFY(!synced);
         QVERIFY(synced.error().contains(path));
         QCOMPARE(AppSettings(path).value(Setting::PortName), QStringLiteral("COM3"));
+    }
+
+    // Something else under the settings file's name is not opened: a pipe would hold the start up
+    // for good. The defaults apply, saving says why it saved nothing, and the thing stays as it was.
+    void notARegularFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("pipe") << QStringLiteral("pipe");
+        QTest::newRow("folder") << QStringLiteral("folder");
+    }
+
+    void notARegularFile()
+    {
+        QFETCH(QString, kind);
+        const QString path = iniPath();
+        if (kind == QLatin1String("pipe"))
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else
+            QVERIFY(QDir().mkpath(path));
+        Outcome synced;
+        {
+            AppSettings settings(path);
+            QCOMPARE(settings.filePath(), path);
+            QCOMPARE(settings.value(Setting::PortName), QStringLiteral("COM1"));
+            QCOMPARE(settings.value(Setting::ParamsCount), Setting::ParamsCount.defaultValue);
+            settings.setValue(Setting::PortName, QStringLiteral("COM4"));
+            QCOMPARE(settings.value(Setting::PortName), QStringLiteral("COM4"));
+            synced = settings.sync();
+        }
+        QVERIFY(!synced);
+        QVERIFY2(synced.error().contains(path), qPrintable(synced.error()));
+        const QFileInfo info(path);
+        QVERIFY(info.exists() && !info.isFile());
+        QCOMPARE(info.isDir(), kind == QLatin1String("folder"));
     }
 };
 
