@@ -36,7 +36,10 @@ QString storable(const QString& text)
 AppSettings::AppSettings() : AppSettings(AppPaths::settingsFilePath()) {}
 
 AppSettings::AppSettings(const QString& filePath)
-    : m_settings(std::make_unique<QSettings>(filePath, IniFormat::format()))
+    : m_filePath(filePath), m_notAFile(QFileInfo::exists(filePath) && !QFileInfo(filePath).isFile()),
+      // QSettings keeps what it is given in memory until it syncs, and with no file name it never
+      // reads or writes one: a pipe would hold the start for good, a device would be read for ever.
+      m_settings(std::make_unique<QSettings>(m_notAFile ? QString() : filePath, IniFormat::format()))
 {
 }
 
@@ -44,7 +47,7 @@ AppSettings::~AppSettings() = default;
 
 QString AppSettings::filePath() const
 {
-    return m_settings->fileName();
+    return m_filePath;
 }
 
 QString AppSettings::fullKey(const char* key)
@@ -245,6 +248,8 @@ void AppSettings::setSafeWriting(const SafeWriteSettings& values)
 
 Outcome AppSettings::sync()
 {
+    if (m_notAFile)
+        return Failure{QStringLiteral("%1 is not a regular file; the settings were not saved").arg(m_filePath)};
     const QString folder = QFileInfo(m_settings->fileName()).absolutePath();
     if (!QDir().mkpath(folder))
         return Failure{QStringLiteral("cannot create the folder %1").arg(folder)};

@@ -162,6 +162,10 @@ private:
     QString storedKey(const QString& key) const;
     QString rawValue(const char* key, bool* present) const;
 
+    QString m_filePath;
+    // Set when something other than a regular file (a pipe, a device, a folder) stands under the
+    // file's name: it is never opened, the values live in memory and sync() fails.
+    bool m_notAFile = false;
     std::unique_ptr<QSettings> m_settings;
     // devicePassword() fell back to the default: the stored password is still the operator's.
     mutable bool m_passwordUnrecovered = false;
