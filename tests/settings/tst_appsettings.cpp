@@ -354,6 +354,44 @@ private Q_SLOTS:
         QCOMPARE(AppSettings().value(Setting::ParamsCount), 7);
     }
 
+    // A file edited by hand keeps its notes, order and spelling through a save: only the lines of
+    // changed values are rewritten, a new key joins its section after the section's last key,
+    // lines of values that did not change stay byte for byte, and the file's line ends are kept.
+    void handEditedFileKeepsItsShape_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("after");
+        QTest::newRow("notes, order, new key")
+            << QByteArray("; bench 3\r\n[Settings]\r\n# the adapter on the left\r\nPortName = COM7\r\n\r\n"
+                          "WaitTime=12 \r\n; end of the port\r\n\r\n[Other]\r\nkeep=me ; not a note\r\n")
+            << QByteArray(
+                   "; bench 3\r\n[Settings]\r\n# the adapter on the left\r\nPortName=COM9\r\n\r\n"
+                   "WaitTime=12 \r\nParamsCount=4\r\n; end of the port\r\n\r\n[Other]\r\nkeep=me ; not a note\r\n");
+        // The reader takes a key's last line: that one gets the new value.
+        QTest::newRow("key twice") << QByteArray("[Settings]\nPortName=COM1\nParamsCount=4\nPortName=COM7\n")
+                                   << QByteArray(
+                                          "[Settings]\nPortName=COM1\nParamsCount=4\nPortName=COM9\nWaitTime=10\n");
+        QTest::newRow("no section of ours")
+            << QByteArray("# shared with another tool\n[Other]\nkeep=me\n")
+            << QByteArray("# shared with another "
+                          "tool\n[Other]\nkeep=me\n\n[Settings]\nParamsCount=4\nPortName=COM9\nWaitTime=10\n");
+    }
+
+    void handEditedFileKeepsItsShape()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        writeAll(iniPath(), before);
+        {
+            AppSettings settings;
+            settings.setValue(Setting::PortName, QStringLiteral("COM9"));
+            settings.setValue(Setting::ParamsCount, 4);
+            settings.setValue(Setting::WaitTime, settings.value(Setting::WaitTime));
+            QVERIFY(settings.sync().ok());
+        }
+        QCOMPARE(readAll(iniPath()), after);
+    }
+
     void historySkipsEmptyKeys_data()
     {
         QTest::addColumn<QByteArray>("stored");
