@@ -14,17 +14,6 @@ namespace zr {
 namespace {
 constexpr QLatin1String Section("Settings/");
 
-bool equalIgnoringAsciiCase(const QString& a, const QString& b)
-{
-    if (a.size() != b.size())
-        return false;
-    auto lower = [](QChar c) { return c >= QLatin1Char('A') && c <= QLatin1Char('Z') ? QChar(c.unicode() + 32) : c; };
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        if (lower(a.at(i)) != lower(b.at(i)))
-            return false;
-    }
-    return true;
-}
 // A text holding the password command carries a device password, which the file never holds in
 // clear text; such a text is stored as empty.
 QString storable(const QString& text)
@@ -62,7 +51,7 @@ QString AppSettings::storedKey(const QString& key) const
         return key;
     const QStringList keys = m_settings->allKeys();
     for (const QString& stored : keys) {
-        if (equalIgnoringAsciiCase(stored, key))
+        if (IniFormat::sameName(stored, key))
             return stored;
     }
     return key;

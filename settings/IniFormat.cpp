@@ -2,6 +2,10 @@
 
 #include "document/Cp1251.h"
 
+#include <QFile>
+#include <QFileDevice>
+#include <QFileInfo>
+#include <QHash>
 #include <QIODevice>
 #include <QMap>
 #include <QRegularExpression>
@@ -48,35 +52,68 @@ QString decodeFile(QByteArrayView bytes)
     return text;
 }
 
+// One line of the file as the reader takes it.
+struct IniLine
+{
+    enum Kind
+    {
+        Other,
+        Section,
+        Key
+    } kind = Other;
+    QString name;    // the section's name, or the key's
+    QStringView raw; // a key's value text, as it stands after "="
+};
+
+IniLine parseLine(QStringView line)
+{
+    line = line.trimmed();
+    if (line.isEmpty() || line.front() == QLatin1Char(';') || line.front() == QLatin1Char('#'))
+        return {};
+    if (line.front() == QLatin1Char('[')) {
+        const qsizetype close = line.indexOf(QLatin1Char(']'));
+        return {IniLine::Section, (close < 0 ? line.mid(1) : line.mid(1, close - 1)).trimmed().toString(), {}};
+    }
+    const qsizetype eq = line.indexOf(QLatin1Char('='));
+    if (eq <= 0)
+        return {};
+    const QString key = line.left(eq).trimmed().toString();
+    if (key.isEmpty())
+        return {};
+    return {IniLine::Key, key, line.mid(eq + 1)};
+}
+
+QString fullKeyOf(const QString& section, const QString& key)
+{
+    return section.isEmpty() || section == GeneralSection ? key : section + QLatin1Char('/') + key;
+}
+
+QList<QStringView> linesOf(const QString& text)
+{
+    QList<QStringView> lines = QStringView(text).split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+    if (!lines.isEmpty() && lines.back().isEmpty())
+        lines.removeLast(); // the end of the last line, not a line of its own
+    return lines;
+}
+
 bool readIni(QIODevice& device, QSettings::SettingsMap& map)
 {
     const QString text = decodeFile(device.readAll());
     QString section;
-    const auto lines = QStringView(text).split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
-    for (QStringView line : lines) {
-        line = line.trimmed();
-        if (line.isEmpty() || line.front() == QLatin1Char(';') || line.front() == QLatin1Char('#'))
-            continue;
-        if (line.front() == QLatin1Char('[')) {
-            const qsizetype close = line.indexOf(QLatin1Char(']'));
-            section = (close < 0 ? line.mid(1) : line.mid(1, close - 1)).trimmed().toString();
-            continue;
-        }
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (eq <= 0)
-            continue;
-        const QString key = line.left(eq).trimmed().toString();
-        if (key.isEmpty())
-            continue;
-        const QString fullKey = section.isEmpty() || section == GeneralSection ? key : section + QLatin1Char('/') + key;
-        map.insert(fullKey, IniFormat::readValue(line.mid(eq + 1)));
+    for (QStringView line : linesOf(text)) {
+        const IniLine parsed = parseLine(line);
+        if (parsed.kind == IniLine::Section)
+            section = parsed.name;
+        else if (parsed.kind == IniLine::Key)
+            map.insert(fullKeyOf(section, parsed.name), IniFormat::readValue(parsed.raw));
     }
     return true;
 }
 
-bool writeIni(QIODevice& device, const QSettings::SettingsMap& map)
+// The values as a file of their own: sections in order, keys without a section first, as
+// QSettings' own format does.
+QString freshText(const QSettings::SettingsMap& map, const QString& lineEnd)
 {
-    // Keys without a section first, as QSettings' own format does.
     QMap<QString, QStringList> sections;
     for (auto it = map.cbegin(); it != map.cend(); ++it) {
         const QString& fullKey = it.key();
@@ -88,12 +125,125 @@ bool writeIni(QIODevice& device, const QSettings::SettingsMap& map)
     QString out;
     for (auto it = sections.cbegin(); it != sections.cend(); ++it) {
         if (!out.isEmpty())
-            out += QLatin1Char('\n');
-        out += QLatin1Char('[') + (it.key().isEmpty() ? QString(GeneralSection) : it.key()) + QLatin1String("]\n");
+            out += lineEnd;
+        out +=
+            QLatin1Char('[') + (it.key().isEmpty() ? QString(GeneralSection) : it.key()) + QLatin1Char(']') + lineEnd;
         for (const QString& line : it.value())
-            out += line + QLatin1Char('\n');
+            out += line + lineEnd;
     }
-    const QByteArray bytes = out.toUtf8();
+    return out;
+}
+
+// The file's spelling of a section, found without regard to ASCII case; the name itself when the
+// file has no such section.
+QString sectionIn(const QHash<QString, qsizetype>& sections, const QString& name)
+{
+    if (sections.contains(name))
+        return name;
+    for (auto it = sections.cbegin(); it != sections.cend(); ++it)
+        if (IniFormat::sameName(it.key(), name))
+            return it.key();
+    return name;
+}
+
+// The values written into the file as it stands, as an INI editor of the system the format
+// comes from does: notes, blank lines, order and spelling stay. A key's last line (the one the
+// reader takes) gets its new value, and is left byte for byte when the value did not change; its
+// earlier lines go, and so do the lines of a key no longer held. A new key follows the last key
+// of its section; a section the file lacks is added at the end.
+QString mergedText(const QString& existing, const QSettings::SettingsMap& map)
+{
+    const QString lineEnd = existing.contains(QLatin1String("\r\n")) ? QStringLiteral("\r\n") : QStringLiteral("\n");
+    const QList<QStringView> lines = linesOf(existing);
+
+    // Where each key's last line is, and after which line a section takes new keys.
+    QHash<QString, qsizetype> lastLine;
+    QHash<QString, qsizetype> sectionEnd;
+    QString section;
+    sectionEnd.insert(QString(), -1);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const IniLine parsed = parseLine(lines[i]);
+        if (parsed.kind == IniLine::Section) {
+            section = parsed.name == GeneralSection ? QString() : parsed.name;
+            sectionEnd.insert(section, i);
+        } else if (parsed.kind == IniLine::Key) {
+            lastLine.insert(fullKeyOf(section, parsed.name), i);
+            sectionEnd.insert(section, i);
+        }
+    }
+
+    QMap<QString, QStringList> added; // by section
+    QSettings::SettingsMap missingSections;
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        if (lastLine.contains(it.key()))
+            continue;
+        const qsizetype slash = it.key().indexOf(QLatin1Char('/'));
+        const QString keySection = sectionIn(sectionEnd, slash < 0 ? QString() : it.key().left(slash));
+        if (!sectionEnd.contains(keySection)) {
+            missingSections.insert(it.key(), it.value());
+            continue;
+        }
+        added[keySection].append(it.key().mid(slash + 1) + QLatin1Char('=') +
+                                 IniFormat::writeValue(it.value().toString()));
+    }
+
+    QString out;
+    const auto addKeys = [&](const QString& name) {
+        for (const QString& line : added.value(name))
+            out += line + lineEnd;
+    };
+    if (sectionEnd.value(QString()) < 0)
+        addKeys(QString()); // keys without a section go before the first section
+    section.clear();
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const IniLine parsed = parseLine(lines[i]);
+        if (parsed.kind == IniLine::Section)
+            section = parsed.name == GeneralSection ? QString() : parsed.name;
+        if (parsed.kind != IniLine::Key) {
+            out += lines[i].toString() + lineEnd;
+        } else {
+            const QString fullKey = fullKeyOf(section, parsed.name);
+            const auto value = map.constFind(fullKey);
+            // The key's last line is the one the reader takes: it stays as it is when the value did
+            // not change. Earlier lines of a key, which nothing reads (an old password in clear
+            // text among them), and the lines of a key no longer held go.
+            if (value != map.cend() && lastLine.value(fullKey) == i) {
+                out += IniFormat::readValue(parsed.raw) == value->toString()
+                           ? lines[i].toString()
+                           : parsed.name + QLatin1Char('=') + IniFormat::writeValue(value->toString());
+                out += lineEnd;
+            }
+        }
+        for (auto it = sectionEnd.cbegin(); it != sectionEnd.cend(); ++it)
+            if (it.value() == i)
+                addKeys(it.key());
+    }
+    if (!missingSections.isEmpty()) {
+        if (!out.isEmpty())
+            out += lineEnd;
+        out += freshText(missingSections, lineEnd);
+    }
+    return out;
+}
+
+// The file QSettings is about to replace, as text; empty when there is none.
+QString existingText(const QIODevice& device)
+{
+    const auto* target = qobject_cast<const QFileDevice*>(&device);
+    if (!target || !QFileInfo(target->fileName()).isFile())
+        return QString();
+    QFile file(target->fileName());
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    return decodeFile(file.readAll());
+}
+
+bool writeIni(QIODevice& device, const QSettings::SettingsMap& map)
+{
+    const QString existing = existingText(device);
+    const QString text =
+        existing.trimmed().isEmpty() ? freshText(map, QStringLiteral("\n")) : mergedText(existing, map);
+    const QByteArray bytes = text.toUtf8();
     return device.write(bytes) == bytes.size();
 }
 
@@ -103,6 +253,20 @@ QSettings::Format IniFormat::format()
 {
     static const QSettings::Format registered = QSettings::registerFormat(QStringLiteral("ini"), readIni, writeIni);
     return registered;
+}
+
+bool IniFormat::sameName(QStringView a, QStringView b)
+{
+    if (a.size() != b.size())
+        return false;
+    const auto lower = [](QChar c) {
+        return c >= QLatin1Char('A') && c <= QLatin1Char('Z') ? QChar(c.unicode() + 32) : c;
+    };
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (lower(a.at(i)) != lower(b.at(i)))
+            return false;
+    }
+    return true;
 }
 
 QString IniFormat::readValue(QStringView raw)

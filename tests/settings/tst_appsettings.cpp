@@ -367,10 +367,10 @@ private Q_SLOTS:
             << QByteArray(
                    "; bench 3\r\n[Settings]\r\n# the adapter on the left\r\nPortName=COM9\r\n\r\n"
                    "WaitTime=12 \r\nParamsCount=4\r\n; end of the port\r\n\r\n[Other]\r\nkeep=me ; not a note\r\n");
-        // The reader takes a key's last line: that one gets the new value.
+        // The reader takes a key's last line: that one gets the new value, and the earlier ones,
+        // which nothing reads (a password in clear text among them), go.
         QTest::newRow("key twice") << QByteArray("[Settings]\nPortName=COM1\nParamsCount=4\nPortName=COM7\n")
-                                   << QByteArray(
-                                          "[Settings]\nPortName=COM1\nParamsCount=4\nPortName=COM9\nWaitTime=10\n");
+                                   << QByteArray("[Settings]\nParamsCount=4\nPortName=COM9\nWaitTime=10\n");
         QTest::newRow("no section of ours")
             << QByteArray("# shared with another tool\n[Other]\nkeep=me\n")
             << QByteArray("# shared with another "
@@ -463,6 +463,8 @@ private Q_SLOTS:
         QTest::newRow("plain") << QByteArray("hunter2") << QStringLiteral("hunter2");
         QTest::newRow("quoted") << QByteArray("'hunter2'") << QStringLiteral("hunter2");
         QTest::newRow("empty") << QByteArray("") << QString();
+        // The reader takes the last line; the earlier one must not outlive the save either.
+        QTest::newRow("given twice") << QByteArray("old-hunter2\nDevPass=hunter2") << QStringLiteral("hunter2");
     }
 
     void clearTextPasswordIsReadThenProtected()
