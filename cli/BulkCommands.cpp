@@ -213,15 +213,15 @@ CheckedWriteRun runCheckedWrite(DeviceSession& session, const QCommandLineParser
     }
     const CheckedWrite::Result& result = run.result;
     run.resultName = QStringLiteral("port-error");
-    if (!options.backupFolder.isEmpty() && !result.backup && result.stopped) {
-        console.out(tr("Stopped during the backup: nothing was written.\n"));
-        run.exitCode = ExitIncomplete;
-        run.resultName = QStringLiteral("unconfirmed");
-        return run;
-    }
     if (!options.backupFolder.isEmpty() && !result.backup) {
-        console.error(tr("no backup, so nothing was written: %1").arg(result.backup.error()));
-        run.exitCode = ExitUnusable;
+        if (result.stopped) {
+            console.out(tr("Stopped during the backup: nothing was written.\n"));
+            run.exitCode = ExitIncomplete;
+            run.resultName = QStringLiteral("unconfirmed");
+        } else {
+            console.error(tr("no backup, so nothing was written: %1").arg(result.backup.error()));
+            run.exitCode = ExitUnusable;
+        }
         return run;
     }
     if (result.backup)

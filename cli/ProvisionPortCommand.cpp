@@ -259,11 +259,12 @@ private:
             write.run(session.context.document().RootElement(), {m_backupDir, identity.imei, true});
         QObject::disconnect(watch);
         row.backup = result.backup.value();
-        if (!m_backupDir.isEmpty() && !result.backup && result.stopped)
-            return finish(QStringLiteral("unconfirmed"), tr("stopped during the backup; nothing was written"));
-        if (!m_backupDir.isEmpty() && !result.backup)
+        if (!m_backupDir.isEmpty() && !result.backup) {
+            if (result.stopped)
+                return finish(QStringLiteral("unconfirmed"), tr("stopped during the backup; nothing was written"));
             return finish(QStringLiteral("port-error"),
                           tr("no backup, nothing written: %1").arg(result.backup.error()));
+        }
         if (!result.started || lost || !session.link.Connected()) {
             row.failedIds = result.unconfirmedIds;
             return finish(QStringLiteral("port-error"), tr("the port failed during the write"));

@@ -20,12 +20,19 @@ QString storable(const QString& text)
 {
     return text.contains(QLatin1String("TPASS:"), Qt::CaseInsensitive) ? QString() : text;
 }
+
+// Something other than a regular file (a pipe, a device, a folder) stands under the name.
+bool notARegularFile(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() && !info.isFile();
+}
 } // namespace
 
 AppSettings::AppSettings() : AppSettings(AppPaths::settingsFilePath()) {}
 
 AppSettings::AppSettings(const QString& filePath)
-    : m_filePath(filePath), m_notAFile(QFileInfo::exists(filePath) && !QFileInfo(filePath).isFile()),
+    : m_filePath(filePath), m_notAFile(notARegularFile(filePath)),
       // QSettings keeps what it is given in memory until it syncs, and with no file name it never
       // reads or writes one: a pipe would hold the start for good, a device would be read for ever.
       m_settings(std::make_unique<QSettings>(m_notAFile ? QString() : filePath, IniFormat::format()))

@@ -83,9 +83,15 @@ IniLine parseLine(QStringView line)
     return {IniLine::Key, key, line.mid(eq + 1)};
 }
 
+// The section a map key names: "General" is the section of keys without one, as in QSettings.
+QString mapSection(const QString& section)
+{
+    return section == GeneralSection ? QString() : section;
+}
+
 QString fullKeyOf(const QString& section, const QString& key)
 {
-    return section.isEmpty() || section == GeneralSection ? key : section + QLatin1Char('/') + key;
+    return mapSection(section).isEmpty() ? key : section + QLatin1Char('/') + key;
 }
 
 QList<QStringView> linesOf(const QString& text)
@@ -156,67 +162,60 @@ QString mergedText(const QString& existing, const QSettings::SettingsMap& map)
     const QString lineEnd = existing.contains(QLatin1String("\r\n")) ? QStringLiteral("\r\n") : QStringLiteral("\n");
     const QList<QStringView> lines = linesOf(existing);
 
-    // Where each key's last line is, and after which line a section takes new keys.
+    // Each line read once: what it is, the map key of a key line, where each key's last line is and the line after
+    // which each section takes new keys (-1: before the first line).
+    QList<IniLine> parsed(lines.size());
+    QStringList keyOfLine(lines.size());
     QHash<QString, qsizetype> lastLine;
-    QHash<QString, qsizetype> sectionEnd;
+    QHash<QString, qsizetype> sectionEnd{{QString(), -1}};
     QString section;
-    sectionEnd.insert(QString(), -1);
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        const IniLine parsed = parseLine(lines[i]);
-        if (parsed.kind == IniLine::Section) {
-            section = parsed.name == GeneralSection ? QString() : parsed.name;
+        parsed[i] = parseLine(lines[i]);
+        if (parsed[i].kind == IniLine::Section) {
+            section = mapSection(parsed[i].name);
             sectionEnd.insert(section, i);
-        } else if (parsed.kind == IniLine::Key) {
-            lastLine.insert(fullKeyOf(section, parsed.name), i);
+        } else if (parsed[i].kind == IniLine::Key) {
+            keyOfLine[i] = fullKeyOf(section, parsed[i].name);
+            lastLine.insert(keyOfLine[i], i);
             sectionEnd.insert(section, i);
         }
     }
 
-    QMap<QString, QStringList> added; // by section
+    QHash<qsizetype, QStringList> addedAfter; // new keys' lines, by the line they follow
     QSettings::SettingsMap missingSections;
     for (auto it = map.cbegin(); it != map.cend(); ++it) {
         if (lastLine.contains(it.key()))
             continue;
         const qsizetype slash = it.key().indexOf(QLatin1Char('/'));
         const QString keySection = sectionIn(sectionEnd, slash < 0 ? QString() : it.key().left(slash));
-        if (!sectionEnd.contains(keySection)) {
+        if (!sectionEnd.contains(keySection))
             missingSections.insert(it.key(), it.value());
-            continue;
-        }
-        added[keySection].append(it.key().mid(slash + 1) + QLatin1Char('=') +
-                                 IniFormat::writeValue(it.value().toString()));
+        else
+            addedAfter[sectionEnd.value(keySection)].append(it.key().mid(slash + 1) + QLatin1Char('=') +
+                                                            IniFormat::writeValue(it.value().toString()));
     }
 
     QString out;
-    const auto addKeys = [&](const QString& name) {
-        for (const QString& line : added.value(name))
+    const auto addLines = [&out, &lineEnd](const QStringList& added) {
+        for (const QString& line : added)
             out += line + lineEnd;
     };
-    if (sectionEnd.value(QString()) < 0)
-        addKeys(QString()); // keys without a section go before the first section
-    section.clear();
+    addLines(addedAfter.value(-1));
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        const IniLine parsed = parseLine(lines[i]);
-        if (parsed.kind == IniLine::Section)
-            section = parsed.name == GeneralSection ? QString() : parsed.name;
-        if (parsed.kind != IniLine::Key) {
+        const QString& key = keyOfLine.at(i);
+        const auto value = key.isEmpty() ? map.cend() : map.constFind(key);
+        if (key.isEmpty()) {
             out += lines[i].toString() + lineEnd;
-        } else {
-            const QString fullKey = fullKeyOf(section, parsed.name);
-            const auto value = map.constFind(fullKey);
+        } else if (value != map.cend() && lastLine.value(key) == i) {
             // The key's last line is the one the reader takes: it stays as it is when the value did
             // not change. Earlier lines of a key, which nothing reads (an old password in clear
             // text among them), and the lines of a key no longer held go.
-            if (value != map.cend() && lastLine.value(fullKey) == i) {
-                out += IniFormat::readValue(parsed.raw) == value->toString()
-                           ? lines[i].toString()
-                           : parsed.name + QLatin1Char('=') + IniFormat::writeValue(value->toString());
-                out += lineEnd;
-            }
+            out += IniFormat::readValue(parsed[i].raw) == value->toString()
+                       ? lines[i].toString()
+                       : parsed[i].name + QLatin1Char('=') + IniFormat::writeValue(value->toString());
+            out += lineEnd;
         }
-        for (auto it = sectionEnd.cbegin(); it != sectionEnd.cend(); ++it)
-            if (it.value() == i)
-                addKeys(it.key());
+        addLines(addedAfter.value(i));
     }
     if (!missingSections.isEmpty()) {
         if (!out.isEmpty())

@@ -773,46 +773,52 @@ private Q_SLOTS:
         QVERIFY(counts.unanswered <= 8); // at most the lines in flight when it stopped
     }
 
-    // Ctrl+C while write still asks the device who it is: nothing is written after it.
+    // Ctrl+C before the write's first line went out: while write still asks the device who it is,
+    // and while its backup reads the device's values. That is the operator's stop, not a failure
+    // of the device: nothing is written, and the run (and the backup's journal row) says so.
+    void interruptBeforeTheWriteWritesNothing_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("stopAfter"); // the request the device has been sent when stopped
+        QTest::addColumn<int>("requests");
+        QTest::addColumn<int>("latencyMs");
+        QTest::addColumn<QString>("said");
+        QTest::addColumn<QString>("journaled"); // empty: no row looked for
+        QTest::newRow("identifying") << QStringList() << QStringLiteral("getver") << 1 << 1000
+                                     << QStringLiteral("nothing was written") << QString();
+        QTest::newRow("backing up") << QStringList{QStringLiteral("--backup-dir"), QStringLiteral("@DIR/backups")}
+                                    << QStringLiteral("getparam") << 5 << 40
+                                    << QStringLiteral("Stopped during the backup: nothing was written")
+                                    << QStringLiteral(",unconfirmed,");
+    }
+
     void interruptBeforeTheWriteWritesNothing()
     {
+        QFETCH(QStringList, options);
+        QFETCH(QString, stopAfter);
+        QFETCH(int, requests);
+        QFETCH(int, latencyMs);
+        QFETCH(QString, said);
+        QFETCH(QString, journaled);
         startTracker(QStringLiteral("Lumo"));
-        m_tracker->setReplyLatencyMs(1000);
+        m_tracker->setReplyLatencyMs(latencyMs);
         const QString file = path(QStringLiteral("w.cflumo"));
         save(m_template, file);
         Running running;
-        start(running, {QStringLiteral("write"), QStringLiteral("--port"), port(), file});
-        QTRY_VERIFY_WITH_TIMEOUT(!linesStartingWith(QStringLiteral("getver")).isEmpty(), 20000);
+        start(running, QStringList{QStringLiteral("write"), QStringLiteral("--port"), port()} +
+                           options.replaceInStrings(QStringLiteral("@DIR"), m_dir->path()) + QStringList{file});
+        QTRY_VERIFY_WITH_TIMEOUT(linesStartingWith(stopAfter).size() >= requests, 20000);
         ::kill(static_cast<pid_t>(running.process.processId()), SIGINT);
         m_tracker->setReplyLatencyMs(0);
         const CliRun result = running.finish();
         QVERIFY2(linesStartingWith(QStringLiteral("setparam")).isEmpty(),
                  qPrintable(m_tracker->receivedLines().join(QLatin1Char('\n'))));
-        QCOMPARE(result.exitCode, 3);
-        QVERIFY2(result.out.contains(QLatin1String("nothing was written")), qPrintable(result.out + result.err));
-    }
-
-    // Ctrl+C while the backup reads the device's values is the operator's stop, not a failure of
-    // the device: nothing is written, and the run and its journal row say it was stopped.
-    void interruptDuringTheBackupIsAStop()
-    {
-        startTracker(QStringLiteral("Lumo"));
-        m_tracker->setReplyLatencyMs(40);
-        const QString file = path(QStringLiteral("b.cflumo"));
-        save(m_template, file);
-        Running running;
-        start(running, {QStringLiteral("write"), QStringLiteral("--port"), port(), QStringLiteral("--backup-dir"),
-                        path(QStringLiteral("backups")), file});
-        QTRY_VERIFY_WITH_TIMEOUT(linesStartingWith(QStringLiteral("getparam")).size() >= 5, 20000);
-        ::kill(static_cast<pid_t>(running.process.processId()), SIGINT);
-        const CliRun result = running.finish();
-        QVERIFY2(linesStartingWith(QStringLiteral("setparam")).isEmpty(),
-                 qPrintable(m_tracker->receivedLines().join(QLatin1Char('\n'))));
         QVERIFY2(result.exitCode == 3, qPrintable(result.out + result.err));
-        QVERIFY2(result.out.contains(QLatin1String("Stopped during the backup: nothing was written")),
-                 qPrintable(result.out + result.err));
-        const CliRun journal = run({QStringLiteral("journal"), QStringLiteral("--csv")});
-        QVERIFY2(journal.out.contains(QLatin1String(",unconfirmed,")), qPrintable(journal.out + journal.err));
+        QVERIFY2(result.out.contains(said), qPrintable(result.out + result.err));
+        if (!journaled.isEmpty()) {
+            const CliRun journal = run({QStringLiteral("journal"), QStringLiteral("--csv")});
+            QVERIFY2(journal.out.contains(journaled), qPrintable(journal.out + journal.err));
+        }
     }
 
     // --- Settings and names ---
