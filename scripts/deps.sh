@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-    cmake g++ make pkg-config
+    cmake g++ make pkg-config ccache
     qt6-base-dev qt6-serialport-dev qt6-qpa-plugins libqt6svg6 libfontconfig-dev
     libpugixml-dev qtkeychain-qt6-dev
     libqt6sql6-sqlite libqt6sql6-psql postgresql postgresql-common
