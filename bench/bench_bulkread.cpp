@@ -199,7 +199,20 @@ void BenchBulkRead::lumoAt115200()
         QElapsedTimer wall;
         const CpuUse cpuBefore = CpuUse::now();
         wall.start();
-        const BulkTransfer::Outcome outcome = reading ? bulk.AGetConfigExecute() : bulk.APutConfigExecute();
+        BulkTransfer::Outcome outcome;
+        {
+            QTestEventLoop loop;
+            bool done = false;
+            const QMetaObject::Connection c =
+                connect(&bulk, &BulkTransfer::finished, &loop, [&](const BulkTransfer::Outcome& finished) {
+                    outcome = finished;
+                    done = true;
+                    loop.exitLoop();
+                });
+            if ((reading ? bulk.startRead() : bulk.startWrite()) && !done)
+                loop.enterLoopMSecs(600000);
+            disconnect(c);
+        }
         const qint64 wallNs = wall.nsecsElapsed();
         const CpuUse use = CpuUse::now() - cpuBefore;
         const double cpu = use.seconds;

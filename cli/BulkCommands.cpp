@@ -1,5 +1,6 @@
 #include "cli/BulkCommands.h"
 
+#include "cli/AppLoop.h"
 #include "cli/Console.h"
 #include "cli/DeviceSession.h"
 #include "cli/DocumentFiles.h"
@@ -33,7 +34,13 @@ int runBulk(DeviceSession& session, BulkTransfer::Operation operation, Console& 
         ProgressMeter meter(console, reading ? tr("Reading") : tr("Writing"), total);
         QObject::connect(&session.bulk, &BulkTransfer::progressChanged, &session.link,
                          [&meter](int percent) { meter.update(percent); });
-        outcome = reading ? session.bulk.BulkRead(root) : session.bulk.BulkWrite(root);
+        const QMetaObject::Connection done =
+            QObject::connect(&session.bulk, &BulkTransfer::finished, &session.link,
+                             [&outcome](const BulkTransfer::Outcome& finished) { outcome = finished; });
+        AppLoop::runUntil(&session.bulk, &BulkTransfer::finished, [&] {
+            return session.bulk.start(reading ? BulkTransfer::Operation::Read : BulkTransfer::Operation::Write, root);
+        });
+        QObject::disconnect(done);
         QObject::disconnect(&session.bulk, &BulkTransfer::progressChanged, &session.link, nullptr);
     }
     if (result)
@@ -208,7 +215,11 @@ CheckedWriteRun runCheckedWrite(DeviceSession& session, const QCommandLineParser
         QObject::connect(&session.bulk, &BulkTransfer::progressChanged, &session.link,
                          [&meter](int percent) { meter.update(percent); });
         CheckedWrite write(session.engine);
-        run.result = write.run(root, options);
+        AppLoop::runUntil(&write, &CheckedWrite::finished, [&] {
+            write.start(root, options);
+            return true;
+        });
+        run.result = write.result();
         QObject::disconnect(&session.bulk, &BulkTransfer::progressChanged, &session.link, nullptr);
     }
     const CheckedWrite::Result& result = run.result;

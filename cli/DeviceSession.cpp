@@ -1,5 +1,6 @@
 #include "cli/DeviceSession.h"
 
+#include "cli/AppLoop.h"
 #include "cli/Console.h"
 #include "cli/DocumentFiles.h"
 #include "cli/ExitCode.h"
@@ -7,7 +8,6 @@
 #include "document/DeviceCatalogue.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QTimer>
 
@@ -41,7 +41,7 @@ DeviceSession::DeviceSession(Console& console_, bool verbose)
         m_stopRequested = true;
         if (bulk.isRunning()) {
             console.err(tr("Stopping...\n"));
-            bulk.AStopOperationExecute();
+            bulk.cancel();
         }
     });
 }
@@ -119,17 +119,16 @@ bool DeviceSession::waitUntil(const std::function<bool()>& done, int timeoutMs)
 {
     if (done())
         return true;
-    QEventLoop loop;
+    QObject context;
     const auto check = [&] {
         if (done())
-            loop.quit();
+            AppLoop::quit();
     };
     // Queued: the receiver handles the data first.
-    QObject::connect(&link, &SerialLink::dataReceived, &loop, check, Qt::QueuedConnection);
-    QObject::connect(&link, &SerialLink::portClosed, &loop, &QEventLoop::quit);
-    QObject::connect(&m_signals, &SignalWatcher::stopRequested, &loop, &QEventLoop::quit);
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    loop.exec();
+    QObject::connect(&link, &SerialLink::dataReceived, &context, check, Qt::QueuedConnection);
+    QObject::connect(&link, &SerialLink::portClosed, &context, &AppLoop::quit);
+    QObject::connect(&m_signals, &SignalWatcher::stopRequested, &context, &AppLoop::quit);
+    AppLoop::run(timeoutMs);
     return done();
 }
 

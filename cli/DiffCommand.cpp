@@ -1,3 +1,4 @@
+#include "cli/AppLoop.h"
 #include "cli/BulkCommands.h"
 #include "cli/Commands.h"
 #include "cli/Console.h"
@@ -100,7 +101,12 @@ private:
                                 static_cast<int>(DocumentFiles::parameters(document.RootElement()).size()));
             QObject::connect(&session.bulk, &BulkTransfer::progressChanged, &session.link,
                              [&meter](int percent) { meter.update(percent); });
-            read = CopyReader::read(session.bulk, session.context, document.RootElement());
+            CopyReader reader(session.bulk, session.context);
+            AppLoop::runUntil(&reader, &CopyReader::finished, [&] {
+                reader.start(document.RootElement());
+                return true;
+            });
+            read = reader.takeResult();
         }
         const bool lost = session.portLost();
         session.close();

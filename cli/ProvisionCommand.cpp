@@ -1,3 +1,4 @@
+#include "cli/AppLoop.h"
 #include "cli/BulkCommands.h"
 #include "cli/Commands.h"
 #include "cli/Console.h"
@@ -12,7 +13,6 @@
 #include "settings/AppPaths.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QHash>
 #include <QProcess>
@@ -163,7 +163,7 @@ public:
                                tr("backup / failed ids")}));
 
         SignalWatcher watcher;
-        QEventLoop loop;
+        QObject round; // holds the connections of the round
         int running = 0;
         std::vector<std::unique_ptr<QProcess>> workers;
         for (const QString& port : ports) {
@@ -198,7 +198,7 @@ public:
                 }
             });
             QObject::connect(worker, &QProcess::finished, worker,
-                             [=, &console, &running, &loop](int exitCode, QProcess::ExitStatus status) {
+                             [=, &console, &running](int exitCode, QProcess::ExitStatus status) {
                                  // A worker that dies (killed, crashed) after its rows leaves its port
                                  // unwatched by a station and the round without its end: said as a row.
                                  if (*rowsSeen == 0 || status == QProcess::CrashExit) {
@@ -213,7 +213,7 @@ public:
                                      addRow(row, console);
                                  }
                                  if (--running == 0)
-                                     loop.quit();
+                                     AppLoop::quit();
                              });
             QObject::connect(worker, &QProcess::errorOccurred, worker, [=, &console](QProcess::ProcessError error) {
                 if (error == QProcess::FailedToStart)
@@ -232,16 +232,13 @@ public:
             workers.push_back(std::move(process));
         }
         // Ctrl+C reaches the children from the terminal too; SIGTERM is passed on here.
-        QObject::connect(&watcher, &SignalWatcher::stopRequested, &loop, [&] {
+        QObject::connect(&watcher, &SignalWatcher::stopRequested, &round, [&] {
             for (const auto& worker : workers)
                 if (worker->state() != QProcess::NotRunning)
                     worker->terminate();
         });
-        QTimer::singleShot(0, &loop, [&] {
-            if (running == 0)
-                loop.quit();
-        });
-        loop.exec();
+        if (running > 0)
+            AppLoop::run();
         for (const auto& worker : workers)
             worker->waitForFinished(5000);
 

@@ -1,3 +1,4 @@
+#include "cli/AppLoop.h"
 #include "cli/BulkCommands.h"
 #include "cli/Commands.h"
 #include "cli/Console.h"
@@ -12,7 +13,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <cerrno>
@@ -107,18 +107,13 @@ public:
 
         const bool station = parser.isSet(QStringLiteral("station"));
         bool stopping = false;
-        QEventLoop* pause = nullptr;
-        QObject::connect(&session.signalWatcher(), &SignalWatcher::stopRequested, &session.link, [&] {
-            stopping = true;
-            if (pause)
-                pause->quit();
-        });
+        QObject::connect(&session.signalWatcher(), &SignalWatcher::stopRequested, &session.link,
+                         [&] { stopping = true; });
+        // A pause between rounds, which Ctrl+C ends.
         const auto wait = [&](int ms) {
-            QEventLoop loop;
-            pause = &loop;
-            QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-            loop.exec();
-            pause = nullptr;
+            if (!stopping)
+                AppLoop::runUntil(
+                    &session.signalWatcher(), &SignalWatcher::stopRequested, [] { return true; }, ms);
         };
 
         DeviceIdentifier identifier(session.engine);
@@ -149,7 +144,15 @@ public:
                     continue;
                 }
             }
-            const DeviceIdentifier::Identity identity = identifier.identify(identifyWait);
+            DeviceIdentifier::Identity identity;
+            const QMetaObject::Connection told =
+                QObject::connect(&identifier, &DeviceIdentifier::finished, &identifier,
+                                 [&identity](const DeviceIdentifier::Identity& i) { identity = i; });
+            AppLoop::runUntil(&identifier, &DeviceIdentifier::finished, [&] {
+                identifier.start(identifyWait);
+                return true;
+            });
+            QObject::disconnect(told);
             if (stopping)
                 break;
             const bool silent = identity.imei.isEmpty() && identity.deviceType == 0;
@@ -255,8 +258,11 @@ private:
         const QMetaObject::Connection watch =
             QObject::connect(&session.link, &SerialLink::portLost, &session.link, [&lost] { lost = true; });
         CheckedWrite write(session.engine);
-        const CheckedWrite::Result result =
-            write.run(session.context.document().RootElement(), {m_backupDir, identity.imei, true});
+        AppLoop::runUntil(&write, &CheckedWrite::finished, [&] {
+            write.start(session.context.document().RootElement(), {m_backupDir, identity.imei, true});
+            return true;
+        });
+        const CheckedWrite::Result& result = write.result();
         QObject::disconnect(watch);
         row.backup = result.backup.value();
         if (!m_backupDir.isEmpty() && !result.backup) {

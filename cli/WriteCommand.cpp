@@ -1,3 +1,4 @@
+#include "cli/AppLoop.h"
 #include "cli/BulkCommands.h"
 #include "cli/Commands.h"
 #include "cli/Console.h"
@@ -72,7 +73,7 @@ public:
             session.close();
             return code;
         }
-        // The identification waits in an event loop, where Ctrl+C finds no operation to stop.
+        // Ctrl+C during the identification finds no write to stop: it is looked at here.
         if (session.stopRequested()) {
             session.close();
             console.out(tr("Stopped before the write began: nothing was written.\n"));
@@ -125,7 +126,13 @@ private:
             if (root && DeviceCatalogue::model(position)->rootName == root->name())
                 fileModel = position;
 
-        identity = DeviceIdentifier(session.engine).identify(kIdentifyWaitMs);
+        DeviceIdentifier identifier(session.engine);
+        QObject::connect(&identifier, &DeviceIdentifier::finished, &identifier,
+                         [&identity](const DeviceIdentifier::Identity& told) { identity = told; });
+        AppLoop::runUntil(&identifier, &DeviceIdentifier::finished, [&] {
+            identifier.start(kIdentifyWaitMs);
+            return true;
+        });
         if (identity.portLost || session.portLost())
             return ExitUnusable;
         const bool heard = !identity.firmware.isEmpty() || !identity.imei.isEmpty();

@@ -9,7 +9,6 @@
 
 #include <QDateTime>
 #include <QDeadlineTimer>
-#include <QEventLoop>
 #include <QHash>
 #include <QTime>
 #include <QTimer>
@@ -56,18 +55,11 @@ BulkTransfer::BulkTransfer(DeviceContext& context, SerialLink& link, LogSink& lo
     m_waitTimer.setSingleShot(true);
     m_waitTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_waitTimer, &QTimer::timeout, this, &BulkTransfer::armWait);
-    // A closed port ends the wait.
-    connect(&m_link, &SerialLink::portClosed, this, [this] {
-        if (m_wait)
-            m_wait->quit();
-    });
+    // A closed port ends the wait: Close and a lost port ask for a stop first.
+    connect(&m_link, &SerialLink::portClosed, this, &BulkTransfer::wakeLater);
 }
 
-BulkTransfer::~BulkTransfer()
-{
-    if (m_wait)
-        m_wait->quit();
-}
+BulkTransfer::~BulkTransfer() = default;
 
 int BulkTransfer::progressPercent(int position, int count)
 {
@@ -78,32 +70,21 @@ int BulkTransfer::progressPercent(int position, int count)
     return static_cast<int>(std::nearbyint(exact)); // the default rounding mode sends halves to even
 }
 
-BulkTransfer::Outcome BulkTransfer::AGetConfigExecute()
+bool BulkTransfer::startRead()
 {
-    return BulkRead(m_context.document().RootElement());
+    return start(Operation::Read, m_context.document().RootElement());
 }
 
-BulkTransfer::Outcome BulkTransfer::APutConfigExecute()
+bool BulkTransfer::startWrite()
 {
-    return BulkWrite(m_context.document().RootElement());
+    return start(Operation::Write, m_context.document().RootElement());
 }
 
-BulkTransfer::Outcome BulkTransfer::BulkRead(ConfigElement* root)
-{
-    return run(Operation::Read, root);
-}
-
-BulkTransfer::Outcome BulkTransfer::BulkWrite(ConfigElement* root)
-{
-    return run(Operation::Write, root);
-}
-
-void BulkTransfer::AStopOperationExecute()
+void BulkTransfer::cancel()
 {
     m_context.BatchPending.clear();
     m_context.StopRequested = true;
-    if (m_wait)
-        m_wait->quit();
+    wakeLater();
 }
 
 void BulkTransfer::confirmationReceived(const QString& id, const QString& value)
@@ -191,15 +172,13 @@ QString BulkTransfer::lineCommand(Operation operation, const Entry& entry, bool 
     return DeviceCommands::WriteBatchPiece(entry.id, entry.value);
 }
 
-BulkTransfer::Outcome BulkTransfer::run(Operation operation, ConfigElement* root)
+bool BulkTransfer::start(Operation operation, ConfigElement* root)
 {
-    Outcome outcome;
-    if (isRunning())
-        return outcome;
+    if (isRunning() || operation == Operation::None)
+        return false;
     QList<Entry> entries;
     if (!checkStart(root, operation, entries))
-        return outcome;
-    outcome.started = true;
+        return false;
     m_sentLines.clear();
 
     const bool reading = operation == Operation::Read;
@@ -216,120 +195,236 @@ BulkTransfer::Outcome BulkTransfer::run(Operation operation, ConfigElement* root
     }
     m_mismatches.clear();
     m_refusalSeen = false;
+    m_entries = std::move(entries);
+    m_position = 0;
+    m_refused.clear();
+    m_lines.clear();
+    m_linesRetired = 0;
+    m_idsSent = 0;
+    m_anyAnswer = false;
+    m_silent = false;
 
     enterRunning(operation);
-    const QDateTime start = QDateTime::currentDateTime();
+    m_started = QDateTime::currentDateTime();
     m_log.LogWrite(LogChannel::Replies,
                    reading ? tr("Запрос параметров в трассере") : tr("Запись параметров в трассер"), true,
                    LogColours::clBlue);
     m_link.ASendPassExecute();
     if (reading)
         m_context.BulkReadActive = true;
+    m_pass = Pass::Lines;
+    advance();
+    return true;
+}
 
-    const int count = static_cast<int>(entries.size());
-    QStringList refused;
-    auto refuse = [&](const Entry& e) {
-        refused.append(e.id);
+void BulkTransfer::showProgress(int reached)
+{
+    const int count = static_cast<int>(m_entries.size());
+    const int percent = progressPercent(reached, count);
+    Q_EMIT statusTextChanged(m_operation == Operation::Read ? tr("Чтение конфигурации - %1 %").arg(percent)
+                                                            : tr("Запись конфигурации - %1 %").arg(percent));
+    Q_EMIT progressChanged(percent);
+    Q_EMIT progress(reached, count);
+}
+
+// Runs the pass until it must wait for the device or is over. Each wake-up (a reply, a deadline,
+// Stop, a closed port) comes back here through wake(); a call made while it runs (a signal it
+// emits may stop the operation) is taken up by the running one.
+void BulkTransfer::advance()
+{
+    if (m_advancing)
+        return;
+    m_advancing = true;
+    while (m_pass != Pass::None && !m_waiting) {
+        const bool lines = m_pass == Pass::Lines;
+        const bool over = lines ? fillLines() : fillAgainLines();
+        if (over) {
+            m_advancing = false;
+            linesOver();
+            return;
+        }
+        if (m_lines.isEmpty()) {
+            if (lines)
+                showProgress(m_position);
+            continue;
+        }
+        if (!anyLineDone()) {
+            // A deadline already reached wakes it at once, and the loop goes on.
+            beginWait();
+            continue;
+        }
+        retireLines();
+    }
+    m_advancing = false;
+}
+
+// Sends request lines while fewer than the allowed number await answers. True when the pass is
+// over: stopped, a silent device, or every entry sent and every line retired.
+bool BulkTransfer::fillLines()
+{
+    const int count = static_cast<int>(m_entries.size());
+    if (m_silent || m_context.StopRequested || (m_position >= count && m_lines.isEmpty()))
+        return true;
+    const bool reading = m_operation == Operation::Read;
+    auto refuse = [this](const Entry& e) {
+        m_refused.append(e.id);
         m_context.UnansweredIds.append(e.id);
     };
     auto unsafe = [reading](const Entry& e) { return breaksCommand(e.id) || (!reading && breaksCommand(e.value)); };
-    auto showProgress = [&](int reached) {
-        const int percent = progressPercent(reached, count);
-        Q_EMIT statusTextChanged(reading ? tr("Чтение конфигурации - %1 %").arg(percent)
-                                         : tr("Запись конфигурации - %1 %").arg(percent));
-        Q_EMIT progressChanged(percent);
-    };
-
-    // Lines sent and not yet retired, in the order sent. With one request in flight there is at
-    // most one, and the loop is the plain send-and-wait of one line after another.
-    QList<InFlightLine> lines;
-    int position = 0;
-    int linesRetired = 0;
-    qsizetype idsSent = 0;
-    bool anyAnswer = false;
-    bool silent = false;
-    while (!silent && !m_context.StopRequested && (position < count || !lines.isEmpty())) {
-        while (!m_context.StopRequested && position < count && awaiting(lines) < requestsInFlight()) {
-            if (lines.isEmpty())
-                m_context.BatchPending.clear();
-            while (position < count && unsafe(entries.at(position)))
-                refuse(entries.at(position++));
-            if (position == count) {
-                // Only refused entries were left: the last line's progress covers them.
-                if (!lines.isEmpty())
-                    lines.last().reached = position;
+    while (!m_context.StopRequested && m_position < count && awaiting() < requestsInFlight()) {
+        if (m_lines.isEmpty())
+            m_context.BatchPending.clear();
+        while (m_position < count && unsafe(m_entries.at(m_position)))
+            refuse(m_entries.at(m_position++));
+        if (m_position == count) {
+            // Only refused entries were left: the last line's progress covers them.
+            if (!m_lines.isEmpty())
+                m_lines.last().reached = m_position;
+            break;
+        }
+        InFlightLine sent;
+        auto take = [&](const Entry& e) {
+            sent.ids.append(e.id);
+            m_context.BatchPending.append(e.id);
+            m_context.UnansweredIds.append(e.id);
+        };
+        const Entry& first = m_entries.at(m_position++);
+        take(first);
+        QString line = lineCommand(m_operation, first, true);
+        qsizetype lineBytes = utf8Length(line);
+        int further = 0;
+        while (!m_context.StopRequested && m_position < count && further < m_settings.ParamsCount) {
+            const Entry& next = m_entries.at(m_position);
+            if (unsafe(next)) {
+                refuse(next);
+                ++m_position;
+                continue;
+            }
+            const QString piece = lineCommand(m_operation, next, false);
+            const qsizetype pieceBytes = utf8Length(piece);
+            if (lineBytes + pieceBytes >= m_settings.ParamsLen)
                 break;
-            }
-            InFlightLine sent;
-            auto take = [&](const Entry& e) {
-                sent.ids.append(e.id);
-                m_context.BatchPending.append(e.id);
-                m_context.UnansweredIds.append(e.id);
-            };
-            const Entry& first = entries.at(position++);
-            take(first);
-            QString line = lineCommand(operation, first, true);
-            qsizetype lineBytes = utf8Length(line);
-            int further = 0;
-            while (!m_context.StopRequested && position < count && further < m_settings.ParamsCount) {
-                const Entry& next = entries.at(position);
-                if (unsafe(next)) {
-                    refuse(next);
-                    ++position;
-                    continue;
-                }
-                const QString piece = lineCommand(operation, next, false);
-                const qsizetype pieceBytes = utf8Length(piece);
-                if (lineBytes + pieceBytes >= m_settings.ParamsLen)
-                    break;
-                line += piece;
-                lineBytes += pieceBytes;
-                take(next);
-                ++further;
-                ++position;
-            }
-            sent.reached = position;
-            idsSent += sent.ids.size();
-            sendLine(lines, std::move(sent), line, lineAllowance(further));
+            line += piece;
+            lineBytes += pieceBytes;
+            take(next);
+            ++further;
+            ++m_position;
         }
-        if (lines.isEmpty()) {
-            showProgress(position);
-            continue;
-        }
-        waitForAnswers(lines);
-        settleLines(lines);
-        // Progress follows the lines in the order sent, so it never runs ahead of a line that
-        // still waits.
-        while (!lines.isEmpty() && lines.first().retired) {
-            const InFlightLine& done = lines.first();
-            ++linesRetired;
-            // Any id ticked off, in this line or late from an earlier one, is an answer; so is a
-            // refused value, which leaves its id unconfirmed.
-            if (!m_context.StopRequested &&
-                (done.pending.size() < done.ids.size() || m_context.UnansweredIds.size() < idsSent + refused.size() ||
-                 m_refusalSeen))
-                anyAnswer = true;
-            if (!anyAnswer && !m_context.StopRequested && linesRetired >= kSilentLineLimit) {
-                silent = true;
-                break;
-            }
-            showProgress(done.reached);
-            lines.removeFirst();
-        }
-        if (!silent && awaiting(lines) > 0)
-            keepPending(lines);
+        sent.reached = m_position;
+        m_idsSent += sent.ids.size();
+        sendLine(std::move(sent), line, lineAllowance(further));
     }
+    return false;
+}
+
+// A round of ids asked again: one id a line.
+bool BulkTransfer::fillAgainLines()
+{
+    if (m_context.StopRequested || (m_againNext >= m_againIds.size() && m_lines.isEmpty()))
+        return true;
+    const bool reading = m_operation == Operation::Read;
+    while (!m_context.StopRequested && m_againNext < m_againIds.size() && awaiting() < requestsInFlight()) {
+        const QString& id = m_againIds.at(m_againNext++);
+        if (!reading && !m_sentValues.contains(id))
+            continue;
+        const Entry entry{id, m_sentValues.value(id)};
+        if (breaksCommand(entry.id) || (!reading && breaksCommand(entry.value)))
+            continue;
+        InFlightLine line;
+        line.ids = QStringList{id};
+        m_context.BatchPending.append(id);
+        sendLine(std::move(line), lineCommand(m_operation, entry, true), lineAllowance(0));
+    }
+    return false;
+}
+
+// After a wait: the lines that are done are retired, in the order sent for the operation's own
+// lines, so progress never runs ahead of a line that still waits.
+void BulkTransfer::retireLines()
+{
+    settleLines();
+    if (m_pass == Pass::Again) {
+        m_lines.erase(std::remove_if(m_lines.begin(), m_lines.end(), [](const auto& l) { return l.retired; }),
+                      m_lines.end());
+        keepPending();
+        return;
+    }
+    while (!m_lines.isEmpty() && m_lines.first().retired) {
+        const InFlightLine& done = m_lines.first();
+        ++m_linesRetired;
+        // Any id ticked off, in this line or late from an earlier one, is an answer; so is a
+        // refused value, which leaves its id unconfirmed.
+        if (!m_context.StopRequested &&
+            (done.pending.size() < done.ids.size() || m_context.UnansweredIds.size() < m_idsSent + m_refused.size() ||
+             m_refusalSeen))
+            m_anyAnswer = true;
+        if (!m_anyAnswer && !m_context.StopRequested && m_linesRetired >= kSilentLineLimit) {
+            m_silent = true;
+            return;
+        }
+        showProgress(done.reached);
+        m_lines.removeFirst();
+    }
+    if (awaiting() > 0)
+        keepPending();
+}
+
+// The pass's lines are over: the next round of ids asked again, or the end of the operation.
+void BulkTransfer::linesOver()
+{
     m_link.holdReads(0);
-    if (m_finishingStep && !m_context.StopRequested && !silent)
-        m_finishingStep(operation);
+    m_waiting = false;
+    m_waitTimer.stop();
+    if (m_pass == Pass::Again) {
+        m_context.BatchPending.clear();
+        if (m_rounds)
+            m_rounds->roundEnded();
+    } else if (m_rounds && !m_context.StopRequested && !m_silent) {
+        m_rounds->begin(static_cast<int>(m_operation));
+    } else {
+        finish();
+        return;
+    }
+    nextRound();
+}
+
+void BulkTransfer::nextRound()
+{
+    const QStringList ids = m_context.StopRequested ? QStringList() : m_rounds->nextRound();
+    if (ids.isEmpty()) {
+        finish();
+        return;
+    }
+    m_pass = Pass::Again;
+    m_againIds = ids;
+    m_againNext = 0;
+    m_lines.clear();
+    m_context.BatchPending.clear();
+    // Ids go unanswered above all when the device restarted or locked itself meanwhile; either
+    // way it wants the password again before it answers.
+    m_link.ASendPassExecute();
+    advance();
+}
+
+void BulkTransfer::finish()
+{
+    const Operation operation = m_operation;
+    const bool reading = operation == Operation::Read;
+    m_pass = Pass::None;
+    m_lines.clear();
+    m_againIds.clear();
+
+    Outcome outcome;
+    outcome.started = true;
     outcome.stopped = m_context.StopRequested;
-    outcome.deviceSilent = silent;
-    outcome.total = count;
-    outcome.asked = position;
-    outcome.neverAsked = count - position;
+    outcome.deviceSilent = m_silent;
+    outcome.total = static_cast<int>(m_entries.size());
+    outcome.asked = m_position;
+    outcome.neverAsked = outcome.total - m_position;
+    m_entries.clear();
 
     leaveRunning(operation);
-    const QString elapsed = elapsedText(start.msecsTo(QDateTime::currentDateTime()));
+    const QString elapsed = elapsedText(m_started.msecsTo(QDateTime::currentDateTime()));
     if (reading) {
         m_log.LogWrite(LogChannel::Replies, tr("Чтение конфигурации окончено. Затраченное время - %1").arg(elapsed),
                        true, LogColours::clBlue);
@@ -339,7 +434,7 @@ BulkTransfer::Outcome BulkTransfer::run(Operation operation, ConfigElement* root
         m_log.LogWrite(LogChannel::Replies, tr("Запись конфигурации окончена. Затраченное время - %1").arg(elapsed),
                        true, LogColours::clBlue);
     }
-    if (silent) {
+    if (m_silent) {
         m_log.LogWrite(LogChannel::Replies,
                        tr("Устройство не отвечает на пароль и запросы: проверьте пароль, скорость порта, кабель и "
                           "выбранный порт"),
@@ -353,49 +448,14 @@ BulkTransfer::Outcome BulkTransfer::run(Operation operation, ConfigElement* root
     m_mismatches.clear();
     // Nothing is substituted or reported one by one for a silent device: the values were never
     // read, not read as empty.
-    if (!silent) {
+    if (!m_silent) {
         QHash<QString, QString> substitutes;
         if (reading)
             substitutes = substituteUnanswered(outcome.failedIds);
-        report(operation, outcome.failedIds, refused, outcome.mismatches, substitutes);
+        report(operation, outcome.failedIds, m_refused, outcome.mismatches, substitutes);
     }
-    return outcome;
-}
-
-void BulkTransfer::askAgain(const QStringList& ids)
-{
-    if (!isRunning())
-        return;
-    const bool reading = m_operation == Operation::Read;
-    QList<InFlightLine> lines;
-    qsizetype next = 0;
-    m_context.BatchPending.clear();
-    // Ids go unanswered above all when the device restarted or locked itself meanwhile; either
-    // way it wants the password again before it answers.
-    if (!ids.isEmpty())
-        m_link.ASendPassExecute();
-    while (!m_context.StopRequested && (next < ids.size() || !lines.isEmpty())) {
-        while (!m_context.StopRequested && next < ids.size() && awaiting(lines) < requestsInFlight()) {
-            const QString& id = ids.at(next++);
-            if (!reading && !m_sentValues.contains(id))
-                continue;
-            const Entry entry{id, m_sentValues.value(id)};
-            if (breaksCommand(entry.id) || (!reading && breaksCommand(entry.value)))
-                continue;
-            InFlightLine line;
-            line.ids = QStringList{id};
-            m_context.BatchPending.append(id);
-            sendLine(lines, std::move(line), lineCommand(m_operation, entry, true), lineAllowance(0));
-        }
-        if (lines.isEmpty())
-            continue;
-        waitForAnswers(lines);
-        settleLines(lines);
-        lines.erase(std::remove_if(lines.begin(), lines.end(), [](const auto& l) { return l.retired; }), lines.end());
-        keepPending(lines);
-    }
-    m_link.holdReads(0);
-    m_context.BatchPending.clear();
+    m_refused.clear();
+    Q_EMIT finished(outcome);
 }
 
 qint64 BulkTransfer::lineAllowance(int furtherIds) const
@@ -405,21 +465,21 @@ qint64 BulkTransfer::lineAllowance(int furtherIds) const
     return qint64(furtherIds) * perId + (m_operation == Operation::Read ? 500 : 1000);
 }
 
-void BulkTransfer::sendLine(QList<InFlightLine>& lines, InFlightLine line, const QString& text, qint64 allowanceMs)
+void BulkTransfer::sendLine(InFlightLine line, const QString& text, qint64 allowanceMs)
 {
     line.pending = line.ids;
     m_lastLineBytes = text.size() + 2; // one byte a character and the line end
     m_link.SendCommand(text);
     line.deadline = QDeadlineTimer(allowanceMs, Qt::PreciseTimer);
-    lines.append(std::move(line));
+    m_lines.append(std::move(line));
     m_sentLines.append(SentLine{text, allowanceMs});
     Q_EMIT lineSent(text, allowanceMs);
 }
 
-void BulkTransfer::keepPending(const QList<InFlightLine>& lines)
+void BulkTransfer::keepPending()
 {
     m_context.BatchPending.clear();
-    for (const InFlightLine& l : lines) {
+    for (const InFlightLine& l : std::as_const(m_lines)) {
         if (!l.retired)
             m_context.BatchPending.append(l.pending);
     }
@@ -430,18 +490,18 @@ int BulkTransfer::requestsInFlight() const
     return std::max(1, m_settings.RequestsInFlight);
 }
 
-int BulkTransfer::awaiting(const QList<InFlightLine>& lines)
+int BulkTransfer::awaiting() const
 {
-    return static_cast<int>(std::count_if(lines.cbegin(), lines.cend(), [](const auto& l) { return !l.retired; }));
+    return static_cast<int>(std::count_if(m_lines.cbegin(), m_lines.cend(), [](const auto& l) { return !l.retired; }));
 }
 
 // The receiver takes an answered id's first occurrence out of BatchPending, which holds the ids
 // of the lines awaiting answers in the order sent. So the occurrences left of an id are its
 // last ones, and each line's unanswered ids follow from counting them back from the newest line.
-// It runs at every wake-up of a wait, over the few ids in flight: a list of the distinct ids
-// with their counts does it without hashing any and without allocating; only settings that put
-// many ids in flight need an index to the list.
-void BulkTransfer::matchAnswers(QList<InFlightLine>& lines) const
+// It runs at every wake-up, over the few ids in flight: a list of the distinct ids with their
+// counts does it without hashing any and without allocating; only settings that put many ids
+// in flight need an index to the list.
+void BulkTransfer::matchAnswers()
 {
     struct Left
     {
@@ -470,7 +530,7 @@ void BulkTransfer::matchAnswers(QList<InFlightLine>& lines) const
             index.insert(QStringView(id), left.size());
         left.append(Left{&id, 1});
     }
-    for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+    for (auto line = m_lines.rbegin(); line != m_lines.rend(); ++line) {
         if (line->retired)
             continue;
         const QStringList& ids = line->ids;
@@ -496,47 +556,59 @@ bool BulkTransfer::lineDone(const InFlightLine& line) const
     return m_context.StopRequested || line.pending.isEmpty() || line.deadline.remainingTimeNSecs() < 1000000;
 }
 
-void BulkTransfer::settleLines(QList<InFlightLine>& lines)
+bool BulkTransfer::anyLineDone()
+{
+    matchAnswers();
+    return std::any_of(m_lines.cbegin(), m_lines.cend(), [this](const auto& l) { return !l.retired && lineDone(l); });
+}
+
+void BulkTransfer::settleLines()
 {
     // Replies held back by read moderation are taken before a line is judged by its deadline.
-    if (std::any_of(lines.cbegin(), lines.cend(),
+    if (std::any_of(m_lines.cbegin(), m_lines.cend(),
                     [](const auto& l) { return !l.retired && l.deadline.remainingTimeNSecs() < 1000000; }))
         m_link.takeWaiting();
-    matchAnswers(lines);
-    for (InFlightLine& line : lines) {
+    matchAnswers();
+    for (InFlightLine& line : m_lines) {
         if (!line.retired && lineDone(line))
             line.retired = true;
     }
 }
 
-void BulkTransfer::waitForAnswers(QList<InFlightLine>& lines)
+void BulkTransfer::beginWait()
 {
-    auto anyDone = [this, &lines] {
-        matchAnswers(lines);
-        return std::any_of(lines.cbegin(), lines.cend(), [this](const auto& l) { return !l.retired && lineDone(l); });
-    };
-    if (anyDone())
-        return;
     if (requestsInFlight() > 1)
-        m_link.holdReads(readHoldMs(lines));
+        m_link.holdReads(readHoldMs());
     QDeadlineTimer deadline = QDeadlineTimer::Forever;
-    for (const InFlightLine& line : std::as_const(lines)) {
+    for (const InFlightLine& line : std::as_const(m_lines)) {
         if (!line.retired && line.deadline < deadline)
             deadline = line.deadline;
     }
-    QEventLoop loop;
-    m_wait = &loop;
     m_waitDeadline = deadline;
-    // Checked when the receiver has handled replies (repliesHandled), right in that wake-up:
-    // a queued check would cost a second pass of the event loop for every reply line.
-    m_waitOver = anyDone;
-    m_waitLines = &lines;
+    m_waiting = true;
     armWait();
-    loop.exec();
+}
+
+// A line is done (or Stop, a closed port): the pass goes on from its answers.
+void BulkTransfer::wake()
+{
+    m_wakeQueued = false;
+    if (!m_waiting)
+        return;
+    m_waiting = false;
     m_waitTimer.stop();
-    m_waitLines = nullptr;
-    m_waitOver = nullptr;
-    m_wait = nullptr;
+    retireLines();
+    advance();
+}
+
+// Stop and a closed port come from the operator's handlers and the link's own signals; the
+// operation takes them up once those have returned.
+void BulkTransfer::wakeLater()
+{
+    if (!m_waiting || m_wakeQueued)
+        return;
+    m_wakeQueued = true;
+    QMetaObject::invokeMethod(this, &BulkTransfer::wake, Qt::QueuedConnection);
 }
 
 // The wait's timer, kept from one wait to the next and connected once: a timer made and
@@ -544,24 +616,27 @@ void BulkTransfer::waitForAnswers(QList<InFlightLine>& lines)
 // an int of milliseconds; a longer allowance is served in several turns.
 void BulkTransfer::armWait()
 {
-    if (!m_wait)
+    if (!m_waiting)
         return;
     const qint64 leftNs = m_waitDeadline.remainingTimeNSecs();
     if (leftNs < 1000000) {
-        m_wait->quit();
+        wake();
         return;
     }
     m_waitTimer.start(static_cast<int>(std::min<qint64>((leftNs + 999999) / 1000000, INT_MAX)));
 }
 
+// The receiver has handled reply lines. The check runs right in that wake-up: a queued check
+// would cost a second pass of the event loop for every reply line. Only a line that is done
+// moves the operation on, once the receiver has returned (a deadline's check reads the port).
 void BulkTransfer::repliesHandled()
 {
-    if (!m_wait || !m_waitOver)
+    if (!m_waiting)
         return;
-    if (m_waitOver())
-        m_wait->quit();
-    else if (m_waitLines && requestsInFlight() > 1)
-        m_link.holdReads(readHoldMs(*m_waitLines)); // reading the port ended the last hold
+    if (anyLineDone())
+        wakeLater();
+    else if (requestsInFlight() > 1)
+        m_link.holdReads(readHoldMs()); // reading the port ended the last hold
 }
 
 // How long received bytes may gather before the engine takes them, with lines in flight. The
@@ -569,14 +644,14 @@ void BulkTransfer::repliesHandled()
 // after the hold starts; the device then still has the ids of the later lines to answer, which
 // keep it busy at least as long as their shortest answers take on the wire. The next request
 // line must reach it within that time, with a margin for a late wake-up.
-int BulkTransfer::readHoldMs(const QList<InFlightLine>& lines) const
+int BulkTransfer::readHoldMs() const
 {
     const qint32 baud = m_link.baudRate();
     if (baud <= 0)
         return 0;
     qsizetype laterIds = 0;
     bool oldest = true;
-    for (const InFlightLine& line : lines) {
+    for (const InFlightLine& line : m_lines) {
         if (line.retired)
             continue;
         if (!oldest)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QHash>
 #include <QList>
@@ -7,9 +8,6 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
-#include <functional>
-
-class QEventLoop;
 
 namespace zr {
 
@@ -31,9 +29,27 @@ struct BulkSettings
     int RequestsInFlight = 1;
 };
 
-// The bulk read and write of parameters: request lines packed by the settings, a wait for
-// the receiver to tick each line's ids off, progress, Stop, and the end report. Values are
-// stored by the receiver; this class only sends, waits, counts and reports.
+// Rounds that ask the ids an operation left unanswered once more, between its last line and its
+// report (UnansweredRetry). The operation runs each round's lines itself.
+class AnswerRounds
+{
+public:
+    virtual ~AnswerRounds() = default;
+    // The operation's lines are over and it was neither stopped nor met a silent device.
+    virtual void begin(int operation) = 0;
+    // The ids of the next round; none when the rounds are over.
+    virtual QStringList nextRound() = 0;
+    // The lines of the round nextRound() gave are over.
+    virtual void roundEnded() = 0;
+};
+
+// The bulk read and write of parameters: request lines packed by the settings, each line's
+// answers ticked off by the receiver, progress, Stop, and the end report. Values are stored by
+// the receiver; this class only sends, counts and reports.
+//
+// An operation never waits inside the event loop: start() sends the first lines and returns;
+// the receiver's replies, the lines' deadlines, Stop and a closed port each move it on, and
+// finished() tells its outcome. One engine runs one operation at a time.
 class BulkTransfer final : public QObject
 {
     Q_OBJECT
@@ -89,29 +105,28 @@ public:
                  QObject* parent = nullptr);
     ~BulkTransfer() override;
 
-    // Runs after the last line of an operation that was neither stopped nor met a silent device,
-    // while it still counts as running and before its unanswered ids are substituted and reported
-    // (a step that asks for them again).
-    using FinishingStep = std::function<void(Operation operation)>;
-    void setFinishingStep(FinishingStep step) { m_finishingStep = std::move(step); }
-
-    // Within the running operation, sends the password command, then asks each id again on a
-    // line of its own, a write with the value it sent, as many lines at a time as requests may be
-    // in flight. An answered id leaves
-    // UnansweredIds as in the operation itself; an id the operation refused to send is skipped.
-    void askAgain(const QStringList& ids);
+    // Asked between the last line of an operation that was neither stopped nor met a silent
+    // device and its report, while it still counts as running. Each round's ids are asked again
+    // after the password command, each on a line of its own, a write with the value it sent, as
+    // many lines at a time as requests may be in flight. An answered id leaves UnansweredIds as
+    // in the operation itself; an id the operation refused to send is skipped. Not owned.
+    void setAnswerRounds(AnswerRounds* rounds) { m_rounds = rounds; }
 
     void setSettings(const BulkSettings& settings) { m_settings = settings; }
     const BulkSettings& settings() const { return m_settings; }
 
     // root is the start element: the document's root for a whole read, a tree node's element
     // for a per-node read. It is used only to collect the ids; every later lookup goes through
-    // the document's current root, which may be replaced while the operation waits.
-    Outcome BulkRead(ConfigElement* root);
-    Outcome BulkWrite(ConfigElement* root);
-    Outcome AGetConfigExecute();
-    Outcome APutConfigExecute();
-    void AStopOperationExecute();
+    // the context's document as it stands then: a document replaced while the operation runs
+    // (a template loaded by identification) gets the values and the report of the ids it holds.
+    // False when the start is refused (the port, the document or the subtree; the reason is
+    // logged) or another operation runs: no finished() follows then.
+    bool start(Operation operation, ConfigElement* root);
+    // The whole document.
+    bool startRead();
+    bool startWrite();
+    // Stop: the lines in flight end now, nothing more is sent, and finished() follows.
+    void cancel();
     // A write confirmation from the receiver: a value other than the one sent is reported.
     void confirmationReceived(const QString& id, const QString& value);
     // A value refusal from the receiver: the id stays unconfirmed, but the device is answering.
@@ -128,6 +143,10 @@ public:
     static int progressPercent(int position, int count);
 
 Q_SIGNALS:
+    // The outcome of a started operation, once it has been reported and no longer runs.
+    void finished(const zr::BulkTransfer::Outcome& outcome);
+    // Parameters whose line has been retired, of all the operation's parameters.
+    void progress(int done, int total);
     // The window locks the document views, the quick commands and the four read and write
     // actions, enables Stop and puts the operation's progress bar over its button.
     void runningChanged(bool running, zr::BulkTransfer::Operation operation);
@@ -152,21 +171,41 @@ private:
         bool retired = false;
     };
 
-    Outcome run(Operation operation, ConfigElement* root);
+    enum class Pass
+    {
+        None,
+        Lines, // the operation's own lines
+        Again, // a round of ids asked again
+    };
+
     bool checkStart(ConfigElement* root, Operation operation, QList<Entry>& entries);
     void enterRunning(Operation operation);
     void leaveRunning(Operation operation);
     qint64 lineAllowance(int furtherIds) const;
-    void sendLine(QList<InFlightLine>& lines, InFlightLine line, const QString& text, qint64 allowanceMs);
-    void keepPending(const QList<InFlightLine>& lines);
+    void sendLine(InFlightLine line, const QString& text, qint64 allowanceMs);
+    void keepPending();
     int requestsInFlight() const;
-    static int awaiting(const QList<InFlightLine>& lines);
-    void matchAnswers(QList<InFlightLine>& lines) const;
+    int awaiting() const;
+    void matchAnswers();
     bool lineDone(const InFlightLine& line) const;
-    void settleLines(QList<InFlightLine>& lines);
-    void waitForAnswers(QList<InFlightLine>& lines);
+    bool anyLineDone();
+    void settleLines();
+    void showProgress(int reached);
+
+    // The steps of a pass: send what may be sent, wait for a line to be done, take its answers.
+    void advance();
+    bool fillLines();
+    bool fillAgainLines();
+    void retireLines();
+    void beginWait();
+    void wake();
+    void wakeLater();
     void armWait();
-    int readHoldMs(const QList<InFlightLine>& lines) const;
+    void linesOver();
+    void nextRound();
+    void finish();
+
+    int readHoldMs() const;
     QStringList takeUnanswered();
     QHash<QString, QString> substituteUnanswered(const QStringList& ids);
     void report(Operation operation, const QStringList& failedIds, const QStringList& refusedIds,
@@ -179,17 +218,34 @@ private:
     EngineNotifier* m_notifier;
     BulkSettings m_settings;
     Operation m_operation = Operation::None;
-    QEventLoop* m_wait = nullptr;
-    std::function<bool()> m_waitOver;           // while waiting: whether a line in flight is done
-    QList<InFlightLine>* m_waitLines = nullptr; // while waiting: the lines in flight
-    QDeadlineTimer m_waitDeadline;              // while waiting: the earliest line's deadline
+    AnswerRounds* m_rounds = nullptr;
+
+    // The running operation.
+    Pass m_pass = Pass::None;
+    QList<Entry> m_entries;
+    int m_position = 0;
+    QStringList m_refused;
+    QList<InFlightLine> m_lines; // sent and not yet retired, in the order sent
+    int m_linesRetired = 0;
+    qsizetype m_idsSent = 0;
+    bool m_anyAnswer = false;
+    bool m_silent = false;
+    QDateTime m_started;
+    QStringList m_againIds; // of the round being asked
+    qsizetype m_againNext = 0;
+
+    // The wait for a line to be done: the earliest deadline of the lines in flight.
+    bool m_waiting = false;
+    bool m_wakeQueued = false;
+    bool m_advancing = false;
+    QDeadlineTimer m_waitDeadline;
     QTimer m_waitTimer;
+
     qsizetype m_lastLineBytes = 0; // on the wire, of the last request line sent
     QList<SentLine> m_sentLines;
     QHash<QString, QString> m_sentValues; // of the running write, by id
     QList<Mismatch> m_mismatches;
     bool m_refusalSeen = false; // the running write got a refusal for one of its ids
-    FinishingStep m_finishingStep;
 };
 
 } // namespace zr

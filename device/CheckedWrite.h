@@ -14,7 +14,8 @@ class DeviceEngine;
 
 // A write with its optional safety steps around it: a backup of the device's values first
 // (whose failure stops everything before a byte is written), the bulk write itself with the
-// engine's retries, and a read-back of what was written.
+// engine's retries, and a read-back of what was written. start() returns at once; each step
+// starts when the last one has finished, and finished() follows every start.
 class CheckedWrite final : public QObject
 {
     Q_OBJECT
@@ -38,10 +39,39 @@ public:
 
     explicit CheckedWrite(DeviceEngine& engine, QObject* parent = nullptr);
 
-    Result run(ConfigElement* root, const Options& options);
+    void start(ConfigElement* root, const Options& options);
+    // Stop: the step running ends as stopped, and no step follows it.
+    void cancel();
+    bool isRunning() const { return m_step != Step::Idle; }
+    const Result& result() const { return m_result; }
+
+Q_SIGNALS:
+    void finished(const zr::CheckedWrite::Result& result);
 
 private:
+    enum class Step
+    {
+        Idle,
+        Backup,
+        Write,
+        Verify,
+    };
+
+    void startWrite();
+    void backupFinished(const zr::Result<QString>& file);
+    void writeFinished(const zr::BulkTransfer::Outcome& outcome);
+    void verifyFinished(const zr::WriteVerifier::Result& verification);
+    void finish();
+    void finishLater();
+
     DeviceEngine& m_engine;
+    ConfigBackup m_backup;
+    WriteVerifier m_verifier;
+    Step m_step = Step::Idle;
+    ConfigElement* m_root = nullptr;
+    Options m_options;
+    Result m_result;
+    QMetaObject::Connection m_writeConnection;
 };
 
 } // namespace zr

@@ -60,8 +60,9 @@ bool taken(const QString& path)
 } // namespace
 
 ConfigBackup::ConfigBackup(BulkTransfer& bulk, DeviceContext& context, LogSink& log, QObject* parent)
-    : QObject(parent), m_bulk(bulk), m_context(context), m_log(log)
+    : QObject(parent), m_context(context), m_log(log), m_reader(bulk, context)
 {
+    connect(&m_reader, &CopyReader::finished, this, &ConfigBackup::readFinished);
 }
 
 QString ConfigBackup::fileExtension(const ConfigDocument& document)
@@ -106,40 +107,67 @@ Result<QString> ConfigBackup::claimBackupFile(const QString& folder, const QStri
     }
 }
 
-Result<QString> ConfigBackup::save(ConfigElement* root, const QString& folder, const QString& imei,
-                                   const QDateTime& when)
+void ConfigBackup::start(ConfigElement* root, const QString& folder, const QString& imei, const QDateTime& when)
 {
     m_stopped = false;
-    const QString extension = fileExtension(m_context.document());
-    const BackupName name(folder, imei, extension, when);
-    if (!QDir().mkpath(name.folder()))
-        return Failure{tr("не удалось создать папку %1").arg(QFileInfo(name.folder()).absoluteFilePath())};
+    m_folder = folder;
+    m_imei = imei;
+    m_when = when;
+    m_extension = fileExtension(m_context.document());
+    const BackupName name(folder, imei, m_extension, when);
+    if (!QDir().mkpath(name.folder())) {
+        finishLater(Failure{tr("не удалось создать папку %1").arg(QFileInfo(name.folder()).absoluteFilePath())});
+        return;
+    }
     m_log.LogWrite(LogChannel::Replies, tr("Резервная копия: чтение текущих значений устройства"), true,
                    LogColours::clBlue);
-    const CopyReader::Result read = CopyReader::read(m_bulk, m_context, root);
-    if (!read.started)
-        return Failure{tr("чтение не началось")};
+    m_reader.start(root);
+}
+
+void ConfigBackup::finishLater(const Result<QString>& file)
+{
+    QMetaObject::invokeMethod(
+        this, [this, file] { Q_EMIT finished(file); }, Qt::QueuedConnection);
+}
+
+void ConfigBackup::readFinished()
+{
+    const CopyReader::Result read = m_reader.takeResult();
+    if (!read.started) {
+        Q_EMIT finished(Failure{tr("чтение не началось")});
+        return;
+    }
     m_stopped = read.stopped;
-    if (read.stopped)
-        return Failure{tr("чтение остановлено")};
-    if (!read.unansweredIds.isEmpty())
-        return Failure{tr("устройство не ответило на параметры %1").arg(read.unansweredIds.join(QLatin1Char(' ')))};
+    if (read.stopped) {
+        Q_EMIT finished(Failure{tr("чтение остановлено")});
+        return;
+    }
+    if (!read.unansweredIds.isEmpty()) {
+        Q_EMIT finished(
+            Failure{tr("устройство не ответило на параметры %1").arg(read.unansweredIds.join(QLatin1Char(' ')))});
+        return;
+    }
     const Result<QByteArray> bytes = ConfigFileWriter::toBytes(*read.copy);
-    if (!bytes)
-        return Failure{bytes.error()};
+    if (!bytes) {
+        Q_EMIT finished(Failure{bytes.error()});
+        return;
+    }
     // The name is claimed only now, when the file can be written at once: another backup made
     // meanwhile under the same name (another worker, a device with the same or no IMEI) keeps it.
-    const Result<QString> claimed = claimBackupFile(folder, imei, extension, when);
-    if (!claimed)
-        return Failure{claimed.error()};
+    const Result<QString> claimed = claimBackupFile(m_folder, m_imei, m_extension, m_when);
+    if (!claimed) {
+        Q_EMIT finished(Failure{claimed.error()});
+        return;
+    }
     const QString& path = claimed.value();
     if (const SaveResult saved = ConfigFileWriter::writeBytes(bytes.value(), path); !saved) {
         QFile::remove(path);
-        return Failure{saved.error()};
+        Q_EMIT finished(Failure{saved.error()});
+        return;
     }
     m_log.LogWrite(LogChannel::Replies, tr("Резервная копия сохранена: <color clBlack>%1").arg(path), true,
                    LogColours::clBlue);
-    return path;
+    Q_EMIT finished(path);
 }
 
 } // namespace zr

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/CopyReader.h"
 #include "document/Outcome.h"
 
 #include <QDateTime>
@@ -8,7 +9,6 @@
 
 namespace zr {
 
-class BulkTransfer;
 class ConfigDocument;
 class ConfigElement;
 class DeviceContext;
@@ -18,17 +18,18 @@ class LogSink;
 // to be written into a copy of the document and saves that copy as an ordinary configuration
 // file, <folder>/<IMEI>/<yyyyMMdd-HHmmss>.<extension of the model>, which `write` can restore.
 // The file's name is claimed when the values have been read, and never replaces another file.
+// start() returns at once; finished() follows every start.
 class ConfigBackup final : public QObject
 {
     Q_OBJECT
 public:
     ConfigBackup(BulkTransfer& bulk, DeviceContext& context, LogSink& log, QObject* parent = nullptr);
 
-    // The file written. `imei` as identified; empty when the device gave none. `when` names the
-    // file (UTC). A failure says why there is no backup: the write must not go ahead.
-    Result<QString> save(ConfigElement* root, const QString& folder, const QString& imei,
-                         const QDateTime& when = QDateTime::currentDateTimeUtc());
-    // The last save failed because the read was stopped (by the operator), not by a fault.
+    // `imei` as identified; empty when the device gave none. `when` names the file (UTC).
+    void start(ConfigElement* root, const QString& folder, const QString& imei,
+               const QDateTime& when = QDateTime::currentDateTimeUtc());
+    void cancel() { m_reader.cancel(); }
+    // The last backup failed because the read was stopped (by the operator), not by a fault.
     bool stopped() const { return m_stopped; }
 
     // "cf740" and so on, from the document's root element; "xml" for a root no model has.
@@ -41,11 +42,22 @@ public:
     static Result<QString> claimBackupFile(const QString& folder, const QString& imei, const QString& extension,
                                            const QDateTime& when);
 
+Q_SIGNALS:
+    // The file written, or why there is none: the write must not go ahead then.
+    void finished(const zr::Result<QString>& file);
+
 private:
-    BulkTransfer& m_bulk;
+    void readFinished();
+    void finishLater(const Result<QString>& file);
+
     DeviceContext& m_context;
     LogSink& m_log;
+    CopyReader m_reader;
     bool m_stopped = false;
+    QString m_folder;
+    QString m_imei;
+    QString m_extension;
+    QDateTime m_when;
 };
 
 } // namespace zr

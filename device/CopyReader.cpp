@@ -46,26 +46,67 @@ ConfigElement* CopyReader::counterpart(const ConfigElement* element, const Confi
     return found;
 }
 
-CopyReader::Result CopyReader::read(BulkTransfer& bulk, DeviceContext& context, ConfigElement* root)
+CopyReader::CopyReader(BulkTransfer& bulk, DeviceContext& context, QObject* parent)
+    : QObject(parent), m_bulk(bulk), m_context(context)
 {
-    Result result;
-    result.copy = std::make_unique<ConfigDocument>();
-    copyDocument(context.document(), *result.copy);
-    result.copyRoot = root ? counterpart(root, *result.copy) : nullptr;
-    if (!result.copyRoot)
-        return result;
+}
 
-    const bool modified = context.DocumentModified();
-    context.document().swap(*result.copy);
-    const BulkTransfer::Outcome outcome = bulk.BulkRead(result.copyRoot);
-    context.document().swap(*result.copy);
-    context.setDocumentModified(modified);
+CopyReader::~CopyReader()
+{
+    // The copy never stays in the context's place.
+    if (m_running) {
+        disconnect(m_connection);
+        m_context.document().swap(*m_result.copy);
+        m_context.setDocumentModified(m_modified);
+    }
+}
 
-    result.started = outcome.started;
-    result.stopped = outcome.stopped;
-    result.deviceSilent = outcome.deviceSilent;
-    result.unansweredIds = outcome.failedIds;
-    return result;
+void CopyReader::start(ConfigElement* root)
+{
+    if (m_running)
+        return;
+    m_result = Result();
+    m_result.copy = std::make_unique<ConfigDocument>();
+    copyDocument(m_context.document(), *m_result.copy);
+    m_result.copyRoot = root ? counterpart(root, *m_result.copy) : nullptr;
+    m_running = true;
+    if (m_result.copyRoot) {
+        m_modified = m_context.DocumentModified();
+        m_context.document().swap(*m_result.copy);
+        m_connection = connect(&m_bulk, &BulkTransfer::finished, this, &CopyReader::readFinished);
+        if (m_bulk.start(BulkTransfer::Operation::Read, m_result.copyRoot))
+            return;
+        disconnect(m_connection);
+        m_context.document().swap(*m_result.copy);
+        m_context.setDocumentModified(m_modified);
+    }
+    // Nothing was read: the result says it did not start.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_running = false;
+            Q_EMIT finished();
+        },
+        Qt::QueuedConnection);
+}
+
+void CopyReader::cancel()
+{
+    if (m_running && m_bulk.isRunning())
+        m_bulk.cancel();
+}
+
+void CopyReader::readFinished(const BulkTransfer::Outcome& outcome)
+{
+    disconnect(m_connection);
+    m_context.document().swap(*m_result.copy);
+    m_context.setDocumentModified(m_modified);
+    m_result.started = outcome.started;
+    m_result.stopped = outcome.stopped;
+    m_result.deviceSilent = outcome.deviceSilent;
+    m_result.unansweredIds = outcome.failedIds;
+    m_running = false;
+    Q_EMIT finished();
 }
 
 } // namespace zr

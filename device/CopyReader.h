@@ -1,12 +1,14 @@
 #pragma once
 
+#include "device/BulkTransfer.h"
+#include "document/ConfigDocument.h"
+
+#include <QObject>
 #include <QStringList>
 #include <memory>
 
 namespace zr {
 
-class BulkTransfer;
-class ConfigDocument;
 class ConfigElement;
 class DeviceContext;
 
@@ -14,8 +16,11 @@ class DeviceContext;
 // document; the document itself, its values and its modified flag stay as they were. The copy
 // stands in the context's place only while the read waits, so the receiver stores into it as in
 // any read; its valueStored signals during that time speak of the copy.
-class CopyReader final
+//
+// start() returns at once; finished() follows every start, also one that could not begin.
+class CopyReader final : public QObject
 {
+    Q_OBJECT
 public:
     struct Result
     {
@@ -27,13 +32,33 @@ public:
         ConfigElement* copyRoot = nullptr;    // in the copy, the element matching the one read
     };
 
-    static Result read(BulkTransfer& bulk, DeviceContext& context, ConfigElement* root);
+    CopyReader(BulkTransfer& bulk, DeviceContext& context, QObject* parent = nullptr);
+    ~CopyReader() override;
+
+    void start(ConfigElement* root);
+    void cancel();
+    bool isRunning() const { return m_running; }
+    // The last read's result, taken out of the reader.
+    Result takeResult() { return std::move(m_result); }
 
     // A deep copy of the declaration and every element with its attributes in order.
     static void copyDocument(const ConfigDocument& from, ConfigDocument& to);
     // The element of `copy` at the position `element` has in its own document; null when the
     // copy has no such position.
     static ConfigElement* counterpart(const ConfigElement* element, const ConfigDocument& copy);
+
+Q_SIGNALS:
+    void finished();
+
+private:
+    void readFinished(const zr::BulkTransfer::Outcome& outcome);
+
+    BulkTransfer& m_bulk;
+    DeviceContext& m_context;
+    Result m_result;
+    bool m_running = false;
+    bool m_modified = false; // the document's flag before the read
+    QMetaObject::Connection m_connection;
 };
 
 } // namespace zr

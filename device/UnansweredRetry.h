@@ -2,6 +2,7 @@
 
 #include "device/BulkTransfer.h"
 
+#include <QHash>
 #include <QObject>
 #include <QStringList>
 
@@ -14,11 +15,12 @@ class LogSink;
 // up to a number of rounds, before the operation substitutes and reports what is still missing.
 // A parameter lost to line noise then costs one short line instead of a wrong value. Zero
 // rounds, the default, leaves the operation exactly as it was.
-class UnansweredRetry final : public QObject
+class UnansweredRetry final : public QObject, public AnswerRounds
 {
     Q_OBJECT
 public:
     UnansweredRetry(BulkTransfer& bulk, DeviceContext& context, LogSink& log, QObject* parent = nullptr);
+    ~UnansweredRetry() override;
 
     void setRetries(int rounds) { m_rounds = rounds < 0 ? 0 : rounds; }
     int retries() const { return m_rounds; }
@@ -26,13 +28,18 @@ public:
     // The ids of the last operation that answered only when asked again.
     const QStringList& recoveredIds() const { return m_recovered; }
 
-private:
-    void run();
+    void begin(int operation) override;
+    QStringList nextRound() override;
+    void roundEnded() override;
 
+private:
     BulkTransfer& m_bulk;
     DeviceContext& m_context;
     LogSink& m_log;
     int m_rounds = 0;
+    int m_round = 0;
+    QStringList m_asked;          // in the round running
+    QHash<QString, int> m_before; // occurrences of each asked id among the unanswered ones
     QStringList m_recovered;
 };
 

@@ -19,8 +19,9 @@ QStringList WriteVerifier::Result::failedIds() const
 }
 
 WriteVerifier::WriteVerifier(BulkTransfer& bulk, DeviceContext& context, LogSink& log, QObject* parent)
-    : QObject(parent), m_bulk(bulk), m_context(context), m_log(log)
+    : QObject(parent), m_log(log), m_reader(bulk, context)
 {
+    connect(&m_reader, &CopyReader::finished, this, &WriteVerifier::readFinished);
 }
 
 QString WriteVerifier::displayName(const ConfigElement* element)
@@ -33,30 +34,39 @@ QString WriteVerifier::displayName(const ConfigElement* element)
     return prefix + element->attribute(QStringLiteral("param_name"));
 }
 
-WriteVerifier::Result WriteVerifier::verify(ConfigElement* writtenRoot)
+void WriteVerifier::start(ConfigElement* writtenRoot)
 {
-    Result result;
     // What the write sent: every id once, with the value of its first entry.
+    m_writtenRoot = writtenRoot;
+    m_order.clear();
+    m_sent.clear();
     QStringList collected;
     ConfigDocument::CollectParams(writtenRoot, collected);
-    QStringList order;
-    QHash<QString, QString> sent;
     for (const QString& item : collected) {
         const qsizetype eq = item.indexOf(QLatin1Char('='));
         const QString id = item.left(eq);
-        if (sent.contains(id))
+        if (m_sent.contains(id))
             continue;
-        sent.insert(id, item.mid(eq + 1));
-        order.append(id);
+        m_sent.insert(id, item.mid(eq + 1));
+        m_order.append(id);
     }
-
     m_log.LogWrite(LogChannel::Replies, tr("Проверка записи: чтение записанных параметров"), true, LogColours::clBlue);
-    const CopyReader::Result read = CopyReader::read(m_bulk, m_context, writtenRoot);
+    m_reader.start(writtenRoot);
+}
+
+void WriteVerifier::readFinished()
+{
+    Result result;
+    const CopyReader::Result read = m_reader.takeResult();
     result.started = read.started;
     result.stopped = read.stopped;
-    if (!read.started || read.stopped)
-        return result;
-
+    if (!read.started || read.stopped) {
+        Q_EMIT finished(result);
+        return;
+    }
+    const QStringList& order = m_order;
+    const QHash<QString, QString>& sent = m_sent;
+    ConfigElement* writtenRoot = m_writtenRoot;
     for (const QString& id : order) {
         if (read.unansweredIds.contains(id)) {
             result.unreadIds.append(id);
@@ -87,7 +97,7 @@ WriteVerifier::Result WriteVerifier::verify(ConfigElement* writtenRoot)
                            .arg(result.unreadIds.size()),
                        true, LogColours::clRed);
     }
-    return result;
+    Q_EMIT finished(result);
 }
 
 } // namespace zr

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "device/CopyReader.h"
+
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -15,6 +18,7 @@ class LogSink;
 // Reads back every id a write sent (with the packing and allowances of a read, into a copy of
 // the document) and compares what the device holds with what was sent, as texts, exactly. A
 // device that confirms a write and keeps its old value is caught here and nowhere else.
+// start() returns at once; finished() follows every start.
 class WriteVerifier final : public QObject
 {
     Q_OBJECT
@@ -40,14 +44,22 @@ public:
     WriteVerifier(BulkTransfer& bulk, DeviceContext& context, LogSink& log, QObject* parent = nullptr);
 
     // `writtenRoot` is the element the write started from; its values are the ones sent.
-    Result verify(ConfigElement* writtenRoot);
+    void start(ConfigElement* writtenRoot);
+    void cancel() { m_reader.cancel(); }
 
     static QString displayName(const ConfigElement* element);
 
+Q_SIGNALS:
+    void finished(const zr::WriteVerifier::Result& result);
+
 private:
-    BulkTransfer& m_bulk;
-    DeviceContext& m_context;
+    void readFinished();
+
     LogSink& m_log;
+    CopyReader m_reader;
+    ConfigElement* m_writtenRoot = nullptr;
+    QStringList m_order;            // the ids written, each once, in the order sent
+    QHash<QString, QString> m_sent; // by id
 };
 
 } // namespace zr

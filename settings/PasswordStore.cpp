@@ -4,12 +4,14 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QSaveFile>
-#include <QTimer>
+#include <QThread>
+#include <QWaitCondition>
 #include <atomic>
+#include <memory>
 #include <qt6keychain/keychain.h>
 
 namespace zr {
@@ -18,34 +20,51 @@ namespace {
 
 constexpr QLatin1String KeyringKey("DevPass");
 
-// Runs one keyring job and waits for it in a local event loop, at most `timeoutMs`. A job
-// that overruns is left to finish on its own (it deletes itself); its late answer is ignored.
-// The text of a read job; empty for a write.
+// Runs one keyring job on a thread of its own, with that thread's event loop, and waits for
+// its answer at most `timeoutMs`: the caller's events wait meanwhile, none is handled out of
+// turn. A job that overruns is left to finish on its thread (the job and the thread delete
+// themselves then); its late answer is ignored. The text of a read job; empty for a write.
 Result<QString> runJob(QKeychain::Job* job, int timeoutMs)
 {
-    bool finished = false;
-    bool ok = false;
-    QString error;
-    QString text;
-    QEventLoop loop;
-    QObject::connect(job, &QKeychain::Job::finished, &loop, [&](QKeychain::Job* done) {
-        finished = true;
-        ok = done->error() == QKeychain::NoError;
-        if (!ok)
-            error = done->errorString();
-        else if (auto* read = qobject_cast<QKeychain::ReadPasswordJob*>(done))
-            text = read->textData();
-        loop.quit();
-    });
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    job->start();
-    if (!finished)
-        loop.exec();
-    if (!finished)
+    struct Answer
+    {
+        QMutex mutex;
+        QWaitCondition given;
+        bool finished = false;
+        bool ok = false;
+        QString error;
+        QString text;
+    };
+    const auto answer = std::make_shared<Answer>();
+    auto* thread = new QThread;
+    job->moveToThread(thread);
+    QObject::connect(
+        job, &QKeychain::Job::finished, job,
+        [answer, thread](QKeychain::Job* done) {
+            QMutexLocker lock(&answer->mutex);
+            answer->finished = true;
+            answer->ok = done->error() == QKeychain::NoError;
+            if (!answer->ok)
+                answer->error = done->errorString();
+            else if (auto* read = qobject_cast<QKeychain::ReadPasswordJob*>(done))
+                answer->text = read->textData();
+            answer->given.wakeAll();
+            thread->quit();
+        },
+        Qt::DirectConnection);
+    QObject::connect(thread, &QThread::started, job, [job] { job->start(); });
+    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater, Qt::DirectConnection);
+    thread->start();
+
+    QMutexLocker lock(&answer->mutex);
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!answer->finished && answer->given.wait(&answer->mutex, deadline)) {
+    }
+    if (!answer->finished)
         return Failure{QStringLiteral("keyring did not answer within %1 ms").arg(timeoutMs)};
-    if (!ok)
-        return Failure{error};
-    return text;
+    if (!answer->ok)
+        return Failure{answer->error};
+    return answer->text;
 }
 
 } // namespace

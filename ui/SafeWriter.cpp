@@ -4,12 +4,11 @@
 #include "settings/AppPaths.h"
 #include "ui/DocumentHold.h"
 
-#include <QScopeGuard>
-
 namespace zr {
 
-SafeWriter::SafeWriter(DeviceEngine& engine, QObject* parent) : QObject(parent), m_engine(engine)
+SafeWriter::SafeWriter(DeviceEngine& engine, QObject* parent) : QObject(parent), m_engine(engine), m_checked(engine)
 {
+    connect(&m_checked, &CheckedWrite::finished, this, &SafeWriter::checkedWriteFinished);
     connect(&engine.dispatcher(), &ResponseDispatcher::imeiReceived, this,
             [this](const QString& imei) { m_imei = imei; });
     // Another device may be on the port next time: its backups must not go under this IMEI.
@@ -28,38 +27,60 @@ QString SafeWriter::backupFolder() const
     return m_settings.backupFolder.isEmpty() ? AppPaths::backupFolder() : m_settings.backupFolder;
 }
 
-CheckedWrite::Result SafeWriter::write(ConfigElement* root)
+bool SafeWriter::write(ConfigElement* root)
 {
-    const auto finished = qScopeGuard([this] { Q_EMIT writeFinished(); });
+    if (m_running)
+        return false;
     // Nothing to write: the bulk write's own refusal tells the operator what to load.
     if (!root || (!m_settings.verify && !m_settings.backup)) {
-        CheckedWrite::Result plain;
-        plain.write = m_engine.bulk().BulkWrite(root);
-        plain.started = plain.write.started;
-        plain.stopped = plain.write.stopped;
-        plain.unconfirmedIds = plain.write.failedIds;
-        return plain;
+        BulkTransfer& bulk = m_engine.bulk();
+        m_plain = connect(&bulk, &BulkTransfer::finished, this, &SafeWriter::plainWriteFinished);
+        m_running = bulk.start(BulkTransfer::Operation::Write, root);
+        if (!m_running) {
+            disconnect(m_plain);
+            Q_EMIT writeFinished(CheckedWrite::Result());
+        }
+        return m_running;
     }
-    const DocumentHold::Guard held = m_hold ? m_hold->hold() : DocumentHold::Guard();
+    m_held = m_hold ? m_hold->hold() : DocumentHold::Guard();
     CheckedWrite::Options options;
     options.verify = m_settings.verify;
     if (m_settings.backup)
         options.backupFolder = backupFolder();
     options.imei = m_imei;
-    CheckedWrite checked(m_engine);
-    CheckedWrite::Result result = checked.run(root, options);
-    if (!result.verified || result.stopped)
-        return result;
+    m_running = true;
+    m_checked.start(root, options);
+    return true;
+}
+
+void SafeWriter::plainWriteFinished(const BulkTransfer::Outcome& outcome)
+{
+    disconnect(m_plain);
+    m_running = false;
+    CheckedWrite::Result plain;
+    plain.write = outcome;
+    plain.started = outcome.started;
+    plain.stopped = outcome.stopped;
+    plain.unconfirmedIds = outcome.failedIds;
+    Q_EMIT writeFinished(plain);
+}
+
+void SafeWriter::checkedWriteFinished(const CheckedWrite::Result& result)
+{
+    m_running = false;
     const WriteVerifier::Result& verification = result.verification;
-    if (verification.ok()) {
-        Q_EMIT verificationReported(tr("Запись проверена: совпадают все %1").arg(verification.checked));
-        return result;
+    if (result.verified && !result.stopped) {
+        if (verification.ok()) {
+            Q_EMIT verificationReported(tr("Запись проверена: совпадают все %1").arg(verification.checked));
+        } else {
+            Q_EMIT verificationReported(tr("Запись проверена: несовпадений %1, без ответа %2")
+                                            .arg(verification.mismatches.size())
+                                            .arg(verification.unreadIds.size()));
+            Q_EMIT verificationFailed(verification);
+        }
     }
-    Q_EMIT verificationReported(tr("Запись проверена: несовпадений %1, без ответа %2")
-                                    .arg(verification.mismatches.size())
-                                    .arg(verification.unreadIds.size()));
-    Q_EMIT verificationFailed(verification);
-    return result;
+    m_held.release();
+    Q_EMIT writeFinished(result);
 }
 
 } // namespace zr

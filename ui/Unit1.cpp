@@ -524,7 +524,7 @@ void TForm1::PortLineError() {}
 
 void TForm1::AGetConfigExecute()
 {
-    bulkTransfer().AGetConfigExecute();
+    bulkTransfer().startRead();
 }
 
 void TForm1::AGetConfigItemExecute()
@@ -534,8 +534,20 @@ void TForm1::AGetConfigItemExecute()
         showRepliesPage();
         return;
     }
-    bulkTransfer().BulkRead(m_treeView->selectedElement());
-    // The document may have been replaced while the read waited: ask the tree again.
+    // The editor shows the node's values as read once the read is over.
+    const QMetaObject::Connection refresh =
+        connect(&bulkTransfer(), &BulkTransfer::finished, this, &TForm1::showSelectedNode, Qt::SingleShotConnection);
+    if (!bulkTransfer().start(BulkTransfer::Operation::Read, m_treeView->selectedElement()))
+        disconnect(refresh);
+}
+
+bool TForm1::deviceBusy() const
+{
+    return m_engine->bulk().isRunning() || m_safeWriter->isRunning() || (m_compare && m_compare->isBusy());
+}
+
+void TForm1::showSelectedNode()
+{
     m_panelEdit->TreeView1Change(m_treeView->selectedNode());
 }
 
@@ -551,13 +563,16 @@ void TForm1::APutConfigItemExecute()
         showRepliesPage();
         return;
     }
-    m_safeWriter->write(m_treeView->selectedElement());
-    m_panelEdit->TreeView1Change(m_treeView->selectedNode());
+    const QMetaObject::Connection refresh =
+        connect(m_safeWriter, &SafeWriter::writeFinished, this, &TForm1::showSelectedNode, Qt::SingleShotConnection);
+    if (!m_safeWriter->write(m_treeView->selectedElement()) && !m_safeWriter->isRunning())
+        disconnect(refresh);
 }
 
 void TForm1::AStopOperationExecute()
 {
-    bulkTransfer().AStopOperationExecute();
+    // Every step of a safe write or a comparison is a bulk operation: it ends, and no step follows.
+    bulkTransfer().cancel();
 }
 
 void TForm1::AAutoConfigExecute()

@@ -84,6 +84,8 @@ public:
     DeviceEngine& engine() { return *m_engine; }
     SerialLink& serialLink() { return m_engine->link(); }
     BulkTransfer& bulkTransfer() { return m_engine->bulk(); }
+    // An exchange with the device runs: a read, a write with its steps, or a comparison's read.
+    bool deviceBusy() const;
     ResponseDispatcher& dispatcher() { return m_engine->dispatcher(); }
     DeviceActions& deviceActions() { return m_engine->actions(); }
     CommandHistory& commandHistory();
@@ -165,6 +167,7 @@ private:
     void createEngine();
     void createCompare();
     void bulkRunningChanged(bool running, BulkTransfer::Operation operation);
+    void showSelectedNode();
     void restoreCommunication();
     void showDemoHint();
     void FormClose();

@@ -165,8 +165,7 @@ void TestBulkTransfer::refusedStarts()
     if (portOpen && document)
         start = start->appendChild(QStringLiteral("params"));
     QSignalSpy running(&h->bulk, &BulkTransfer::runningChanged);
-    const BulkTransfer::Outcome outcome =
-        operation == BulkTransfer::Operation::Read ? h->bulk.BulkRead(start) : h->bulk.BulkWrite(start);
+    const BulkTransfer::Outcome outcome = operation == BulkTransfer::Operation::Read ? h->read(start) : h->write(start);
     QVERIFY(!outcome.started);
     QCOMPARE(h->replies(), messages);
     for (const LogRecord& r : h->log.records)
@@ -225,7 +224,7 @@ void TestBulkTransfer::readLines()
     QSignalSpy progressSpy(&h->bulk, &BulkTransfer::progressChanged);
     QSignalSpy status(&h->bulk, &BulkTransfer::statusTextChanged);
 
-    const BulkTransfer::Outcome outcome = h->bulk.AGetConfigExecute();
+    const BulkTransfer::Outcome outcome = h->readAll();
     QVERIFY(outcome.started);
     QVERIFY(!outcome.stopped);
     QVERIFY(outcome.failedIds.isEmpty());
@@ -290,7 +289,7 @@ void TestBulkTransfer::writeLines()
     QSignalSpy progressSpy(&h->bulk, &BulkTransfer::progressChanged);
     QSignalSpy running(&h->bulk, &BulkTransfer::runningChanged);
 
-    const BulkTransfer::Outcome outcome = h->bulk.APutConfigExecute();
+    const BulkTransfer::Outcome outcome = h->writeAll();
     QVERIFY(outcome.started);
     QVERIFY2(outcome.failedIds.isEmpty(), qPrintable(outcome.failedIds.join(',')));
     QCOMPARE(linesOf(h->bulk.sentLines()), lines);
@@ -340,7 +339,7 @@ void TestBulkTransfer::fullReadOfEachModel()
 
     QStringList before;
     ConfigDocument::CollectParams(h->context.document().RootElement(), before);
-    const BulkTransfer::Outcome outcome = h->bulk.AGetConfigExecute();
+    const BulkTransfer::Outcome outcome = h->readAll();
     QVERIFY(outcome.started);
     QVERIFY2(outcome.failedIds.isEmpty(), qPrintable(outcome.failedIds.join(',')));
     QCOMPARE(h->tracker.receivedLines().size(), 1 + h->bulk.sentLines().size());
@@ -377,7 +376,7 @@ void TestBulkTransfer::writeLeavesTheDeviceHoldingTheFileValues()
     QVERIFY(h->tracker.setModel(QStringLiteral("Lumo")));
     QVERIFY(h->tracker.loadTemplate());
     QVERIFY(h->open());
-    const BulkTransfer::Outcome outcome = h->bulk.APutConfigExecute();
+    const BulkTransfer::Outcome outcome = h->writeAll();
     QVERIFY2(outcome.failedIds.isEmpty(), qPrintable(outcome.failedIds.join(',')));
     for (const QString& entry : ids) {
         const QString id = entry.section(QLatin1Char('='), 0, 0);
@@ -406,7 +405,7 @@ void TestBulkTransfer::readReportsAndSubstitutesUnanswered()
     QVERIFY(h->open());
     h->log.clear();
 
-    const BulkTransfer::Outcome outcome = h->bulk.AGetConfigExecute();
+    const BulkTransfer::Outcome outcome = h->readAll();
     QCOMPARE(outcome.failedIds, (QStringList{"0002", "0003", "0340"}));
     QCOMPARE(h->documentValue("0001"), QStringLiteral("5"));
     QCOMPARE(h->documentValue("0002"), QString());
@@ -433,7 +432,7 @@ void TestBulkTransfer::writeReportsUnconfirmed()
     openWith({{"0001", "5"}, {"0002", "6"}, {"0003", "7"}}, {{"0001", "0"}, {"0002", "0"}, {"0003", "0"}});
     h->tracker.setSilentIds({"0002"});
     h->tracker.setInvalidIds({"0003"});
-    const BulkTransfer::Outcome outcome = h->bulk.APutConfigExecute();
+    const BulkTransfer::Outcome outcome = h->writeAll();
     QCOMPARE(outcome.failedIds, (QStringList{"0002", "0003"}));
     QCOMPARE(h->tracker.value("0001"), QStringLiteral("5"));
     QCOMPARE(h->tracker.value("0002"), QStringLiteral("0"));
@@ -458,7 +457,7 @@ void TestBulkTransfer::refusedValuesAreAnswers()
     openWith(params, held);
     const QStringList refused{"0001", "0002", "0003", "0004", "0005", "0006"};
     h->tracker.setRefusedValueIds(refused);
-    const BulkTransfer::Outcome outcome = h->bulk.APutConfigExecute();
+    const BulkTransfer::Outcome outcome = h->writeAll();
     QVERIFY(!outcome.deviceSilent);
     QCOMPARE(h->bulk.sentLines().size(), 4);
     QCOMPARE(outcome.failedIds, refused);
@@ -473,7 +472,7 @@ void TestBulkTransfer::perNodeRead()
     openWith(numberedParams(4), {{"0001", "10"}, {"0002", "20"}, {"0003", "30"}, {"0004", "40"}});
     ConfigElement* node = ConfigDocument::FindParamElement(h->context.document().RootElement(), "0002");
     QSignalSpy progressSpy(&h->bulk, &BulkTransfer::progressChanged);
-    h->bulk.BulkRead(node);
+    h->read(node);
     QCOMPARE(h->tracker.receivedLines(), (QStringList{"TPASS: 58203;", "getparam 0002;"}));
     QCOMPARE(allowancesOf(h->bulk.sentLines()), QList<qint64>{500});
     QCOMPARE(progressOf(progressSpy), (QList<int>{0, 100, 0}));
@@ -504,10 +503,10 @@ void TestBulkTransfer::stopDuringAWait()
         if (byClose)
             h->link.APortCloseExecute();
         else
-            h->bulk.AStopOperationExecute();
+            h->bulk.cancel();
     });
     QSignalSpy progressSpy(&h->bulk, &BulkTransfer::progressChanged);
-    const BulkTransfer::Outcome outcome = h->bulk.AGetConfigExecute();
+    const BulkTransfer::Outcome outcome = h->readAll();
     QVERIFY(outcome.stopped);
     QCOMPARE(outcome.failedIds, QStringList{"0002"});
     QCOMPARE(h->bulk.sentLines().size(), 1);
@@ -547,8 +546,7 @@ void TestBulkTransfer::unplugDuringAWait()
     });
     QSignalSpy closed(&h->link, &SerialLink::portClosed);
     h->bulk.setSettings(BulkSettings{3, 250, 10, inFlight});
-    const BulkTransfer::Outcome outcome =
-        operation == BulkTransfer::Operation::Read ? h->bulk.AGetConfigExecute() : h->bulk.APutConfigExecute();
+    const BulkTransfer::Outcome outcome = operation == BulkTransfer::Operation::Read ? h->readAll() : h->writeAll();
     QVERIFY(outcome.started);
     QVERIFY(outcome.stopped);
     // Only the lines already out when the port went: four ids each.
@@ -560,7 +558,7 @@ void TestBulkTransfer::unplugDuringAWait()
     QVERIFY(!h->bulk.isRunning());
     // The next attempt stops at the port check.
     h->log.clear();
-    h->bulk.AGetConfigExecute();
+    h->readAll();
     QCOMPARE(h->replies(), QStringList{"Откройте порт!!!"});
 }
 
@@ -571,7 +569,7 @@ void TestBulkTransfer::lateReplyStillCounts()
     // Each answer comes after its own line's 500 ms: the first one inside the second line's wait,
     // the second one after the read has ended.
     h->tracker.setReplyLatencyMs(750);
-    const BulkTransfer::Outcome outcome = h->bulk.AGetConfigExecute();
+    const BulkTransfer::Outcome outcome = h->readAll();
     QCOMPARE(outcome.failedIds, QStringList{"0002"});
     QCOMPARE(h->documentValue("0001"), QStringLiteral("11"));
     QCOMPARE(h->documentValue("0002"), QStringLiteral("0"));
@@ -589,7 +587,7 @@ void TestBulkTransfer::replacedDocumentDropsMissingIds()
         if (id == QLatin1String("0004"))
             h->setDocument({{"0009", "9"}}, QStringLiteral("zr330"));
     });
-    const BulkTransfer::Outcome outcome = h->bulk.AGetConfigExecute();
+    const BulkTransfer::Outcome outcome = h->readAll();
     QCOMPARE(outcome.failedIds, QStringList{"0003"});
     QCOMPARE(h->replies().last(), QStringLiteral("Были ошибки при чтении конфигурации"));
     QCOMPARE(h->documentValue("0009"), QStringLiteral("9"));
@@ -599,7 +597,7 @@ void TestBulkTransfer::unsafeValuesNeverReachTheWire()
 {
     openWith({{"0001", "1"}, {"0002", "5;deleterecords"}, {"0003", "x\r\ncpureset"}, {"0004", "4"}, {"0005", "5\n"}},
              {{"0001", "0"}, {"0002", "0"}, {"0003", "0"}, {"0004", "0"}, {"0005", "0"}});
-    const BulkTransfer::Outcome outcome = h->bulk.APutConfigExecute();
+    const BulkTransfer::Outcome outcome = h->writeAll();
     QCOMPARE(h->tracker.receivedLines(), (QStringList{"TPASS: 58203;", "setparam 0001 1;setparam 0004 4;"}));
     QCOMPARE(outcome.failedIds, (QStringList{"0002", "0003", "0005"}));
     QCOMPARE(h->tracker.value("0001"), QStringLiteral("1"));
@@ -612,7 +610,7 @@ void TestBulkTransfer::unsafeValuesNeverReachTheWire()
 void TestBulkTransfer::unsafeIdNeverReachesTheWire()
 {
     openWith({{"0001;deleterecords", "1"}, {"0002", "2"}}, {{"0001", "0"}, {"0002", "0"}});
-    const BulkTransfer::Outcome outcome = h->bulk.AGetConfigExecute();
+    const BulkTransfer::Outcome outcome = h->readAll();
     QCOMPARE(h->tracker.receivedLines(), (QStringList{"TPASS: 58203;", "getparam 0002;"}));
     QCOMPARE(outcome.failedIds, QStringList{"0001;DELETERECORDS"});
     QCOMPARE(h->replies().filter(QStringLiteral("не запрошен")).size(), 1);
@@ -630,8 +628,7 @@ TestBulkTransfer::Run TestBulkTransfer::runWith(BulkTransfer::Operation operatio
     // The password command gets no answer, so the first data the engine sees answers a line.
     QMetaObject::Connection reply = connect(&h->link, &SerialLink::dataReceived, this, [&] { answered = true; });
     QSignalSpy progress(&h->bulk, &BulkTransfer::progressChanged);
-    run.outcome =
-        operation == BulkTransfer::Operation::Read ? h->bulk.AGetConfigExecute() : h->bulk.APutConfigExecute();
+    run.outcome = operation == BulkTransfer::Operation::Read ? h->readAll() : h->writeAll();
     disconnect(sent);
     disconnect(reply);
     run.lines = h->bulk.sentLines();
@@ -790,10 +787,10 @@ void TestBulkTransfer::pipelinedStop()
         if (byClose)
             h->link.APortCloseExecute();
         else
-            h->bulk.AStopOperationExecute();
+            h->bulk.cancel();
     });
     h->bulk.setSettings(BulkSettings{3, 250, 10, inFlight});
-    const BulkTransfer::Outcome outcome = h->bulk.AGetConfigExecute();
+    const BulkTransfer::Outcome outcome = h->readAll();
     QVERIFY(outcome.stopped);
     QVERIFY(!h->bulk.isRunning());
     QCOMPARE(h->link.Connected(), !byClose);

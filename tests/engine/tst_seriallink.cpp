@@ -323,7 +323,7 @@ void TestSerialLink::anyOpenDeviceStandsInForThePort()
     h->link.attachDevice(&device, 9600);
     QVERIFY(h->link.Connected());
     QCOMPARE(h->replies(), QStringList{QStringLiteral("Порт открыт (9600)")});
-    const BulkTransfer::Outcome outcome = h->bulk.AGetConfigExecute();
+    const BulkTransfer::Outcome outcome = h->readAll();
     QVERIFY(outcome.failedIds.isEmpty());
     QCOMPARE(h->documentValue("0001"), QStringLiteral("42"));
     // Whoever owns the device may close it; the link follows.

@@ -80,7 +80,7 @@ private Q_SLOTS:
         h->tracker.setStaleWriteIds(staleIds);
 
         CheckedWrite write(h->engine);
-        const CheckedWrite::Result result = write.run(h->context.document().RootElement(), {{}, {}, true});
+        const CheckedWrite::Result result = runChecked(write, h->context.document().RootElement(), {{}, {}, true});
         QVERIFY(result.started);
         QVERIFY(result.unconfirmedIds.isEmpty()); // every write was confirmed
         QVERIFY(result.verified);
@@ -109,14 +109,14 @@ private Q_SLOTS:
             before.append(id + QLatin1Char('=') + h->tracker.value(id));
 
         DeviceIdentifier identifier(h->engine);
-        const DeviceIdentifier::Identity identity = identifier.identify(3000);
+        const DeviceIdentifier::Identity identity = identify(identifier, 3000);
         QCOMPARE(identity.imei, QStringLiteral("356938035640001"));
         QCOMPARE(identity.deviceType, int(DeviceCatalogue::kZR740));
 
         QTemporaryDir folder;
         CheckedWrite write(h->engine);
         const CheckedWrite::Result result =
-            write.run(h->context.document().RootElement(), {folder.path(), identity.imei, true});
+            runChecked(write, h->context.document().RootElement(), {folder.path(), identity.imei, true});
         ZR_VERIFY_OK(result.backup);
         QVERIFY(result.verification.ok());
         QCOMPARE(QFileInfo(result.backup.value()).dir().path(), folder.filePath(identity.imei));
@@ -147,9 +147,9 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray bytes = file.readAll();
         QVERIFY(ConfigFileReader::readFile(result.backup.value(), h->context.document()).ok());
-        const BulkTransfer::Outcome restored = h->bulk.APutConfigExecute();
+        const BulkTransfer::Outcome restored = h->writeAll();
         QVERIFY(restored.failedIds.isEmpty());
-        const CopyReader::Result readBack = CopyReader::read(h->bulk, h->context, h->context.document().RootElement());
+        const CopyReader::Result readBack = readCopy(h->bulk, h->context, h->context.document().RootElement());
         QVERIFY(readBack.unansweredIds.isEmpty());
         QCOMPARE(ConfigFileWriter::toBytes(*readBack.copy).value(), bytes);
     }
@@ -176,7 +176,7 @@ private Q_SLOTS:
             QVERIFY(blocker.open(QIODevice::WriteOnly));
         }
         CheckedWrite write(h->engine);
-        const CheckedWrite::Result result = write.run(h->context.document().RootElement(), {folder, {}, false});
+        const CheckedWrite::Result result = runChecked(write, h->context.document().RootElement(), {folder, {}, false});
         QVERIFY(!result.backup);
         QVERIFY(!result.backup.error().isEmpty());
         QVERIFY(!result.started);
@@ -207,7 +207,8 @@ private Q_SLOTS:
             Qt::SingleShotConnection);
 
         ConfigBackup backup(h->engine.bulk(), h->context, h->engine.link().logSink());
-        const Result<QString> saved = backup.save(h->context.document().RootElement(), dir.path(), QString(), when);
+        const Result<QString> saved =
+            saveBackup(backup, h->context.document().RootElement(), dir.path(), QString(), when);
         ZR_VERIFY_OK(saved);
         QVERIFY(QFileInfo::exists(taken));
         QVERIFY2(saved.value() != taken, qPrintable(saved.value()));
@@ -266,7 +267,7 @@ private Q_SLOTS:
         h->tracker.setSilentOnceIds(silent);
         h->engine.retry().setRetries(retries);
 
-        const BulkTransfer::Outcome outcome = reading ? h->bulk.AGetConfigExecute() : h->bulk.APutConfigExecute();
+        const BulkTransfer::Outcome outcome = reading ? h->readAll() : h->writeAll();
         QVERIFY(outcome.started);
         QStringList lines;
         for (const auto& sent : h->bulk.sentLines())
@@ -307,7 +308,7 @@ private Q_SLOTS:
         h->tracker.setSilentOnceIds({QStringLiteral("0004")});
         h->engine.retry().setRetries(2);
 
-        const BulkTransfer::Outcome outcome = h->bulk.AGetConfigExecute();
+        const BulkTransfer::Outcome outcome = h->readAll();
         QCOMPARE(outcome.failedIds, QStringList{QStringLiteral("0003")});
         QCOMPARE(h->engine.retry().recoveredIds(), QStringList{QStringLiteral("0004")});
         QStringList retried;
@@ -344,7 +345,7 @@ private Q_SLOTS:
         });
         h->engine.retry().setRetries(1);
 
-        const BulkTransfer::Outcome outcome = reading ? h->bulk.AGetConfigExecute() : h->bulk.APutConfigExecute();
+        const BulkTransfer::Outcome outcome = reading ? h->readAll() : h->writeAll();
         QVERIFY(restarted);
         QVERIFY(outcome.failedIds.isEmpty());
         QCOMPARE(h->engine.retry().recoveredIds(), QStringList{QStringLiteral("0003")});
@@ -360,8 +361,8 @@ private Q_SLOTS:
         h->tracker.setParameters(pairsOf(numberedParams(4)));
         h->tracker.setSilentIds({QStringLiteral("0001")});
         h->engine.retry().setRetries(3);
-        QObject::connect(&h->bulk, &BulkTransfer::lineSent, &h->bulk, [this] { h->bulk.AStopOperationExecute(); });
-        const BulkTransfer::Outcome outcome = h->bulk.AGetConfigExecute();
+        QObject::connect(&h->bulk, &BulkTransfer::lineSent, &h->bulk, [this] { h->bulk.cancel(); });
+        const BulkTransfer::Outcome outcome = h->readAll();
         QVERIFY(outcome.stopped);
         QCOMPARE(h->bulk.sentLines().size(), 1);
     }

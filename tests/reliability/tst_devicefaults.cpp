@@ -144,7 +144,7 @@ void TestDeviceFaults::verifyConsistent()
 
 void TestDeviceFaults::verifyFullRead(int count)
 {
-    const BulkTransfer::Outcome outcome = r->h.bulk.AGetConfigExecute();
+    const BulkTransfer::Outcome outcome = r->h.readAll();
     QVERIFY(outcome.started);
     QVERIFY(!outcome.stopped);
     QVERIFY2(outcome.failedIds.isEmpty(), qPrintable(outcome.failedIds.join(QLatin1Char(','))));
@@ -221,7 +221,7 @@ void TestDeviceFaults::wrongSpeed()
     r->line->setWrongSpeed(true);
     QElapsedTimer clock;
     clock.start();
-    const BulkTransfer::Outcome outcome = r->h.bulk.AGetConfigExecute();
+    const BulkTransfer::Outcome outcome = r->h.readAll();
     qint64 allowed = 0;
     for (const BulkTransfer::SentLine& sent : r->h.bulk.sentLines())
         allowed += sent.allowanceMs;
@@ -285,8 +285,7 @@ void TestDeviceFaults::cablePulled()
     }
 
     QSignalSpy lost(&r->h.link, &SerialLink::portLost);
-    const BulkTransfer::Outcome outcome =
-        operation == BulkTransfer::Operation::Read ? r->h.bulk.AGetConfigExecute() : r->h.bulk.APutConfigExecute();
+    const BulkTransfer::Outcome outcome = operation == BulkTransfer::Operation::Read ? r->h.readAll() : r->h.writeAll();
     QVERIFY(outcome.started);
     QVERIFY(outcome.stopped);
     QVERIFY(!r->line->isUp());

@@ -11,6 +11,7 @@
 #include "document/DeviceCatalogue.h"
 #include "settings/CommandHistory.h"
 #include "sim/VirtualTracker.h"
+#include "support/OperationWait.h"
 #include "support/RecordingLogSink.h"
 
 #include <QIODevice>
@@ -77,6 +78,12 @@ struct EngineHarness
     }
 
     QStringList replies() const { return log.lines(LogChannel::Replies); }
+
+    // A bulk operation run to its end.
+    BulkTransfer::Outcome read(ConfigElement* root) { return runBulk(bulk, BulkTransfer::Operation::Read, root); }
+    BulkTransfer::Outcome write(ConfigElement* root) { return runBulk(bulk, BulkTransfer::Operation::Write, root); }
+    BulkTransfer::Outcome readAll() { return read(context.document().RootElement()); }
+    BulkTransfer::Outcome writeAll() { return write(context.document().RootElement()); }
 
     // A document with one group of parameters, each given as id, value and type.
     void setDocument(const QList<QStringList>& params, const QString& root = QStringLiteral("zr740"))

@@ -10,6 +10,7 @@
 #include "support/ScriptedPrompts.h"
 #include "support/TrackerWindow.h"
 #include "support/VerifyOutcome.h"
+#include "support/WindowWait.h"
 #include "ui/DocumentSession.h"
 #include "ui/ParameterTree.h"
 #include "ui/ParameterTreeModel.h"
@@ -116,7 +117,7 @@ void TestCompare::click(const char* name)
     auto* button = m_window->form->findChild<QAbstractButton*>(QLatin1String(name));
     QVERIFY2(button, name);
     QVERIFY2(button->isEnabled(), name);
-    button->click();
+    test::actAndSettle(*m_window->form, [button] { button->click(); });
 }
 
 QString TestCompare::documentValue(const QString& id) const
@@ -127,7 +128,7 @@ QString TestCompare::documentValue(const QString& id) const
 
 CompareDialog* TestCompare::compareWithDevice()
 {
-    m_window->form->findChild<QAction*>("ACompareDevice")->trigger();
+    test::actAndSettle(*m_window->form, [this] { m_window->form->findChild<QAction*>("ACompareDevice")->trigger(); });
     return m_window->form->findChild<CompareDialog*>("FormCompare");
 }
 
@@ -286,7 +287,9 @@ void TestCompare::writeToDeviceWritesOnlyCheckedIds()
     CompareDialog* dialog = compareWithDevice();
     QVERIFY(dialog);
     check(dialog, {"0912", "0345"});
-    QTest::mouseClick(dialog->findChild<QPushButton*>("BWriteToDevice"), Qt::LeftButton);
+    test::actAndSettle(*m_window->form, [dialog] {
+        QTest::mouseClick(dialog->findChild<QPushButton*>("BWriteToDevice"), Qt::LeftButton);
+    });
     QCOMPARE(m_window->tracker->value("0912"), QStringLiteral("3"));
     QCOMPARE(m_window->tracker->value("0345"), QStringLiteral("10"));
     QCOMPARE(m_window->tracker->value("0245"), QStringLiteral("example.org"));
@@ -370,7 +373,9 @@ void TestCompare::saveWhileTheDeviceIsReadOrWritten()
         m_window->prompts->answers.enqueue(OperatorPrompts::Answer::Yes);
     }
     if (writing)
-        QTest::mouseClick(dialog->findChild<QPushButton*>("BWriteToDevice"), Qt::LeftButton);
+        test::actAndSettle(*m_window->form, [dialog] {
+            QTest::mouseClick(dialog->findChild<QPushButton*>("BWriteToDevice"), Qt::LeftButton);
+        });
     else
         compareWithDevice();
     QVERIFY(acted);
@@ -406,7 +411,9 @@ void TestCompare::unappliedEditOnClosingWhileRowsAreWritten()
         if (running && !std::exchange(acted, true))
             QTimer::singleShot(0, this, [this] { m_window->form->close(); });
     });
-    QTest::mouseClick(dialog->findChild<QPushButton*>("BWriteToDevice"), Qt::LeftButton);
+    test::actAndSettle(*m_window->form, [dialog] {
+        QTest::mouseClick(dialog->findChild<QPushButton*>("BWriteToDevice"), Qt::LeftButton);
+    });
     QVERIFY(acted);
     QVERIFY(!m_window->form->bulkTransfer().isRunning());
     // The save was refused, so the window stays; the end of the write drops an edit still pending.

@@ -9,6 +9,7 @@
 #include "sim/VirtualTracker.h"
 #include "support/ScriptedPrompts.h"
 #include "support/VerifyOutcome.h"
+#include "support/WindowWait.h"
 #include "ui/DocumentSession.h"
 #include "ui/RichLogView.h"
 #include "ui/Unit1.h"
@@ -95,7 +96,7 @@ void TestModelCatalogue::click(const char* name)
 {
     auto* button = m_form->findChild<QAbstractButton*>(QLatin1String(name));
     QVERIFY2(button && button->isEnabled(), name);
-    QTest::mouseClick(button, Qt::LeftButton);
+    test::actAndSettle(*m_form, [button] { QTest::mouseClick(button, Qt::LeftButton); });
 }
 
 void TestModelCatalogue::windowListsTheCatalogue()

@@ -10,6 +10,7 @@
 #include "support/ScriptedPrompts.h"
 #include "support/TrackerWindow.h"
 #include "support/VerifyOutcome.h"
+#include "support/WindowWait.h"
 #include "ui/RichLogView.h"
 #include "ui/SafeWriter.h"
 #include "ui/Unit1.h"
@@ -98,7 +99,7 @@ void TestSafeWrite::click(const char* name)
     auto* button = m_window->form->findChild<QAbstractButton*>(QLatin1String(name));
     QVERIFY2(button, name);
     QVERIFY2(button->isEnabled(), name);
-    button->click();
+    test::actAndSettle(*m_window->form, [button] { button->click(); });
 }
 
 void TestSafeWrite::setDocumentValue(const QString& id, const QString& value)
@@ -196,12 +197,14 @@ void TestSafeWrite::compareWriteIsVerified()
     m_window->form->safeWriter().setSettings({true, false, QString(), 0});
     m_window->tracker->setValue("0912", "5");
     m_window->tracker->setStaleWriteIds({"0245"});
-    m_window->form->findChild<QAction*>("ACompareDevice")->trigger();
+    test::actAndSettle(*m_window->form, [this] { m_window->form->findChild<QAction*>("ACompareDevice")->trigger(); });
     CompareDialog* dialog = m_window->form->compareActions()->dialog();
     QVERIFY(dialog);
     dialog->tableModel()->setChecked("0245", true);
     dialog->tableModel()->setChecked("0912", true);
-    QTest::mouseClick(dialog->findChild<QPushButton*>("BWriteToDevice"), Qt::LeftButton);
+    test::actAndSettle(*m_window->form, [dialog] {
+        QTest::mouseClick(dialog->findChild<QPushButton*>("BWriteToDevice"), Qt::LeftButton);
+    });
     QCOMPARE(m_window->tracker->value("0912"), QStringLiteral("3"));
     QCOMPARE(m_window->tracker->value("0245"), QStringLiteral("example.org"));
     // The table keeps the parameter the device did not take, with the value it holds.

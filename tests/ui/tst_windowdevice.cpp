@@ -10,6 +10,7 @@
 #include "support/ScriptedPrompts.h"
 #include "support/TrackerWindow.h"
 #include "support/VerifyOutcome.h"
+#include "support/WindowWait.h"
 #include "ui/DocumentSession.h"
 #include "ui/ParameterEditor.h"
 #include "ui/ParameterTree.h"
@@ -111,7 +112,7 @@ void TestWindowDevice::click(const char* name)
     auto* button = m_window->form->findChild<QAbstractButton*>(QLatin1String(name));
     QVERIFY2(button, name);
     QVERIFY2(button->isEnabled() && button->isVisible(), name);
-    QTest::mouseClick(button, Qt::LeftButton);
+    test::actAndSettle(*m_window->form, [button] { QTest::mouseClick(button, Qt::LeftButton); });
 }
 
 void TestWindowDevice::type(const QString& text)
@@ -542,7 +543,7 @@ void TestWindowDevice::readingOneNodeShowsItsValue()
     QVERIFY(node.isValid());
     tree->setCurrentIndex(node);
     m_window->tracker->clearReceivedLines();
-    action("AGetConfigItem")->trigger();
+    test::actAndSettle(*m_window->form, [this] { action("AGetConfigItem")->trigger(); });
     QCOMPARE(m_window->tracker->receivedLines(),
              (QStringList{"TPASS: 58203;", QStringLiteral("getparam %1;").arg(id)}));
     QCOMPARE(tree->selectedElement()->attribute(QStringLiteral("param_value")), QStringLiteral("4242"));

@@ -12,6 +12,7 @@
 #include "sim/VirtualTracker.h"
 #include "support/ScriptedPrompts.h"
 #include "support/VerifyOutcome.h"
+#include "support/WindowWait.h"
 #include "ui/DocumentSession.h"
 #include "ui/NodeData.h"
 #include "ui/ParameterTree.h"
@@ -248,7 +249,7 @@ private:
     {
         auto* button = m_form->findChild<QAbstractButton*>(QLatin1String(name));
         QVERIFY2(button && button->isEnabled(), name);
-        button->click();
+        test::actAndSettle(*m_form, [button] { button->click(); });
     }
 
     std::shared_ptr<test::ScriptedPrompts> m_prompts;

@@ -39,8 +39,9 @@ CompareActions::CompareActions(DeviceContext& context, DocumentSession& session,
                                SafeWriter& writer, OperatorPrompts& prompts, QWidget* dialogParent, QObject* parent)
     : QObject(parent), m_context(context), m_session(session), m_bulk(bulk), m_link(link), m_writer(writer),
       m_prompts(prompts), m_dialogParent(dialogParent), m_compareFile(new QAction(tr("Сравнить с файлом…"), this)),
-      m_compareDevice(new QAction(tr("Сравнить с устройством"), this))
+      m_compareDevice(new QAction(tr("Сравнить с устройством"), this)), m_reader(bulk, context)
 {
+    connect(&m_reader, &CopyReader::finished, this, &CompareActions::deviceRead);
     m_compareFile->setObjectName(QStringLiteral("ACompareFile"));
     m_compareDevice->setObjectName(QStringLiteral("ACompareDevice"));
     retranslate();
@@ -106,12 +107,17 @@ void CompareActions::ACompareDeviceExecute()
     if (m_busy || m_bulk.isRunning() || !documentReady())
         return;
     m_busy = true;
-    const DocumentHold::Guard held = m_hold ? m_hold->hold() : DocumentHold::Guard();
-    auto done = qScopeGuard([this] { m_busy = false; });
+    m_held = m_hold ? m_hold->hold() : DocumentHold::Guard();
     // Into a copy: the document, its values and its modified flag stay as they were.
-    QPointer<DeviceContext> context(&m_context);
-    CopyReader::Result read = CopyReader::read(m_bulk, m_context, m_context.document().RootElement());
-    if (!context || !read.started || read.stopped || read.deviceSilent)
+    m_reader.start(m_context.document().RootElement());
+}
+
+void CompareActions::deviceRead()
+{
+    m_busy = false;
+    m_held.release();
+    CopyReader::Result read = m_reader.takeResult();
+    if (!read.started || read.stopped || read.deviceSilent)
         return;
     m_other.swap(*read.copy);
     m_otherName.clear();
@@ -216,19 +222,35 @@ void CompareActions::writeToDevice(const QStringList& ids)
     if (written.isEmpty())
         return;
     m_busy = true;
-    DocumentHold::Guard held = m_hold ? m_hold->hold() : DocumentHold::Guard();
+    m_held = m_hold ? m_hold->hold() : DocumentHold::Guard();
     // The safe-writing steps work on the context's document: it holds the subset meanwhile,
-    // and the tree's elements wait untouched in `subset` until they are swapped back.
-    const bool modified = m_context.DocumentModified();
-    QPointer<DeviceContext> context(&m_context);
-    m_context.document().swap(subset);
-    const CheckedWrite::Result outcome = m_writer.write(m_context.document().RootElement());
-    if (!context)
-        return;
-    m_context.document().swap(subset);
-    m_context.setDocumentModified(modified);
+    // and the tree's elements wait untouched in m_written until they are swapped back.
+    m_writtenModified = m_context.DocumentModified();
+    m_writtenIds = written;
+    m_written.swap(subset);
+    m_context.document().swap(m_written);
+    m_writeDone = connect(&m_writer, &SafeWriter::writeFinished, this, &CompareActions::deviceWritten);
+    if (!m_writer.write(m_context.document().RootElement()) && m_busy) {
+        // Another write runs: nothing was started, and nothing follows.
+        disconnect(m_writeDone);
+        m_context.document().swap(m_written);
+        m_context.setDocumentModified(m_writtenModified);
+        m_written.clear();
+        m_busy = false;
+        m_held.release();
+    }
+}
+
+void CompareActions::deviceWritten(const CheckedWrite::Result& outcome)
+{
+    disconnect(m_writeDone);
+    m_context.document().swap(m_written);
+    m_context.setDocumentModified(m_writtenModified);
+    m_written.clear();
     m_busy = false;
-    held.release();
+    m_held.release();
+    const QStringList written = std::exchange(m_writtenIds, QStringList());
+    ConfigElement* root = m_context.document().RootElement();
     if (!outcome.started)
         return;
     if (m_source == Source::Device) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "device/CheckedWrite.h"
+#include "device/CopyReader.h"
 #include "device/WriteVerifier.h"
 #include "document/ConfigDocument.h"
 #include "ui/DocumentHold.h"
@@ -65,6 +67,8 @@ public:
 
     CompareDialog* dialog() const;
     Source source() const { return m_source; }
+    // The device is being read for a comparison, or the checked rows written.
+    bool isBusy() const { return m_busy; }
 
 Q_SIGNALS:
     // Values were taken into the document: the tree's marks and the editor follow.
@@ -73,6 +77,8 @@ Q_SIGNALS:
 private:
     void showComparison(bool fresh);
     bool documentReady();
+    void deviceRead();
+    void deviceWritten(const zr::CheckedWrite::Result& outcome);
 
     DeviceContext& m_context;
     DocumentSession& m_session;
@@ -90,6 +96,12 @@ private:
     QStringList m_unknownThere; // ids the device did not answer
     Source m_source = Source::None;
     bool m_busy = false;
+    CopyReader m_reader;        // the device read into a copy for a comparison
+    DocumentHold::Guard m_held; // while the device is read or written
+    ConfigDocument m_written;   // while the checked rows are written: the document itself
+    QStringList m_writtenIds;
+    bool m_writtenModified = false;
+    QMetaObject::Connection m_writeDone;
 };
 
 } // namespace zr
