@@ -18,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTestEventLoop>
 #include <QTimer>
 
 using namespace zr;
@@ -90,7 +91,8 @@ void BenchLogView::writeIntoAFullView()
     QTest::setBenchmarkResult(qreal(total) / rounds / 1e6, QTest::WalltimeMilliseconds);
 }
 
-// The whole read from the window; prints the longest gap between two turns of the event loop.
+// The whole read from the window at 115200 Bd; prints the longest gap between two ticks of a 1 ms
+// timer, that is the longest time the window's event loop was kept from turning.
 void BenchLogView::windowReadOf720Parameters()
 {
     VirtualTracker tracker;
@@ -100,6 +102,7 @@ void BenchLogView::windowReadOf720Parameters()
         ready = tracker.start();
     QVERIFY2(ready.ok(), qPrintable(ready.error()));
     tracker.setPassword(QStringLiteral("58203"));
+    tracker.setBaudRate(115200);
     qputenv(AppPaths::ExtraPortsVariable, tracker.portPath().toUtf8());
 
     TForm1 form(std::make_shared<test::ScriptedPrompts>());
@@ -118,17 +121,24 @@ void BenchLogView::windowReadOf720Parameters()
     QElapsedTimer sinceTick;
     QTimer ticker;
     ticker.setInterval(1);
+    ticker.setTimerType(Qt::PreciseTimer);
     connect(&ticker, &QTimer::timeout, this, [&]() { longestGap = qMax(longestGap, sinceTick.restart()); });
+    QTestEventLoop readEnd;
+    connect(&form.bulkTransfer(), &BulkTransfer::finished, &readEnd, &QTestEventLoop::exitLoop);
+    QElapsedTimer wall;
     QBENCHMARK_ONCE
     {
         tracker.varyValues();
         sinceTick.start();
         ticker.start();
+        wall.start();
         form.findChild<QAbstractButton*>(QStringLiteral("BReadConfig"))->click();
+        readEnd.enterLoopMSecs(120000);
         ticker.stop();
     }
-    qInfo("longest event-loop gap during the read: %lld ms; SetLog %d lines, MemoFull %d lines", longestGap,
-          form.setLog()->lineCount(), form.memoFull()->lineCount());
+    QVERIFY(!readEnd.timeout());
+    qInfo("read in %lld ms; longest event-loop gap during the read: %lld ms; SetLog %d lines, MemoFull %d lines",
+          wall.elapsed(), longestGap, form.setLog()->lineCount(), form.memoFull()->lineCount());
     form.close();
 }
 
