@@ -9,6 +9,7 @@
 #include "cli/RunSettings.h"
 #include "device/CopyReader.h"
 #include "document/ConfigDocument.h"
+#include "document/ConfigNames.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -31,7 +32,7 @@ struct ValueTable
             const QString id = DocumentFiles::idOf(param);
             if (occurrences[id]++ > 0)
                 continue;
-            values.insert(id, param->attribute(QStringLiteral("param_value")));
+            values.insert(id, param->attribute(xml::ParamValue));
             order.append(id);
         }
     }

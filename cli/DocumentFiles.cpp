@@ -7,6 +7,7 @@
 #include "document/ConfigFileWriter.h"
 #include "document/DeviceCatalogue.h"
 #include "document/DocumentCheck.h"
+#include "document/Parameter.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -26,8 +27,6 @@ QString tr(const char* text)
 {
     return QCoreApplication::translate("zr::cli::DocumentFiles", text);
 }
-
-const QLatin1String ParamNum("param_num");
 
 } // namespace
 
@@ -209,13 +208,12 @@ QString describeProblems(const QList<DocumentProblem>& problems)
             break;
         case DocumentProblem::Kind::UnsafeValue:
             report += tr("%1 (%2): \"%3\" holds \";\", CR or LF, which would end its command on the wire\n")
-                          .arg(id, describe(e), shown(e->attribute(QStringLiteral("param_value"))));
+                          .arg(id, describe(e), shown(e->attribute(xml::ParamValue)));
             break;
         case DocumentProblem::Kind::InvalidValue:
             report += tr("%1 (%2): \"%3\" is not valid for type %4, limits %5..%6")
-                          .arg(id, describe(e), shown(e->attribute(QStringLiteral("param_value"))),
-                               e->attribute(QStringLiteral("param_type")), e->attribute(QStringLiteral("param_min")),
-                               e->attribute(QStringLiteral("param_max")));
+                          .arg(id, describe(e), shown(e->attribute(xml::ParamValue)), e->attribute(xml::ParamType),
+                               e->attribute(xml::ParamMin), e->attribute(xml::ParamMax));
             if (!p.detail.isEmpty())
                 report += QLatin1String(" (") + p.detail + QLatin1Char(')');
             report += QLatin1Char('\n');
@@ -228,16 +226,13 @@ QString describeProblems(const QList<DocumentProblem>& problems)
 QList<const ConfigElement*> parameters(const ConfigElement* root)
 {
     QList<const ConfigElement*> found;
-    visitInDocumentOrder(root, [&found](const ConfigElement* e) {
-        if (e->hasAttribute(ParamNum))
-            found.append(e);
-    });
+    forEachParameter(root, [&found](const ConstParameter& parameter) { found.append(parameter.element()); });
     return found;
 }
 
 QString idOf(const ConfigElement* element)
 {
-    QString id = element->attribute(ParamNum);
+    QString id = element->attribute(xml::ParamNum);
     for (QChar& c : id)
         if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
             c = QChar(c.unicode() - 'a' + 'A');
@@ -248,10 +243,9 @@ QString describe(const ConfigElement* element)
 {
     QString prefix;
     bool ok = false;
-    if (element->parent() && element->attribute(QStringLiteral("io_off")).toInt(&ok) > 0 && ok)
-        prefix = element->parent()->attribute(QStringLiteral("param_name")) + QLatin1Char(' ');
-    return prefix + element->attribute(QStringLiteral("param_name")) + QLatin1String(" - ") +
-           element->attribute(QStringLiteral("param_desc"));
+    if (element->parent() && element->attribute(xml::IoOff).toInt(&ok) > 0 && ok)
+        prefix = element->parent()->attribute(xml::ParamName) + QLatin1Char(' ');
+    return prefix + element->attribute(xml::ParamName) + QLatin1String(" - ") + element->attribute(xml::ParamDesc);
 }
 
 QString modelNames()

@@ -6,6 +6,7 @@
 #include "device/LogSink.h"
 #include "device/SerialLink.h"
 #include "document/ConfigDocument.h"
+#include "document/Parameter.h"
 
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -21,8 +22,6 @@
 namespace zr {
 
 namespace {
-
-const QString kParamValue = QStringLiteral("param_value");
 
 // A ";", CR or LF inside a command would end it early and let the device run whatever follows,
 // so text holding one never goes on the wire.
@@ -680,11 +679,12 @@ QHash<QString, QString> BulkTransfer::substituteUnanswered(const QStringList& id
         ConfigElement* element = m_context.document().findParam(id);
         if (!element)
             continue;
-        if (element->attribute(QStringLiteral("param_type")) == QLatin1String("string")) {
-            element->setAttribute(kParamValue, QString());
+        const Parameter parameter(element);
+        if (parameter.isString()) {
+            parameter.setValue(QString());
             shown.insert(id, tr("[ПУСТАЯ СТРОКА]"));
         } else {
-            element->setAttribute(kParamValue, QStringLiteral("0"));
+            parameter.setValue(QStringLiteral("0"));
             shown.insert(id, QStringLiteral("0"));
         }
     }
@@ -702,13 +702,6 @@ void BulkTransfer::report(Operation operation, const QStringList& failedIds, con
                    true, LogColours::clRed);
     if (m_notifier)
         m_notifier->showRepliesPage();
-    auto prefixOf = [](const ConfigElement* element) {
-        bool isInt = false;
-        const int ioOff = element->attribute(QStringLiteral("io_off")).toInt(&isInt);
-        return isInt && ioOff > 0 && element->parent()
-                   ? element->parent()->attribute(QStringLiteral("param_name")) + QLatin1Char(' ')
-                   : QString();
-    };
     for (const Mismatch& mismatch : mismatches) {
         const ConfigElement* element = m_context.document().findParam(mismatch.id);
         if (!element)
@@ -716,8 +709,8 @@ void BulkTransfer::report(Operation operation, const QStringList& failedIds, con
         m_log.LogWrite(LogChannel::Replies,
                        tr("Параметр <color clBlack>%1 (%2%3 - %4)<color clRed> подтверждён с другим значением: "
                           "отправлено <color clBlack>%5<color clRed>, подтверждено <color clBlack>%6")
-                           .arg(mismatch.id, prefixOf(element), element->attribute(QStringLiteral("param_name")),
-                                element->attribute(QStringLiteral("param_desc")), mismatch.sent, mismatch.confirmed),
+                           .arg(mismatch.id, ConstParameter(element).blockPrefix(), ConstParameter(element).name(),
+                                ConstParameter(element).description(), mismatch.sent, mismatch.confirmed),
                        true, LogColours::clRed);
     }
     for (const QString& id : failedIds) {
@@ -725,9 +718,10 @@ void BulkTransfer::report(Operation operation, const QStringList& failedIds, con
         const ConfigElement* element = m_context.document().findParam(id);
         if (!element)
             continue;
-        const QString prefix = prefixOf(element);
-        const QString name = element->attribute(QStringLiteral("param_name"));
-        const QString desc = element->attribute(QStringLiteral("param_desc"));
+        const ConstParameter parameter(element);
+        const QString prefix = parameter.blockPrefix();
+        const QString name = parameter.name();
+        const QString desc = parameter.description();
         if (refusedIds.contains(id)) {
             m_log.LogWrite(LogChannel::Replies,
                            reading ? tr("Параметр <color clBlack>%1<color clRed> не запрошен: его номер содержит "
@@ -748,7 +742,7 @@ void BulkTransfer::report(Operation operation, const QStringList& failedIds, con
             m_log.LogWrite(LogChannel::Replies,
                            tr("Ошибка записи параметра <color clBlack>%1 (%2%3 - %4) <color clBlue>в значение  - "
                               "<color clBlack> %5")
-                               .arg(id, prefix, name, desc, element->attribute(kParamValue)),
+                               .arg(id, prefix, name, desc, parameter.value()),
                            true, LogColours::clRed);
         }
     }

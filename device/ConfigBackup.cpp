@@ -74,11 +74,8 @@ QString ConfigBackup::fileExtension(const ConfigDocument& document)
         const DeviceModel* model = DeviceCatalogue::model(position);
         if (!model || model->rootName.compare(root->name(), Qt::CaseInsensitive) != 0)
             continue;
-        // "ZR740 Config File (*.cf740)": the model's own entry names its extension.
-        const QString& filter = model->fileFilter;
-        const qsizetype open = filter.indexOf(QLatin1String("(*."));
-        if (open >= 0 && filter.endsWith(QLatin1Char(')')))
-            return filter.mid(open + 3, filter.size() - open - 4);
+        if (!model->fileExtension.isEmpty())
+            return model->fileExtension;
     }
     return QStringLiteral("xml");
 }

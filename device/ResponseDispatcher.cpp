@@ -2,6 +2,7 @@
 
 #include "device/DeviceContext.h"
 #include "device/LogSink.h"
+#include "document/ConfigNames.h"
 #include "document/DeviceCatalogue.h"
 #include "document/ParamIndex.h"
 
@@ -16,9 +17,6 @@
 namespace zr {
 
 namespace {
-
-const QString kParamValue = QStringLiteral("param_value");
-const QString kParamNum = QStringLiteral("param_num");
 
 // Device text is trimmed of everything up to the blank (CR, LF, tabs, blanks), nothing beyond:
 // windows-1251 has a no-break space that must stay part of a value.
@@ -245,8 +243,8 @@ void ResponseDispatcher::applyMatch(const ReplyRule& rule, const ReplyMatch& mat
         if (!element)
             return;
         if (m_context.BulkReadActive) {
-            if (element->attribute(kParamValue) != match.m2) {
-                element->setAttribute(kParamValue, match.m2);
+            if (element->attribute(xml::ParamValue) != match.m2) {
+                element->setAttribute(xml::ParamValue, match.m2);
                 m_context.setDocumentModified(true);
                 Q_EMIT valueStored(id, match.m2);
             }

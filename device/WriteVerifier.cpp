@@ -4,6 +4,7 @@
 #include "device/DeviceContext.h"
 #include "device/LogSink.h"
 #include "document/ConfigDocument.h"
+#include "document/Parameter.h"
 
 #include <QHash>
 
@@ -26,12 +27,7 @@ WriteVerifier::WriteVerifier(BulkTransfer& bulk, DeviceContext& context, LogSink
 
 QString WriteVerifier::displayName(const ConfigElement* element)
 {
-    bool isInt = false;
-    const int ioOff = element->attribute(QStringLiteral("io_off")).toInt(&isInt);
-    const QString prefix = isInt && ioOff > 0 && element->parent()
-                               ? element->parent()->attribute(QStringLiteral("param_name")) + QLatin1Char(' ')
-                               : QString();
-    return prefix + element->attribute(QStringLiteral("param_name"));
+    return ConstParameter(element).displayName();
 }
 
 void WriteVerifier::start(ConfigElement* writtenRoot)
@@ -74,7 +70,7 @@ void WriteVerifier::readFinished()
         }
         ++result.checked;
         const ConfigElement* held = ConfigDocument::FindParamElement(read.copyRoot, id);
-        const QString value = held ? held->attribute(QStringLiteral("param_value")) : QString();
+        const QString value = held ? held->attribute(xml::ParamValue) : QString();
         if (held && value == sent.value(id))
             continue;
         const ConfigElement* element = ConfigDocument::FindParamElement(writtenRoot, id);

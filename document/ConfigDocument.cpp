@@ -1,13 +1,11 @@
 #include "document/ConfigDocument.h"
 
 #include "document/ParamIndex.h"
+#include "document/Parameter.h"
 
 namespace zr {
 
 namespace {
-
-const QString kParamNum = QStringLiteral("param_num");
-const QString kParamValue = QStringLiteral("param_value");
 
 // The stored id with ASCII letters upper-cased equals `id`; no copy is made.
 bool sameId(const QString& stored, const QString& id)
@@ -61,7 +59,7 @@ QString ConfigElement::attribute(const QString& name) const
 
 void ConfigElement::setAttribute(const QString& name, const QString& value)
 {
-    if (name == kParamNum)
+    if (name == xml::ParamNum)
         idMayHaveChanged();
     if (auto* a = const_cast<XmlAttribute*>(findAttribute(name))) {
         a->value = value;
@@ -72,7 +70,7 @@ void ConfigElement::setAttribute(const QString& name, const QString& value)
 
 void ConfigElement::clearAttributes()
 {
-    if (hasAttribute(kParamNum))
+    if (hasAttribute(xml::ParamNum))
         idMayHaveChanged();
     m_attributes.clear();
 }
@@ -152,10 +150,9 @@ ConfigElement* ConfigDocument::FindParamElement(ConfigElement* start, const QStr
     if (start->m_index && start->m_index->root() == start)
         return start->m_index->find(id);
     ConfigElement* found = nullptr;
-    visitInDocumentOrder(start, [&](ConfigElement* e) {
-        const XmlAttribute* num = e->findAttribute(kParamNum);
-        if (num && sameId(num->value, id))
-            found = e;
+    forEachParameter(start, [&](const Parameter& parameter) {
+        if (sameId(parameter.id(), id))
+            found = parameter.element();
         return !found;
     });
     return found;
@@ -163,9 +160,8 @@ ConfigElement* ConfigDocument::FindParamElement(ConfigElement* start, const QStr
 
 void ConfigDocument::CollectParams(const ConfigElement* start, QStringList& list)
 {
-    visitInDocumentOrder(start, [&list](const ConfigElement* e) {
-        if (const XmlAttribute* num = e->findAttribute(kParamNum))
-            list.append(ParamIndex::normalisedId(num->value) + QLatin1Char('=') + e->attribute(kParamValue));
+    forEachParameter(start, [&list](const ConstParameter& parameter) {
+        list.append(ParamIndex::normalisedId(parameter.id()) + QLatin1Char('=') + parameter.value());
     });
 }
 

@@ -24,16 +24,18 @@ struct Catalogue
     // A deque, so the rows keep their addresses when a model is added.
     std::deque<DeviceModel> models = {
         {0, QStringLiteral("UNKNOWN"), QStringLiteral("UNKNOWN"), QString(), QStringLiteral("NONE"), QString(),
-         QString()},
+         QString(), QString()},
         {1, QStringLiteral("ZR740"), QStringLiteral("ZR740"), QStringLiteral("RC_ZR740"),
-         QStringLiteral("Default_ZR740"), QStringLiteral("zr740"), QStringLiteral("ZR740 Config File (*.cf740)")},
+         QStringLiteral("Default_ZR740"), QStringLiteral("zr740"), QStringLiteral("ZR740 Config File"),
+         QStringLiteral("cf740")},
         {2, QStringLiteral("ZR720"), QStringLiteral("ZR720"), QStringLiteral("RC_ZR720"),
-         QStringLiteral("Default_ZR720"), QStringLiteral("zr720"), QStringLiteral("ZR720 Config File (*.cf720)")},
+         QStringLiteral("Default_ZR720"), QStringLiteral("zr720"), QStringLiteral("ZR720 Config File"),
+         QStringLiteral("cf720")},
         {3, QStringLiteral("Lumo"), QStringLiteral("Lumo"), QStringLiteral("RC_LUMO"), QStringLiteral("Default_LUMO"),
-         QStringLiteral("Lumo"), QStringLiteral("Lumo Config Files (*.cflumo)")},
+         QStringLiteral("Lumo"), QStringLiteral("Lumo Config Files"), QStringLiteral("cflumo")},
         {4, QStringLiteral("Wren (ZR330)"), QStringLiteral("ZR330"), QStringLiteral("RC_ZR330"),
-         QStringLiteral("Default_ZR330"), QStringLiteral("zr330"),
-         QStringLiteral("Wren (ZR330) Config Files (*.cf330)")},
+         QStringLiteral("Default_ZR330"), QStringLiteral("zr330"), QStringLiteral("Wren (ZR330) Config Files"),
+         QStringLiteral("cf330")},
     };
 
     // In the order the receiver tries them; the order decides when one line matches several.
@@ -109,7 +111,7 @@ QStringList DeviceCatalogue::fileDialogFilters()
     QStringList filters;
     for (const DeviceModel& m : catalogue().models) {
         if (m.position != kUnknown)
-            filters.append(m.fileFilter);
+            filters.append(m.fileFilter());
     }
     filters << kAllConfigFiles << kAllFiles;
     return filters;

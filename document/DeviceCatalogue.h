@@ -20,7 +20,15 @@ struct DeviceModel
     QString templateName;        // built-in template resource name; empty for "UNKNOWN"
     QString defaultDocumentName; // DocumentName right after the template is chosen
     QString rootName;            // root element of the template; empty for "UNKNOWN"
-    QString fileFilter;          // the model's entry of the file dialogs; empty for "UNKNOWN"
+    QString fileType;            // the model's files in the file dialogs ("ZR740 Config File"); empty for "UNKNOWN"
+    QString fileExtension;       // of its configuration files, without the dot ("cf740"); empty for "UNKNOWN"
+
+    // The model's entry of the file dialogs: "ZR740 Config File (*.cf740)".
+    QString fileFilter() const
+    {
+        return fileExtension.isEmpty() ? QString()
+                                       : fileType + QLatin1String(" (*.") + fileExtension + QLatin1Char(')');
+    }
 };
 
 // A part of a version reply's match.

@@ -1,6 +1,7 @@
 #include "document/DocumentCheck.h"
 
 #include "document/ConfigDocument.h"
+#include "document/Parameter.h"
 #include "document/ValueValidation.h"
 
 #include <QHash>
@@ -10,9 +11,6 @@ namespace zr::DocumentCheck {
 
 namespace {
 
-const QString kParamNum = QStringLiteral("param_num");
-const QString kParamValue = QStringLiteral("param_value");
-
 bool isHexDigit(QChar c)
 {
     return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('A') && c <= QLatin1Char('F')) ||
@@ -21,10 +19,7 @@ bool isHexDigit(QChar c)
 
 template <typename F> void forEachParam(const ConfigElement* root, F&& f)
 {
-    visitInDocumentOrder(root, [&f](const ConfigElement* e) {
-        if (e->hasAttribute(kParamNum))
-            f(e);
-    });
+    forEachParameter(root, [&f](const ConstParameter& parameter) { f(parameter.element()); });
 }
 
 } // namespace
@@ -50,7 +45,7 @@ QList<DocumentProblem> idProblems(const ConfigElement* root)
     QHash<QString, int> seen;
     QList<std::pair<QString, const ConfigElement*>> order;
     forEachParam(root, [&](const ConfigElement* e) {
-        const QString id = e->attribute(kParamNum);
+        const QString id = e->attribute(xml::ParamNum);
         if (!isWellFormedId(id)) {
             problems.append(DocumentProblem{DocumentProblem::Kind::MalformedId, e, id, 1, QString()});
             return;
@@ -62,8 +57,8 @@ QList<DocumentProblem> idProblems(const ConfigElement* root)
     for (const auto& [key, element] : std::as_const(order)) {
         const int count = seen.value(key);
         if (count > 1)
-            problems.append(DocumentProblem{DocumentProblem::Kind::DuplicateId, element, element->attribute(kParamNum),
-                                            count, QString()});
+            problems.append(DocumentProblem{DocumentProblem::Kind::DuplicateId, element,
+                                            element->attribute(xml::ParamNum), count, QString()});
     }
     return problems;
 }
@@ -72,8 +67,8 @@ QList<DocumentProblem> valueProblems(const ConfigElement* root)
 {
     QList<DocumentProblem> problems;
     forEachParam(root, [&](const ConfigElement* e) {
-        const QString value = e->attribute(kParamValue);
-        const QString id = e->attribute(kParamNum);
+        const QString value = e->attribute(xml::ParamValue);
+        const QString id = e->attribute(xml::ParamNum);
         if (breaksCommand(value)) {
             problems.append(DocumentProblem{DocumentProblem::Kind::UnsafeValue, e, id, 1, QString()});
             return;

@@ -1,6 +1,7 @@
 #include "document/DocumentCompare.h"
 
 #include "document/ConfigDocument.h"
+#include "document/Parameter.h"
 #include "document/TemplateDefaults.h"
 
 #include <QHash>
@@ -10,11 +11,6 @@ namespace zr {
 
 namespace {
 
-const QString kParamNum = QStringLiteral("param_num");
-const QString kParamName = QStringLiteral("param_name");
-const QString kParamValue = QStringLiteral("param_value");
-const QString kParamType = QStringLiteral("param_type");
-
 // Parameters in document order, the first element of each id only.
 struct ParamTable
 {
@@ -23,13 +19,11 @@ struct ParamTable
 
     explicit ParamTable(const ConfigElement* root)
     {
-        visitInDocumentOrder(root, [this](const ConfigElement* element) {
-            if (const XmlAttribute* number = element->findAttribute(kParamNum)) {
-                const QString id = number->value.toUpper();
-                if (!byId.contains(id)) {
-                    byId.insert(id, element);
-                    order.emplace_back(id, element);
-                }
+        forEachParameter(root, [this](const ConstParameter& parameter) {
+            const QString id = parameter.id().toUpper();
+            if (!byId.contains(id)) {
+                byId.insert(id, parameter.element());
+                order.emplace_back(id, parameter.element());
             }
         });
     }
@@ -39,7 +33,7 @@ CompareRow makeRow(const QString& id, const ConfigElement* element, CompareRow::
 {
     CompareRow row;
     row.id = id;
-    row.name = element->attribute(kParamName);
+    row.name = element->attribute(xml::ParamName);
     row.groupPath = GroupPath(element);
     row.kind = kind;
     return row;
@@ -51,8 +45,8 @@ QString GroupPath(const ConfigElement* element)
 {
     QStringList names;
     for (const ConfigElement* up = element ? element->parent() : nullptr; up; up = up->parent())
-        if (up->hasAttribute(kParamName))
-            names.prepend(up->attribute(kParamName));
+        if (up->hasAttribute(xml::ParamName))
+            names.prepend(up->attribute(xml::ParamName));
     return names.join(QStringLiteral(" / "));
 }
 
@@ -66,14 +60,14 @@ CompareResult CompareDocuments(const ConfigElement* here, const ConfigElement* t
         const auto other = right.byId.constFind(id);
         if (other == right.byId.cend() || ignored.contains(id)) {
             CompareRow row = makeRow(id, element, CompareRow::Kind::OnlyHere);
-            row.here = element->attribute(kParamValue);
+            row.here = element->attribute(xml::ParamValue);
             result.rows.push_back(std::move(row));
             ++result.oneSide;
             continue;
         }
-        const QString value = element->attribute(kParamValue);
-        const QString otherValue = (*other)->attribute(kParamValue);
-        if (!ValuesDiffer(element->attribute(kParamType), value, otherValue))
+        const QString value = element->attribute(xml::ParamValue);
+        const QString otherValue = (*other)->attribute(xml::ParamValue);
+        if (!ValuesDiffer(element->attribute(xml::ParamType), value, otherValue))
             continue;
         CompareRow row = makeRow(id, element, CompareRow::Kind::Differs);
         row.here = value;
@@ -85,7 +79,7 @@ CompareResult CompareDocuments(const ConfigElement* here, const ConfigElement* t
         if (left.byId.contains(id) || ignored.contains(id))
             continue;
         CompareRow row = makeRow(id, element, CompareRow::Kind::OnlyThere);
-        row.there = element->attribute(kParamValue);
+        row.there = element->attribute(xml::ParamValue);
         result.rows.push_back(std::move(row));
         ++result.oneSide;
     }

@@ -1,6 +1,7 @@
 #include "document/ParamIndex.h"
 
 #include "document/ConfigDocument.h"
+#include "document/ConfigNames.h"
 
 #include <algorithm>
 #include <vector>
@@ -8,8 +9,6 @@
 namespace zr {
 
 namespace {
-
-const QString kParamNum = QStringLiteral("param_num");
 
 constexpr qsizetype kPackedLength = 4;
 
@@ -55,7 +54,7 @@ void ParamIndex::rebuild()
     if (!m_root)
         return;
     visitInDocumentOrder(m_root, [this](ConfigElement* e) {
-        if (const XmlAttribute* num = e->findAttribute(kParamNum)) {
+        if (const XmlAttribute* num = e->findAttribute(xml::ParamNum)) {
             const QString id = normalisedId(num->value);
             if (id.size() == kPackedLength) {
                 const quint64 code = packed(id);

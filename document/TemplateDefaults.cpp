@@ -2,15 +2,12 @@
 
 #include "document/ConfigDocument.h"
 #include "document/DeviceCatalogue.h"
+#include "document/Parameter.h"
 #include "document/ValueValidation.h"
 
 namespace zr {
 
 namespace {
-
-const QString kParamNum = QStringLiteral("param_num");
-const QString kParamValue = QStringLiteral("param_value");
-const QString kParamType = QStringLiteral("param_type");
 
 } // namespace
 
@@ -50,12 +47,10 @@ std::shared_ptr<const TemplateDefaults> TemplateDefaults::forRootName(const QStr
             break;
         defaults = std::make_shared<TemplateDefaults>();
         // The first element of an id in document order holds its default, as it holds its value.
-        visitInDocumentOrder(document.RootElement(), [&defaults](const ConfigElement* element) {
-            if (element->hasAttribute(kParamNum)) {
-                const QString id = element->attribute(kParamNum).toUpper();
-                if (!defaults->m_values.contains(id))
-                    defaults->m_values.insert(id, {element->attribute(kParamValue), element->attribute(kParamType)});
-            }
+        forEachParameter(document.RootElement(), [&defaults](const ConstParameter& parameter) {
+            const QString id = parameter.id().toUpper();
+            if (!defaults->m_values.contains(id))
+                defaults->m_values.insert(id, {parameter.value(), parameter.type()});
         });
         break;
     }
@@ -74,13 +69,13 @@ std::shared_ptr<const TemplateDefaults> TemplateDefaults::forElement(const Confi
 
 bool TemplateDefaults::differs(const ConfigElement& param) const
 {
-    const XmlAttribute* number = param.findAttribute(kParamNum);
+    const XmlAttribute* number = param.findAttribute(xml::ParamNum);
     if (!number)
         return false;
     const auto entry = m_values.constFind(number->value.toUpper());
     if (entry == m_values.cend())
         return false;
-    return ValuesDiffer(entry->type, entry->value, param.attribute(kParamValue));
+    return ValuesDiffer(entry->type, entry->value, param.attribute(xml::ParamValue));
 }
 
 } // namespace zr

@@ -1,6 +1,7 @@
 #include "document/ValueValidation.h"
 
 #include "document/ConfigDocument.h"
+#include "document/ConfigNames.h"
 
 #include <QCoreApplication>
 #include <limits>
@@ -93,14 +94,14 @@ bool ValidateParamValue(const ConfigElement* element, const QString& text, QStri
         documentError->clear();
     if (!element)
         return false;
-    const QString typeName = QStringLiteral("param_type");
+    const QString typeName = xml::ParamType;
     if (!element->hasAttribute(typeName))
         return true;
 
     qint64 min = 0;
     qint64 max = 0;
-    if (!readLimit(element, QStringLiteral("param_min"), min, documentError) ||
-        !readLimit(element, QStringLiteral("param_max"), max, documentError))
+    if (!readLimit(element, xml::ParamMin, min, documentError) ||
+        !readLimit(element, xml::ParamMax, max, documentError))
         return false;
 
     if (element->attribute(typeName) == QLatin1String("string")) {

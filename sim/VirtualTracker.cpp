@@ -5,6 +5,7 @@
 #include "document/ConfigFileReader.h"
 #include "document/Cp1251.h"
 #include "document/DeviceCatalogue.h"
+#include "document/Parameter.h"
 #include "sim/PreciseTimer.h"
 
 #include <QFile>
@@ -160,16 +161,11 @@ void VirtualTracker::loadParameters(const ConfigElement* root)
 {
     m_params.clear();
     m_order.clear();
-    visitInDocumentOrder(root, [this](const ConfigElement* e) {
-        if (e->hasAttribute(QStringLiteral("param_num"))) {
-            const QString id = upperAscii(e->attribute(QStringLiteral("param_num")));
-            if (!m_params.contains(id)) {
-                m_params.insert(id, Parameter{id, e->attribute(QStringLiteral("param_value")),
-                                              e->attribute(QStringLiteral("param_type")),
-                                              e->attribute(QStringLiteral("param_min")),
-                                              e->attribute(QStringLiteral("param_max"))});
-                m_order.append(id);
-            }
+    forEachParameter(root, [this](const ConstParameter& p) {
+        const QString id = upperAscii(p.id());
+        if (!m_params.contains(id)) {
+            m_params.insert(id, Parameter{id, p.value(), p.type(), p.minimum(), p.maximum()});
+            m_order.append(id);
         }
     });
 }

@@ -2,6 +2,7 @@
 
 #include "device/DeviceContext.h"
 #include "document/ConfigDocument.h"
+#include "document/ConfigNames.h"
 #include "document/TemplateDefaults.h"
 #include "document/ValueValidation.h"
 #include "ui/DocumentSession.h"
@@ -31,15 +32,6 @@
 namespace zr {
 
 namespace {
-
-const QString kIoOff = QStringLiteral("io_off");
-const QString kParamName = QStringLiteral("param_name");
-const QString kParamDesc = QStringLiteral("param_desc");
-const QString kParamNum = QStringLiteral("param_num");
-const QString kParamValue = QStringLiteral("param_value");
-const QString kParamType = QStringLiteral("param_type");
-const QString kParamMin = QStringLiteral("param_min");
-const QString kParamMax = QStringLiteral("param_max");
 
 QString invalidValueText()
 {
@@ -433,16 +425,16 @@ void ParameterEditor::TreeView1Change(const NodeData* node)
         m_profileName->setText(tr(m_profileCaption));
         ConfigElement* element = node->element;
         if (element->attributeCount() > 0) {
-            m_parName->setText(element->attribute(kParamName));
-            m_parDesc->setPlainText(descriptionForField(element->attribute(kParamDesc)));
-            m_parValue->setText(element->attribute(kParamValue));
-            m_parNum->setText(element->attribute(kParamNum).toUpper());
-            const QString ioOff = element->attribute(kIoOff);
-            if (element->hasAttribute(kIoOff) && !ioOff.isEmpty()) {
+            m_parName->setText(element->attribute(xml::ParamName));
+            m_parDesc->setPlainText(descriptionForField(element->attribute(xml::ParamDesc)));
+            m_parValue->setText(element->attribute(xml::ParamValue));
+            m_parNum->setText(element->attribute(xml::ParamNum).toUpper());
+            const QString ioOff = element->attribute(xml::IoOff);
+            if (element->hasAttribute(xml::IoOff) && !ioOff.isEmpty()) {
                 if (ReadInteger(ioOff) < 0) {
                     m_parNum->setEnabled(false);
                     setFieldBackground(m_parNum, QPalette::Button);
-                    m_parNum->setText(element->attribute(kParamValue));
+                    m_parNum->setText(element->attribute(xml::ParamValue));
                     m_parValue->setEnabled(false);
                     m_parValue->setVisible(false);
                     setFieldBackground(m_parValue, QPalette::Button);
@@ -484,13 +476,13 @@ bool ParameterEditor::hasDefaults(const ConfigElement* element) const
         return false;
     if (element->name() == QLatin1String("IO")) {
         for (const auto& member : element->children())
-            if (defaults->hasDefault(member->attribute(kParamNum)))
+            if (defaults->hasDefault(member->attribute(xml::ParamNum)))
                 return true;
         return false;
     }
     qint64 offset = 0;
-    return element->hasAttribute(kParamNum) && TryReadInteger(element->attribute(kIoOff), offset) && offset >= 0 &&
-           defaults->hasDefault(element->attribute(kParamNum));
+    return element->hasAttribute(xml::ParamNum) && TryReadInteger(element->attribute(xml::IoOff), offset) &&
+           offset >= 0 && defaults->hasDefault(element->attribute(xml::ParamNum));
 }
 
 void ParameterEditor::BResetDefaultClick()
@@ -502,14 +494,14 @@ void ParameterEditor::BResetDefaultClick()
     const ConfigElement* element = node->element;
     const auto defaults = TemplateDefaults::forElement(element);
     if (element->name() != QLatin1String("IO")) {
-        m_parValue->setText(defaults->defaultValue(element->attribute(kParamNum)));
+        m_parValue->setText(defaults->defaultValue(element->attribute(xml::ParamNum)));
         markPending();
         return;
     }
     for (const auto& member : element->children()) {
-        const QString id = member->attribute(kParamNum);
+        const QString id = member->attribute(xml::ParamNum);
         qint64 offset = 0;
-        if (!defaults->hasDefault(id) || !TryReadInteger(member->attribute(kIoOff), offset))
+        if (!defaults->hasDefault(id) || !TryReadInteger(member->attribute(xml::IoOff), offset))
             continue;
         const QString value = defaults->defaultValue(id);
         QComboBox* list = offset == 1 ? m_ioEnabled : offset == 2 ? m_ioPriority : offset == 5 ? m_ioEvent : nullptr;
@@ -530,8 +522,8 @@ void ParameterEditor::fillIoBlock(ConfigElement* element)
     for (QComboBox* box : {m_ioEnabled, m_ioPriority, m_ioEvent})
         box->setCurrentIndex(-1);
     for (const auto& child : element->children()) {
-        const QString ioOff = child->attribute(kIoOff);
-        if (!child->hasAttribute(kIoOff) || ioOff.isEmpty())
+        const QString ioOff = child->attribute(xml::IoOff);
+        if (!child->hasAttribute(xml::IoOff) || ioOff.isEmpty())
             continue;
         const qint64 offset = ReadInteger(ioOff);
         QComboBox* list = nullptr;
@@ -559,18 +551,18 @@ void ParameterEditor::fillIoBlock(ConfigElement* element)
             continue;
         }
         if (list) {
-            const qint64 choice = ReadInteger(child->attribute(kParamValue));
+            const qint64 choice = ReadInteger(child->attribute(xml::ParamValue));
             list->setCurrentIndex(choice >= 0 && choice < list->count() ? static_cast<int>(choice) : -1);
         } else
-            edit->setText(child->attribute(kParamValue));
-        m_numberLabels[offset - 1]->setText(QStringLiteral(" (%1) ").arg(child->attribute(kParamNum).toUpper()));
+            edit->setText(child->attribute(xml::ParamValue));
+        m_numberLabels[offset - 1]->setText(QStringLiteral(" (%1) ").arg(child->attribute(xml::ParamNum).toUpper()));
     }
 }
 
 bool ParameterEditor::applyCommonPart(ConfigElement* element)
 {
     const QString value = m_parValue->text();
-    const bool plainParameter = ReadInteger(element->attribute(kIoOff)) >= 0;
+    const bool plainParameter = ReadInteger(element->attribute(xml::IoOff)) >= 0;
     const QString number = m_parNum->text().toUpper();
     QString documentError;
     // The number goes into device commands just like the value.
@@ -580,20 +572,20 @@ bool ParameterEditor::applyCommonPart(ConfigElement* element)
         m_session.requestTitleUpdate();
         return false;
     }
-    element->setAttribute(kParamName, m_parName->text());
+    element->setAttribute(xml::ParamName, m_parName->text());
     // A description the operator did not edit keeps its bytes (a lone CR or LF among them).
     if (m_descriptionEdited)
-        element->setAttribute(kParamDesc, descriptionFromField(m_parDesc->toPlainText()));
-    element->setAttribute(kParamValue, value);
+        element->setAttribute(xml::ParamDesc, descriptionFromField(m_parDesc->toPlainText()));
+    element->setAttribute(xml::ParamValue, value);
     if (plainParameter)
-        element->setAttribute(kParamNum, number);
+        element->setAttribute(xml::ParamNum, number);
     m_context.setDocumentModified(true);
     return true;
 }
 
 bool ParameterEditor::applyIoPart(ConfigElement* element)
 {
-    const QString baseText = element->attribute(kParamValue);
+    const QString baseText = element->attribute(xml::ParamValue);
     bool ok = false;
     const uint base = baseText.toUInt(&ok, 16);
     if (!ok)
@@ -605,7 +597,7 @@ bool ParameterEditor::applyIoPart(ConfigElement* element)
         quint32 offset;
     };
     for (const Checked& check : {Checked{m_ioHigh, 2}, Checked{m_ioLow, 3}, Checked{m_ioAverage, 5}}) {
-        const int index = IndexOfChildWithAttr(element, kParamNum, memberNumber(base + check.offset));
+        const int index = IndexOfChildWithAttr(element, xml::ParamNum, memberNumber(base + check.offset));
         QString documentError;
         if (index < 0 || !ValidateParamValue(element->child(index), check.edit->text(), &documentError)) {
             showError(documentError.isEmpty() ? invalidValueText() : documentError);
@@ -632,23 +624,23 @@ bool ParameterEditor::applyIoPart(ConfigElement* element)
     };
     for (quint32 k = 0; k < 6; ++k) {
         const QString number = memberNumber(base + k);
-        const int index = IndexOfChildWithAttr(element, kParamNum, number);
+        const int index = IndexOfChildWithAttr(element, xml::ParamNum, number);
         ConfigElement* member = index >= 0 ? element->child(index) : element->appendChild(QStringLiteral("param"));
         QString value = members[k].value;
         if (value.isNull()) {
             // A stored value outside the list is no choice the operator made: keep it.
-            value = member->hasAttribute(kParamValue) ? member->attribute(kParamValue) : QStringLiteral("0");
+            value = member->hasAttribute(xml::ParamValue) ? member->attribute(xml::ParamValue) : QStringLiteral("0");
         }
         const QString name = QLatin1String(members[k].name);
         member->clearAttributes();
-        member->setAttribute(kParamName, name);
-        member->setAttribute(kIoOff, QString::number(k + 1));
-        member->setAttribute(kParamNum, k == 0 ? baseText.toUpper() : number);
-        member->setAttribute(kParamDesc, name);
-        member->setAttribute(kParamType, k == 0 ? QStringLiteral("boolean") : QStringLiteral("shortint"));
-        member->setAttribute(kParamMin, QStringLiteral("0"));
-        member->setAttribute(kParamMax, k == 0 ? QStringLiteral("1") : QStringLiteral("65535"));
-        member->setAttribute(kParamValue, value);
+        member->setAttribute(xml::ParamName, name);
+        member->setAttribute(xml::IoOff, QString::number(k + 1));
+        member->setAttribute(xml::ParamNum, k == 0 ? baseText.toUpper() : number);
+        member->setAttribute(xml::ParamDesc, name);
+        member->setAttribute(xml::ParamType, k == 0 ? QStringLiteral("boolean") : QStringLiteral("shortint"));
+        member->setAttribute(xml::ParamMin, QStringLiteral("0"));
+        member->setAttribute(xml::ParamMax, k == 0 ? QStringLiteral("1") : QStringLiteral("65535"));
+        member->setAttribute(xml::ParamValue, value);
     }
     return true;
 }

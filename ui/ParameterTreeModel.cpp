@@ -1,6 +1,7 @@
 #include "ui/ParameterTreeModel.h"
 
 #include "document/ConfigDocument.h"
+#include "document/ConfigNames.h"
 #include "document/TemplateDefaults.h"
 #include "ui/IntegerText.h"
 
@@ -25,19 +26,14 @@ struct ParameterTreeModel::Node : NodeData
 
 namespace {
 
-const QString kIoOff = QStringLiteral("io_off");
-const QString kParamName = QStringLiteral("param_name");
-const QString kParamValue = QStringLiteral("param_value");
-const QString kParamDesc = QStringLiteral("param_desc");
-const QString kParamNum = QStringLiteral("param_num");
 const QString kNoExpand = QStringLiteral("noexpand");
 const QString kIoElement = QStringLiteral("IO");
 
 bool becomesNode(const ConfigElement& element)
 {
-    if (!element.hasAttribute(kIoOff))
+    if (!element.hasAttribute(xml::IoOff))
         return false;
-    const QString ioOff = element.attribute(kIoOff);
+    const QString ioOff = element.attribute(xml::IoOff);
     if (ioOff.isEmpty())
         return false;
     return ReadInteger(ioOff) <= 0;
@@ -67,10 +63,10 @@ bool ioBlockEnabled(const ConfigElement& block, bool& hasEnabledMember)
     bool enabled = false;
     hasEnabledMember = false;
     for (const auto& child : block.children()) {
-        if (!isIntegerOne(child->attribute(kIoOff)))
+        if (!isIntegerOne(child->attribute(xml::IoOff)))
             continue;
         hasEnabledMember = true;
-        enabled = isIntegerOne(child->attribute(kParamValue));
+        enabled = isIntegerOne(child->attribute(xml::ParamValue));
     }
     return enabled;
 }
@@ -106,7 +102,7 @@ void ParameterTreeModel::build(ConfigElement* root)
             const ProfileStyle* style = item.style;
             if (becomesNode(*item.element)) {
                 auto node = std::make_unique<Node>();
-                node->text = item.element->attribute(kParamName);
+                node->text = item.element->attribute(xml::ParamName);
                 node->parent = item.parent;
                 if (!item.parent)
                     style = topLevelStyle(node->text);
@@ -195,7 +191,7 @@ ParameterTreeModel::Label ParameterTreeModel::label(const QModelIndex& index) co
     const bool enabled = ioBlockEnabled(element, hasEnabled);
     if (!hasEnabled)
         return {node->text, topLevel};
-    const QString name = element.attribute(kParamName);
+    const QString name = element.attribute(xml::ParamName);
     if (enabled)
         return {name + QStringLiteral("    Enabled"), true};
     return {name, topLevel};
@@ -226,12 +222,12 @@ QString ParameterTreeModel::defaultText(const NodeData* node) const
     const ConfigElement& element = *node->element;
     const QString prefix = QCoreApplication::translate("zr::ParameterTreeModel", "По умолчанию: %1");
     if (element.name() != kIoElement)
-        return prefix.arg(m_defaults->defaultValue(element.attribute(kParamNum)));
+        return prefix.arg(m_defaults->defaultValue(element.attribute(xml::ParamNum)));
     QStringList members;
     for (const auto& member : element.children())
         if (m_defaults->differs(*member))
-            members << member->attribute(kParamName) + QStringLiteral(" = ") +
-                           m_defaults->defaultValue(member->attribute(kParamNum));
+            members << member->attribute(xml::ParamName) + QStringLiteral(" = ") +
+                           m_defaults->defaultValue(member->attribute(xml::ParamNum));
     return prefix.arg(members.join(QStringLiteral(", ")));
 }
 
@@ -242,7 +238,7 @@ QString ParameterTreeModel::widestLabel(const QModelIndex& index) const
         return {};
     if (node->depth == 0 || node->element->name() != kIoElement)
         return node->text;
-    return node->element->attribute(kParamName) + QStringLiteral("    Enabled");
+    return node->element->attribute(xml::ParamName) + QStringLiteral("    Enabled");
 }
 
 QString ParameterTreeModel::labelText(const QModelIndex& index) const
@@ -296,7 +292,7 @@ QVariant ParameterTreeModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
         return labelText(index);
     case Qt::ToolTipRole: {
-        const QString description = node->element->attribute(kParamDesc);
+        const QString description = node->element->attribute(xml::ParamDesc);
         const QString defaults = defaultText(node);
         if (defaults.isEmpty())
             return description;

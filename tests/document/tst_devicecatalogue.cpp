@@ -120,9 +120,9 @@ void TestDeviceCatalogue::everyModelIsWholeData()
         QCOMPARE(DeviceCatalogue::listTexts().value(position), m->listText);
         QCOMPARE(DeviceCatalogue::positionOf(m->modelName), position);
         QCOMPARE(DeviceCatalogue::positionOf(m->listText), position);
-        QCOMPARE(filters.value(DeviceCatalogue::fileTypeIndex(position) - 1), m->fileFilter);
+        QCOMPARE(filters.value(DeviceCatalogue::fileTypeIndex(position) - 1), m->fileFilter());
         // The catch-all entry for configurations covers every model's files.
-        QVERIFY2(suffix.match(m->fileFilter).hasMatch(), qPrintable(m->fileFilter));
+        QVERIFY2(suffix.match(m->fileFilter()).hasMatch(), qPrintable(m->fileFilter()));
         ConfigDocument doc;
         const LoadResult loaded = DeviceCatalogue::loadTemplate(position, doc);
         QVERIFY2(loaded.ok(), qPrintable(loaded.error.message));

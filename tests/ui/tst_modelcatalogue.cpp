@@ -33,7 +33,7 @@ int addFixtureModel()
 {
     return DeviceCatalogue::addModel(
         DeviceModel{0, kListText, QStringLiteral("ZR990"), QStringLiteral("RC_ZR990"), QStringLiteral("Default_ZR990"),
-                    QStringLiteral("zr990"), kFilter},
+                    QStringLiteral("zr990"), QStringLiteral("ZR990 Config Files"), QStringLiteral("cf990")},
         {VersionReply{0, QStringLiteral(R"(^<ZR990 FW (.+)>\r\n)"), QStringLiteral("<ZR990 FW "), true,
                       ReplyPart::WholeTrimmed, ReplyPart::Group1}},
         {TrackerIdentity{QStringLiteral("ZR990"), {}, 0, QStringLiteral("<ZR990 FW %1>"), QStringLiteral("9.9.0")}});

@@ -5,6 +5,7 @@
 #include "device/DeviceContext.h"
 #include "device/SerialLink.h"
 #include "document/ConfigFileReader.h"
+#include "document/ConfigNames.h"
 #include "document/DeviceCatalogue.h"
 #include "document/DocumentCompare.h"
 #include "ui/DocumentHold.h"
@@ -21,9 +22,6 @@
 namespace zr {
 
 namespace {
-
-const QString kParamNum = QStringLiteral("param_num");
-const QString kParamValue = QStringLiteral("param_value");
 
 } // namespace
 
@@ -172,7 +170,7 @@ void CompareActions::takeIntoDocument(const QStringList& ids)
         ConfigElement* target = ConfigDocument::FindParamElement(root, id);
         if (!source || !target || m_unknownThere.contains(id))
             continue;
-        target->setAttribute(kParamValue, source->attribute(kParamValue));
+        target->setAttribute(xml::ParamValue, source->attribute(xml::ParamValue));
         ++taken;
     }
     if (taken > 0) {
@@ -191,7 +189,7 @@ void CompareActions::offerVerification(const WriteVerifier::Result& verification
     CopyReader::copyDocument(m_context.document(), held);
     for (const WriteVerifier::Mismatch& mismatch : verification.mismatches)
         if (ConfigElement* element = ConfigDocument::FindParamElement(held.RootElement(), mismatch.id))
-            element->setAttribute(kParamValue, mismatch.read);
+            element->setAttribute(xml::ParamValue, mismatch.read);
     m_other.swap(held);
     m_otherName.clear();
     m_unknownThere = verification.unreadIds;
@@ -214,9 +212,9 @@ void CompareActions::writeToDevice(const QStringList& ids)
         if (!element)
             continue;
         ConfigElement* copy = subsetRoot->appendChild(QStringLiteral("param"));
-        copy->setAttribute(QStringLiteral("param_name"), element->attribute(QStringLiteral("param_name")));
-        copy->setAttribute(kParamNum, id);
-        copy->setAttribute(kParamValue, element->attribute(kParamValue));
+        copy->setAttribute(xml::ParamName, element->attribute(xml::ParamName));
+        copy->setAttribute(xml::ParamNum, id);
+        copy->setAttribute(xml::ParamValue, element->attribute(xml::ParamValue));
         written << id;
     }
     if (written.isEmpty())
@@ -259,13 +257,13 @@ void CompareActions::deviceWritten(const CheckedWrite::Result& outcome)
         // A device that confirmed another value holds that one, not ours.
         for (const BulkTransfer::Mismatch& mismatch : outcome.write.mismatches)
             if (ConfigElement* device = ConfigDocument::FindParamElement(m_other.RootElement(), mismatch.id)) {
-                device->setAttribute(kParamValue, mismatch.confirmed);
+                device->setAttribute(xml::ParamValue, mismatch.confirmed);
                 failed.insert(mismatch.id.toUpper());
             }
         // And one that read back otherwise holds what was read.
         for (const WriteVerifier::Mismatch& mismatch : outcome.verification.mismatches)
             if (ConfigElement* device = ConfigDocument::FindParamElement(m_other.RootElement(), mismatch.id)) {
-                device->setAttribute(kParamValue, mismatch.read);
+                device->setAttribute(xml::ParamValue, mismatch.read);
                 failed.insert(mismatch.id.toUpper());
             }
         for (const QString& id : outcome.verification.unreadIds)
@@ -274,7 +272,8 @@ void CompareActions::deviceWritten(const CheckedWrite::Result& outcome)
             if (failed.contains(id) || outcome.stopped)
                 continue;
             if (ConfigElement* device = ConfigDocument::FindParamElement(m_other.RootElement(), id))
-                device->setAttribute(kParamValue, ConfigDocument::FindParamElement(root, id)->attribute(kParamValue));
+                device->setAttribute(xml::ParamValue,
+                                     ConfigDocument::FindParamElement(root, id)->attribute(xml::ParamValue));
         }
     }
     showComparison(false);

@@ -1,6 +1,7 @@
 #include "ui/tree/ParameterFilter.h"
 
 #include "document/ConfigDocument.h"
+#include "document/ConfigNames.h"
 #include "ui/NodeData.h"
 #include "ui/ParameterTree.h"
 #include "ui/ParameterTreeModel.h"
@@ -11,10 +12,6 @@ namespace zr {
 
 namespace {
 
-const QString kParamName = QStringLiteral("param_name");
-const QString kParamNum = QStringLiteral("param_num");
-const QString kParamDesc = QStringLiteral("param_desc");
-const QString kParamValue = QStringLiteral("param_value");
 const QString kIoElement = QStringLiteral("IO");
 
 bool attributeContains(const ConfigElement& element, const QString& name, const QString& text)
@@ -26,7 +23,7 @@ bool attributeContains(const ConfigElement& element, const QString& name, const 
 // A plain parameter carries its own id; an IO block is edited as one parameter.
 bool isParameter(const ConfigElement& element)
 {
-    return element.hasAttribute(kParamNum) || element.name() == kIoElement;
+    return element.hasAttribute(xml::ParamNum) || element.name() == kIoElement;
 }
 
 struct Visit
@@ -98,12 +95,13 @@ bool ParameterFilter::matches(const NodeData& node) const
         return false;
     if (m_text.isEmpty())
         return true;
-    for (const QString* name : {&kParamName, &kParamNum, &kParamDesc, &kParamValue})
+    for (const QString* name : {&xml::ParamName, &xml::ParamNum, &xml::ParamDesc, &xml::ParamValue})
         if (attributeContains(element, *name, m_text))
             return true;
     if (element.name() == kIoElement)
         for (const auto& member : element.children())
-            if (attributeContains(*member, kParamNum, m_text) || attributeContains(*member, kParamValue, m_text))
+            if (attributeContains(*member, xml::ParamNum, m_text) ||
+                attributeContains(*member, xml::ParamValue, m_text))
                 return true;
     return false;
 }
