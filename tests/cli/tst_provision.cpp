@@ -20,7 +20,10 @@
 #include <QTimer>
 #include <algorithm>
 #include <csignal>
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #include <vector>
 
@@ -586,6 +589,88 @@ private Q_SLOTS:
         QVERIFY(before.open(QIODevice::ReadOnly));
         QCOMPARE(before.readAll(), bytes);
         QVERIFY2(tracker->receivedLines().isEmpty(), qPrintable(tracker->receivedLines().join(QLatin1Char('\n'))));
+    }
+
+    // A report into a FIFO, a device or standard output is written into as the round goes, never
+    // replaced by a file of that name: header first, then each row once.
+    void reportIntoAStream_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("fifo") << QStringLiteral("fifo");
+        QTest::newRow("character device") << QStringLiteral("device");
+        QTest::newRow("dash for standard output") << QStringLiteral("-");
+        QTest::newRow("/dev/stdout") << QStringLiteral("/dev/stdout");
+    }
+
+    void reportIntoAStream()
+    {
+        QFETCH(QString, target);
+        VirtualTracker* tracker = addTracker(QStringLiteral("ZR740"), QStringLiteral("356938035645591"));
+        QVERIFY(tracker);
+        QString report = target;
+        int reader = -1;
+        if (target == QLatin1String("fifo")) {
+            report = path(QStringLiteral("report.fifo"));
+            QVERIFY(::mkfifo(QFile::encodeName(report).constData(), 0600) == 0);
+            // A reader first, so that the report's open does not wait; the report fits the pipe.
+            reader = ::open(QFile::encodeName(report).constData(), O_RDONLY | O_NONBLOCK);
+            QVERIFY(reader >= 0);
+        } else if (target == QLatin1String("device")) {
+            report = path(QStringLiteral("null"));
+            // The same device as /dev/null, made here so that a failure cannot harm the system's own.
+            if (::mknod(QFile::encodeName(report).constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+                QSKIP("no device node can be made here");
+        }
+        // Standard output goes to a file, which a report "into" it must not replace.
+        const QString out = path(QStringLiteral("out.txt"));
+        {
+            QFile made(out);
+            QVERIFY(made.open(QIODevice::WriteOnly));
+        }
+        struct stat before = {};
+        QVERIFY(::stat(QFile::encodeName(out).constData(), &before) == 0);
+        QProcess process;
+        process.setStandardOutputFile(out);
+        start(process, {QStringLiteral("provision"), QStringLiteral("--ports"), tracker->privatePortPath(),
+                        QStringLiteral("--config"), m_config, QStringLiteral("--report"), report,
+                        QStringLiteral("--journal"), path(QStringLiteral("journal.sqlite"))});
+        QVERIFY(test::waitForExit(process, 60000));
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        QVERIFY2(process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0, qPrintable(err));
+        QCOMPARE(valuesOf(*tracker, idsOf(m_fileValues)), m_fileValues);
+
+        struct stat after = {};
+        QVERIFY(::stat(QFile::encodeName(out).constData(), &after) == 0);
+        QVERIFY2(after.st_ino == before.st_ino, "standard output's file was replaced");
+        QFile written(out);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        const QString stdoutText = QString::fromUtf8(written.readAll());
+        QString csv;
+        struct stat info = {};
+        QVERIFY(::lstat(QFile::encodeName(report).constData(), &info) == 0);
+        if (target == QLatin1String("fifo")) {
+            QVERIFY2(S_ISFIFO(info.st_mode), "the FIFO was replaced");
+            QByteArray received(65536, '\0');
+            const ssize_t n = ::read(reader, received.data(), received.size());
+            ::close(reader);
+            csv = QString::fromUtf8(received.left(int(std::max<ssize_t>(n, 0))));
+        } else if (target == QLatin1String("device")) {
+            QVERIFY2(S_ISCHR(info.st_mode), "the device node was replaced");
+        } else {
+            // Standard output carries the report alone; the table goes to stderr.
+            csv = stdoutText;
+            QVERIFY2(err.contains(QStringLiteral(" ok ")), qPrintable(err));
+        }
+        QCOMPARE(QDir(m_dir->path()).entryList({QStringLiteral("*report*"), QStringLiteral("null*")}, QDir::Files),
+                 QStringList());
+        if (target == QLatin1String("device"))
+            return;
+        const QList<QStringList> records = csvRecords(csv);
+        QCOMPARE(records.size(), 2);
+        QCOMPARE(records[0].join(QLatin1Char(',')),
+                 QStringLiteral("port,imei,model,firmware,result,failed_ids,backup,seconds"));
+        QCOMPARE(records[1].value(0), tracker->privatePortPath());
+        QCOMPARE(records[1].value(4), QStringLiteral("ok"));
     }
 
     void duplicatePortRefused_data()
