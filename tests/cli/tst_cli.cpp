@@ -423,6 +423,8 @@ private Q_SLOTS:
         QCOMPARE(result.exitCode, 0);
         QCOMPARE(m_tracker->receivedLines().value(0), QStringLiteral("TPASS: %1;").arg(expected));
         QVERIFY(!result.out.contains(expected));
+        // The echo tells nothing of the password, not even its length.
+        QVERIFY2(result.out.contains(QLatin1String("TPASS: ********;")), qPrintable(result.out));
         QVERIFY(result.out.contains(QLatin1String("Data Link"))); // the tracker took the password
     }
 
@@ -742,7 +744,7 @@ private Q_SLOTS:
         QCOMPARE(process.exitCode(), 0);
         const QByteArray shown = out.bytes();
         QVERIFY2(shown.contains("\x1b[34m"), shown.left(300).constData()); // blue operation messages
-        QVERIFY(shown.contains("\x1b[32mTPASS: *****;"));                  // green echo, password masked
+        QVERIFY(shown.contains("\x1b[32mTPASS: ********;"));               // green echo, password masked
         QVERIFY(!shown.contains("<color"));
         const QByteArray progress = err.bytes();
         QVERIFY2(progress.contains("\r\x1b[KReading ["), progress.left(300).constData());
