@@ -161,6 +161,12 @@ int RunSettings::load(const QCommandLineParser& parser, Console& console, bool w
                                 .arg(stored.error()));
         m_passwordSource = tr("the settings file %1").arg(settings.filePath());
     }
+    if (!CommunicationSettings::isSendablePassword(m_values.DevPass)) {
+        console.error(tr("the device password from %1 holds \";\", CR or LF, which would end the password command "
+                         "and send the rest to the device as commands of their own; nothing was sent.")
+                          .arg(m_passwordSource));
+        return ExitUsage;
+    }
     return ExitOk;
 }
 

@@ -957,6 +957,10 @@ Differences are shown in red and offered in the comparison table.</translation>
         <source>Язык системы</source>
         <translation>System language</translation>
     </message>
+    <message>
+        <source>Пароль не может содержать «;», CR или LF: на них команда пароля закончилась бы, а остаток ушёл бы в устройство отдельными командами.</source>
+        <translation>The password cannot hold &quot;;&quot;, CR or LF: the password command would end there, and the rest would go to the device as commands of their own.</translation>
+    </message>
 </context>
 <context>
     <name>zr::TreeFilterBar</name>
