@@ -808,6 +808,90 @@ private Q_SLOTS:
         QCOMPARE(records[1].value(records[0].indexOf(QStringLiteral("result"))), QStringLiteral("ok"));
     }
 
+    void csvDisarmsWhatASpreadsheetOrATerminalWouldActOn_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("formula as configuration file")
+            << QStringLiteral("config_file") << QStringLiteral("=HYPERLINK(\"http://x.example/\",\"open\").cflumo")
+            << QStringLiteral("'=HYPERLINK(\"http://x.example/\",\"open\").cflumo");
+        QTest::newRow("port starting with @")
+            << QStringLiteral("port") << QStringLiteral("@SUM1") << QStringLiteral("'@SUM1");
+        QTest::newRow("station starting with +")
+            << QStringLiteral("station") << QStringLiteral("+1+2") << QStringLiteral("'+1+2");
+        QTest::newRow("imei starting with -")
+            << QStringLiteral("imei") << QStringLiteral("-2+3") << QStringLiteral("'-2+3");
+        QTest::newRow("escape and bell from the device")
+            << QStringLiteral("firmware") << QStringLiteral("7.40\x1b[2J\x07") << QStringLiteral("7.40\\x1b[2J\\x07");
+    }
+
+    // A field a spreadsheet would run as a formula starts with "'"; a control character a terminal
+    // would act on is written as \xHH, as the table shows it.
+    void csvDisarmsWhatASpreadsheetOrATerminalWouldActOn()
+    {
+        QFETCH(QString, column);
+        QFETCH(QString, value);
+        QFETCH(QString, written);
+        const QString journal = path(QStringLiteral("journal.sqlite"));
+        {
+            Journal made;
+            ZR_VERIFY_OK(made.open(journal));
+            JournalEntry entry;
+            entry.time = QDateTime(QDate(2026, 12, 16), QTime(10, 0), Qt::UTC);
+            entry.station = QStringLiteral("bench-1");
+            entry.port = QStringLiteral("/dev/ttyUSB0");
+            entry.imei = QStringLiteral("356938035640000");
+            entry.model = QStringLiteral("ZR740");
+            entry.firmware = QStringLiteral("7.40");
+            entry.configFile = QStringLiteral("fleet.cf740");
+            entry.result = QStringLiteral("ok");
+            if (column == QLatin1String("config_file"))
+                entry.configFile = value;
+            else if (column == QLatin1String("port"))
+                entry.port = value;
+            else if (column == QLatin1String("station"))
+                entry.station = value;
+            else if (column == QLatin1String("imei"))
+                entry.imei = value;
+            else
+                entry.firmware = value;
+            ZR_VERIFY_OK(made.append(entry));
+        }
+        const CliRun listed =
+            run({QStringLiteral("journal"), QStringLiteral("--journal"), journal, QStringLiteral("--csv")});
+        QVERIFY2(listed.exitCode == 0, qPrintable(listed.err));
+        QVERIFY(!listed.outBytes.contains('\x1b') && !listed.outBytes.contains('\x07'));
+        const QList<QStringList> records = csvRecords(listed.out);
+        QCOMPARE(records.size(), 2);
+        QCOMPARE(records[1].value(records[0].indexOf(column)), written);
+        QCOMPARE(records[1].value(records[0].indexOf(QStringLiteral("result"))), QStringLiteral("ok"));
+    }
+
+    // The report of a round, the same: a port named like a formula, holding escapes.
+    void reportDisarmsWhatASpreadsheetOrATerminalWouldActOn()
+    {
+        VirtualTracker* tracker = addTracker(QStringLiteral("ZR740"), QStringLiteral("356938035645601"));
+        QVERIFY(tracker);
+        const QString port = QStringLiteral("@SUM1\x1b[2J\x07");
+        QVERIFY(QFile::link(tracker->privatePortPath(), path(port)));
+        const CliRun result =
+            test::runCli(QStringLiteral(ZR_CLI_PATH),
+                         {QStringLiteral("provision"), QStringLiteral("--ports"), port, QStringLiteral("--config"),
+                          m_config, QStringLiteral("--report"), QStringLiteral("report.csv"),
+                          QStringLiteral("--journal"), path(QStringLiteral("journal.sqlite"))},
+                         environment(), m_dir->path());
+        QVERIFY2(result.exitCode == 0, qPrintable(result.out + result.err));
+        QFile report(path(QStringLiteral("report.csv")));
+        QVERIFY(report.open(QIODevice::ReadOnly));
+        const QByteArray bytes = report.readAll();
+        QVERIFY2(!bytes.contains('\x1b') && !bytes.contains('\x07'), bytes.constData());
+        const QList<QStringList> records = csvRecords(QString::fromUtf8(bytes));
+        QCOMPARE(records.size(), 2);
+        QCOMPARE(records[1].value(0), QStringLiteral("'@SUM1\\x1b[2J\\x07"));
+        QCOMPARE(records[1].value(4), QStringLiteral("ok"));
+    }
+
     // Output to a reader that has ended (Ctrl+C through "| tee", a "| head"): the round goes on,
     // its journal rows and report are written, and the lost output gives exit code 2.
     void outputToAnEndedReader()
