@@ -485,22 +485,73 @@ private Q_SLOTS:
         QCOMPARE(valuesOf(read), valuesOf(*tracker, idsOf(m_fileValues)));
     }
 
-    // A journal that cannot be written is reported and changes no result.
+    // A journal that fails during the round is reported and changes no result.
     void journalFailureLeavesTheResult()
     {
         VirtualTracker* tracker = addTracker(QStringLiteral("ZR740"), QStringLiteral("356938035649991"));
         QVERIFY(tracker);
-        QFile blocker(path(QStringLiteral("not-a-folder")));
-        QVERIFY(blocker.open(QIODevice::WriteOnly));
-        blocker.close();
+        // The journal is there when the round begins, and a folder stands in its place by the time
+        // the row is written.
+        const QString journal = path(QStringLiteral("journal.sqlite"));
+        connect(tracker, &VirtualTracker::lineReceived, tracker, [journal](const QString& line) {
+            if (line.startsWith(QLatin1String("setparam")) && !QFileInfo(journal).isDir()) {
+                QFile::remove(journal);
+                QDir().mkdir(journal);
+            }
+        });
         const CliRun result = run({QStringLiteral("provision"), QStringLiteral("--ports"), tracker->privatePortPath(),
-                                   QStringLiteral("--config"), m_config, QStringLiteral("--journal"),
-                                   path(QStringLiteral("not-a-folder/journal.sqlite"))});
+                                   QStringLiteral("--config"), m_config, QStringLiteral("--journal"), journal});
         QVERIFY2(result.exitCode == 0, qPrintable(result.out + result.err));
         QCOMPARE(result.out.count(QStringLiteral(" ok ")), 1);
         QVERIFY2(result.out.contains(QStringLiteral("Journal rows missing: ") + tracker->privatePortPath()),
                  qPrintable(result.out));
         QCOMPARE(valuesOf(*tracker, idsOf(m_fileValues)), m_fileValues);
+    }
+
+    void journalThatCannotBeOpenedRefusesTheRun_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("journal");
+        QTest::addColumn<QString>("said");
+        for (const QString& command : {QStringLiteral("write"), QStringLiteral("provision")}) {
+            QTest::addRow("%s, missing folder", qPrintable(command))
+                << command << QStringLiteral("@DIR/shared/journal.sqlite") << QStringLiteral("does not exist");
+            QTest::addRow("%s, a folder", qPrintable(command))
+                << command << QStringLiteral("@DIR") << QStringLiteral("folder");
+            QTest::addRow("%s, a device", qPrintable(command))
+                << command << QStringLiteral("@DIR/null") << QStringLiteral("device");
+            QTest::addRow("%s, server that does not answer", qPrintable(command))
+                << command << QStringLiteral("postgresql://bench@127.0.0.1:1/fleet")
+                << QStringLiteral("postgresql://bench@127.0.0.1:1/fleet");
+        }
+    }
+
+    // A journal named that cannot be opened is found before any device is touched: the run is
+    // refused instead of writing trackers that nothing records. A missing folder is not made.
+    void journalThatCannotBeOpenedRefusesTheRun()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, journal);
+        QFETCH(QString, said);
+        journal.replace(QLatin1String("@DIR"), m_dir->path());
+        if (journal.endsWith(QLatin1String("/null")) &&
+            ::mknod(QFile::encodeName(journal).constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+            QSKIP("no device node can be made here");
+        VirtualTracker* tracker = addTracker(QStringLiteral("ZR740"), QStringLiteral("356938035645611"));
+        QVERIFY(tracker);
+        const QString port = tracker->privatePortPath();
+        const CliRun result =
+            command == QLatin1String("write")
+                ? run({command, QStringLiteral("--port"), port, m_config, QStringLiteral("--journal"), journal})
+                : run({command, QStringLiteral("--ports"), port, QStringLiteral("--config"), m_config,
+                       QStringLiteral("--journal"), journal, QStringLiteral("--report"),
+                       path(QStringLiteral("report.csv"))});
+        QVERIFY2(result.exitCode == 2, qPrintable(result.out + result.err));
+        QVERIFY2(result.err.contains(journal) && result.err.contains(said), qPrintable(result.err));
+        QVERIFY2(tracker->receivedLines().isEmpty(), qPrintable(tracker->receivedLines().join(QLatin1Char('\n'))));
+        QVERIFY(!QFileInfo::exists(path(QStringLiteral("shared"))));
+        QVERIFY(!QFileInfo::exists(path(QStringLiteral("null-journal"))));
+        QVERIFY(!QFileInfo::exists(m_dir->path() + QStringLiteral("-journal")));
     }
 
     void fileChecksBeforeAnyPort_data()
