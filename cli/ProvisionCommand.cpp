@@ -77,7 +77,8 @@ public:
                "3, or 2 for a file of no known model). Results per port: ok, mismatch, unconfirmed, wrong-model "
                "(nothing written), port-error. Exit code 0 "
                "when every port is ok, 2 when a port could not be used, 3 otherwise. Every provisioning adds a row "
-               "to the journal; a journal failure is reported and changes no result."));
+               "to the journal: a journal that cannot be opened refuses the round before any port (exit code 2); "
+               "one that fails during the round is reported and changes no result."));
     }
 
     int run(const QCommandLineParser& parser, Console& console) override
@@ -171,7 +172,12 @@ public:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QLatin1String(RunSettings::PasswordVariable), settings.values().DevPass);
 
-        // A round whose report cannot be written is not begun.
+        // A round whose report cannot be written, or whose rows no journal would keep, is not begun.
+        if (!m_reportPath.isEmpty() && !m_reportStream)
+            if (const int code = DocumentFiles::checkWritable(m_reportPath, console))
+                return code;
+        if (const int code = JournalRecord::check(m_journal, console))
+            return code;
         if (!writeReport(console))
             return ExitUnusable;
         console.out(tableLine({tr("port"), tr("imei"), tr("model"), tr("firmware"), tr("result"), tr("seconds"),

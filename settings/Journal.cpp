@@ -5,6 +5,7 @@
 #include <QAtomicInt>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -12,6 +13,7 @@
 #include <QSqlQuery>
 #include <QUrl>
 #include <QVariant>
+#include <sys/stat.h>
 
 namespace zr {
 
@@ -31,6 +33,24 @@ QString sqlError(const QSqlError& error)
 {
     const QString text = error.text().trimmed();
     return text.isEmpty() ? tr("unknown database error") : text;
+}
+
+// What stands under a path that is not a regular file, for messages; empty for a regular file
+// or nothing.
+QString otherThanFile(const QFileInfo& info)
+{
+    if (!info.exists() || info.isFile())
+        return {};
+    if (info.isDir())
+        return tr("it is a folder, not a file");
+    struct stat status = {};
+    if (::stat(QFile::encodeName(info.filePath()).constData(), &status) == 0) {
+        if (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode))
+            return tr("it is a device, not a file");
+        if (S_ISFIFO(status.st_mode))
+            return tr("it is a FIFO, not a file");
+    }
+    return tr("it is not a regular file");
 }
 
 } // namespace
@@ -112,10 +132,25 @@ Outcome Journal::open(const QString& location, Access access)
         m_description = QDir::toNativeSeparators(path);
         if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
             return fail(tr("the Qt SQLite driver is not installed (Debian: libqt6sql6-sqlite)"));
-        if (reading && !QFileInfo(path).isFile())
-            return fail(tr("there is no such file"));
-        if (!reading && !QDir().mkpath(QFileInfo(path).absolutePath()))
-            return fail(tr("cannot create the folder %1").arg(QFileInfo(path).absolutePath()));
+        // Only a regular file, or a new one in a folder that is there: SQLite would open a device
+        // or a FIFO and leave its "-journal" file beside it, and a folder made for a mistyped path
+        // would hide the mistake.
+        const QFileInfo info(path);
+        if (const QString other = otherThanFile(info); !other.isEmpty())
+            return fail(other);
+        if (!info.exists()) {
+            const QFileInfo folder(info.absolutePath());
+            if (reading)
+                return fail(tr("there is no such file"));
+            if (location.isEmpty()) {
+                // The data folder is the program's own: made when missing.
+                if (!QDir().mkpath(folder.absoluteFilePath()))
+                    return fail(tr("cannot create the folder %1").arg(folder.absoluteFilePath()));
+            } else if (!folder.isDir()) {
+                return fail(folder.exists() ? tr("%1 is not a folder").arg(folder.filePath())
+                                            : tr("the folder %1 does not exist").arg(folder.filePath()));
+            }
+        }
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
         db.setDatabaseName(path);
         // Several stations' processes may append at once; wait for the lock instead of failing.
