@@ -160,10 +160,12 @@ Outcome Journal::open(const QString& location, Access access)
             return fail(sqlError(db.lastError()));
     }
     if (reading) {
-        if (hasTable())
+        // A server's catalogue, which no lock on the table holds, says whether the table is there.
+        // An SQLite file is asked by one statement, so that a file another process writes is
+        // waited for once: it fails naming the table when the file holds none, and otherwise with
+        // why it cannot be read (another process writing it, a file that is no database).
+        if (m_postgres && hasTable())
             return Outcome();
-        // The list of tables comes back empty also when the database cannot be read (another
-        // process writing it, a file that is no database): the table asked for says which.
         QSqlQuery probe(QSqlDatabase::database(m_connection, false));
         if (probe.exec(QStringLiteral("SELECT 1 FROM %1 WHERE 1 = 0").arg(QLatin1String(TableName))))
             return Outcome();
@@ -182,7 +184,10 @@ bool Journal::hasTable() const
 
 Outcome Journal::createTable()
 {
-    if (hasTable())
+    // A server's user may be allowed to add rows and not to make tables: the server's catalogue,
+    // which no lock on the table holds, says first whether the table is there. An SQLite file is
+    // asked once, by the statement itself, so that a file another process writes is waited for once.
+    if (m_postgres && hasTable())
         return Outcome();
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     const QString key = m_postgres ? QStringLiteral("id BIGSERIAL PRIMARY KEY")
