@@ -554,6 +554,63 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(m_dir->path() + QStringLiteral("-journal")));
     }
 
+    void journalLocationMessages_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("journal");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QStringList>("said");
+        const QStringList listing{QStringLiteral("journal")};
+        const QStringList provision{QStringLiteral("provision"), QStringLiteral("--ports"), QStringLiteral("@PORT"),
+                                    QStringLiteral("--config"), QStringLiteral("@FILE")};
+        const QString badPort = QStringLiteral("postgresql://u@h:x/db");
+        // A location that does not parse is a mistake on the command line: shown as given, with what is wrong.
+        QTest::newRow("journal, server location with a port that is no number")
+            << listing << badPort << 1 << QStringList{badPort, QStringLiteral("\"x\"")};
+        QTest::newRow("provision, server location with a port that is no number")
+            << provision << badPort << 1 << QStringList{badPort, QStringLiteral("\"x\"")};
+        QTest::newRow("journal, server location without a database")
+            << listing << QStringLiteral("postgresql://u@h") << 1
+            << QStringList{QStringLiteral("postgresql://u@h"), QStringLiteral("database")};
+        QTest::newRow("journal, a folder")
+            << listing << QStringLiteral("@DIR") << 2 << QStringList{QStringLiteral("@DIR"), QStringLiteral("folder")};
+        QTest::newRow("journal, a device") << listing << QStringLiteral("@DIR/null") << 2
+                                           << QStringList{QStringLiteral("@DIR/null"), QStringLiteral("device")};
+        QTest::newRow("journal, a file that is no database")
+            << listing << QStringLiteral("@DIR/fleet.cf740") << 2 << QStringList{QStringLiteral("@DIR/fleet.cf740")};
+        QTest::newRow("journal, server that does not answer")
+            << listing << QStringLiteral("postgresql://bench@127.0.0.1:1/fleet") << 2
+            << QStringList{QStringLiteral("postgresql://bench@127.0.0.1:1/fleet")};
+    }
+
+    // What is wrong with a journal location is said with the location as given; the database
+    // layer's own warnings never reach the terminal.
+    void journalLocationMessages()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, journal);
+        QFETCH(int, exitCode);
+        QFETCH(QStringList, said);
+        journal.replace(QLatin1String("@DIR"), m_dir->path());
+        if (journal.endsWith(QLatin1String("/null")) &&
+            ::mknod(QFile::encodeName(journal).constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+            QSKIP("no device node can be made here");
+        VirtualTracker* tracker = addTracker(QStringLiteral("ZR740"), QStringLiteral("356938035645621"));
+        QVERIFY(tracker);
+        for (QString& arg : args) {
+            arg.replace(QStringLiteral("@FILE"), m_config);
+            arg.replace(QStringLiteral("@PORT"), tracker->privatePortPath());
+        }
+        const CliRun result = run(args << QStringLiteral("--journal") << journal);
+        QVERIFY2(result.exitCode == exitCode, qPrintable(result.out + result.err));
+        for (QString text : said)
+            QVERIFY2(result.err.contains(text.replace(QLatin1String("@DIR"), m_dir->path())), qPrintable(result.err));
+        QVERIFY2(!result.err.contains(QLatin1String("QSql")) && !result.err.contains(QLatin1String("still in use")),
+                 qPrintable(result.err));
+        QVERIFY2(tracker->receivedLines().isEmpty(), qPrintable(tracker->receivedLines().join(QLatin1Char('\n'))));
+        QVERIFY(!QFileInfo::exists(path(QStringLiteral("null-journal"))));
+    }
+
     void fileChecksBeforeAnyPort_data()
     {
         QTest::addColumn<QString>("command");
