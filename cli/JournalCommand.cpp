@@ -54,6 +54,8 @@ public:
                 filter.sinceUtc.setTimeSpec(Qt::UTC);
         }
         const QString location = JournalRecord::location(parser);
+        if (const int code = JournalRecord::checkLocation(location, console))
+            return code;
         // The default file is made by the first row written: without it, nothing was journaled
         // on this machine yet. A location that is named must hold a journal.
         const bool noneYet = location.isEmpty() && !QFileInfo::exists(AppPaths::journalFilePath());

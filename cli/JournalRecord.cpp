@@ -53,8 +53,19 @@ QString station()
     return QSysInfo::machineHostName();
 }
 
+int checkLocation(const QString& location, Console& console)
+{
+    const QString problem = Journal::locationProblem(location);
+    if (problem.isEmpty())
+        return ExitOk;
+    console.error(tr("journal %1: %2").arg(Journal::shownLocation(location), problem));
+    return ExitUsage;
+}
+
 int check(const QString& location, Console& console)
 {
+    if (const int code = checkLocation(location, console))
+        return code;
     Journal journal;
     if (const Outcome opened = journal.open(location); !opened) {
         console.error(

@@ -128,6 +128,8 @@ public:
         m_configName = QFileInfo(config).fileName();
         m_configSha = JournalRecord::sha256Of(config);
         m_journal = JournalRecord::location(parser);
+        if (const int code = JournalRecord::checkLocation(m_journal, console))
+            return code;
         m_reportPath = parser.value(QStringLiteral("report"));
         // Standard output by any name carries the report alone: the table goes to stderr.
         if (!m_reportPath.isEmpty() && DocumentFiles::isStandardOutput(m_reportPath)) {

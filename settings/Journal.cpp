@@ -35,6 +35,11 @@ QString sqlError(const QSqlError& error)
     return text.isEmpty() ? tr("unknown database error") : text;
 }
 
+bool isServerLocation(const QString& location)
+{
+    return location.startsWith(QLatin1String("postgresql://")) || location.startsWith(QLatin1String("postgres://"));
+}
+
 // What stands under a path that is not a regular file, for messages; empty for a regular file
 // or nothing.
 QString otherThanFile(const QFileInfo& info)
@@ -84,34 +89,79 @@ QString Journal::timeText(const QDateTime& time)
     return time.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ"));
 }
 
+QString Journal::shownLocation(const QString& location)
+{
+    // The password of a location that does not parse is found by hand: between the user's name
+    // and the host, before the first "/" of the authority.
+    static const QRegularExpression password(QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]*://[^/@:]*):[^/]*@"));
+    QString shown = location;
+    shown.replace(password, QStringLiteral("\\1:***@"));
+    return shown;
+}
+
+QString Journal::locationProblem(const QString& location)
+{
+    if (!isServerLocation(location))
+        return {};
+    const QString form = tr("write it as postgresql://user@host[:port]/database");
+    const QString rest = location.mid(location.indexOf(QLatin1String("://")) + 3);
+    const qsizetype slash = rest.indexOf(QLatin1Char('/'));
+    const QString authority = slash < 0 ? rest : rest.left(slash);
+    const qsizetype at = authority.lastIndexOf(QLatin1Char('@'));
+    const QString user = at < 0 ? QString() : authority.left(at);
+    const QString hostPort = authority.mid(at + 1);
+    if (user.contains(QLatin1Char(':')))
+        return tr("a password in the location would show on command lines; put it in PGPASSWORD or ~/.pgpass");
+    // A host in brackets (an IPv6 address) holds colons of its own.
+    const qsizetype colon = hostPort.endsWith(QLatin1Char(']')) ? -1 : hostPort.lastIndexOf(QLatin1Char(':'));
+    const QString host = colon < 0 ? hostPort : hostPort.left(colon);
+    if (host.isEmpty())
+        return tr("no server named; %1").arg(form);
+    if (colon >= 0) {
+        const QString port = hostPort.mid(colon + 1);
+        bool number = false;
+        const int value = port.toInt(&number);
+        if (!number || value < 1 || value > 65535 || port.startsWith(QLatin1Char('+')))
+            return tr("the port \"%1\" is not a number from 1 to 65535; %2").arg(port, form);
+    }
+    if (slash < 0 || rest.mid(slash + 1).isEmpty())
+        return tr("no database named; %1").arg(form);
+    const QUrl url(location, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty())
+        return tr("%1; %2").arg(url.errorString(), form);
+    return {};
+}
+
 Outcome Journal::open(const QString& location, Access access)
 {
     close();
-    const auto fail = [&](const QString& why) {
-        const Failure failure{tr("journal %1: %2").arg(m_description, why)};
+    // Every handle on the connection is gone when openConnection() returns: closing it then
+    // removes it without a word from the database layer.
+    const Outcome opened = openConnection(location, access);
+    if (!opened)
         close();
-        return Outcome(failure);
+    return opened;
+}
+
+Outcome Journal::openConnection(const QString& location, Access access)
+{
+    const auto fail = [&](const QString& why) {
+        return Outcome(Failure{tr("journal %1: %2").arg(m_description, why)});
     };
     const bool reading = access == Access::Read;
-    const bool server =
-        location.startsWith(QLatin1String("postgresql://")) || location.startsWith(QLatin1String("postgres://"));
+    const bool server = isServerLocation(location);
     m_postgres = server;
     static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*://"));
     if (scheme.match(location).hasMatch()) {
-        // Said without a password it may hold.
-        const QUrl url(location, QUrl::StrictMode);
-        m_description = url.isValid() ? url.toString(QUrl::RemovePassword)
-                                      : location.left(location.indexOf(QLatin1String("://")) + 3);
+        // Said as given, without a password it may hold.
+        m_description = shownLocation(location);
         if (!server)
             return fail(tr("give the path of an SQLite file or postgresql://user@host[:port]/database"));
     }
     if (server) {
+        if (const QString problem = locationProblem(location); !problem.isEmpty())
+            return fail(problem);
         const QUrl url(location, QUrl::StrictMode);
-        if (!url.isValid() || url.host().isEmpty() || url.path().size() < 2)
-            return fail(tr("write it as postgresql://user@host[:port]/database"));
-        if (!url.password().isEmpty())
-            return fail(tr("a password in the location would show on command lines; put it in PGPASSWORD or "
-                           "~/.pgpass"));
         if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
             return fail(tr("the Qt PostgreSQL driver is not installed (Debian: libqt6sql6-psql)"));
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_connection);

@@ -53,6 +53,11 @@ public:
     // regular file, or a new one in a folder that exists (only the default file's folder is made).
     // Fails when the database cannot be opened or its table made (Append) or is missing (Read).
     Outcome open(const QString& location, Access access = Access::Append);
+    // Why a server location cannot be read as postgresql://user@host[:port]/database (a port that
+    // is no number, no database, a password in it); empty for one that can and for a file path.
+    static QString locationProblem(const QString& location);
+    // The location for messages: as given, with a password in it replaced by stars.
+    static QString shownLocation(const QString& location);
     bool isOpen() const;
     // Where the journal is, for messages (never with a password).
     QString description() const { return m_description; }
@@ -69,6 +74,7 @@ public:
     static QString timeText(const QDateTime& time);
 
 private:
+    Outcome openConnection(const QString& location, Access access);
     bool hasTable() const;
     Outcome createTable();
     void close();
