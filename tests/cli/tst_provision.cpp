@@ -611,6 +611,42 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(path(QStringLiteral("null-journal"))));
     }
 
+    void sinceMustParseWhole_data()
+    {
+        QTest::addColumn<QString>("since");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("date") << QStringLiteral("2026-12-18") << 0;
+        QTest::newRow("date and time") << QStringLiteral("2026-12-18T08:00") << 0;
+        QTest::newRow("hour 25") << QStringLiteral("2026-12-18T25:00") << 1;
+        QTest::newRow("minute 99") << QStringLiteral("2026-12-18T00:99") << 1;
+        QTest::newRow("garbage after the date") << QStringLiteral("2026-12-18Tgarbage") << 1;
+        QTest::newRow("garbage without a T") << QStringLiteral("2026-12-18 and later") << 1;
+    }
+
+    // A time that does not parse is refused, not cut back to the date before it.
+    void sinceMustParseWhole()
+    {
+        QFETCH(QString, since);
+        QFETCH(int, exitCode);
+        const QString journal = path(QStringLiteral("journal.sqlite"));
+        {
+            Journal made;
+            ZR_VERIFY_OK(made.open(journal));
+            JournalEntry entry;
+            entry.time = QDateTime(QDate(2026, 12, 18), QTime(12, 0), Qt::UTC);
+            entry.imei = QStringLiteral("356938035640000");
+            entry.result = QStringLiteral("ok");
+            ZR_VERIFY_OK(made.append(entry));
+        }
+        const CliRun listed = run({QStringLiteral("journal"), QStringLiteral("--journal"), journal,
+                                   QStringLiteral("--since"), since, QStringLiteral("--csv")});
+        QVERIFY2(listed.exitCode == exitCode, qPrintable(listed.out + listed.err));
+        if (exitCode == 0)
+            QVERIFY2(listed.out.contains(QLatin1String("356938035640000")), qPrintable(listed.out));
+        else
+            QVERIFY2(listed.err.contains(since) && listed.out.isEmpty(), qPrintable(listed.out + listed.err));
+    }
+
     void fileChecksBeforeAnyPort_data()
     {
         QTest::addColumn<QString>("command");
