@@ -791,7 +791,10 @@ private Q_SLOTS:
         const QString stdoutText = QString::fromUtf8(written.readAll());
         QString csv;
         struct stat info = {};
-        QVERIFY(::lstat(QFile::encodeName(report).constData(), &info) == 0);
+        if (target == QLatin1String("fifo") || target == QLatin1String("device"))
+            QVERIFY(::lstat(QFile::encodeName(report).constData(), &info) == 0);
+        else
+            QVERIFY2(!QFileInfo::exists(report) || report.startsWith(QLatin1String("/dev/")), "- was made a file");
         if (target == QLatin1String("fifo")) {
             QVERIFY2(S_ISFIFO(info.st_mode), "the FIFO was replaced");
             QByteArray received(65536, '\0');
