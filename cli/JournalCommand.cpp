@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace zr::cli {
 
@@ -42,9 +43,12 @@ public:
         filter.imei = parser.value(QStringLiteral("imei"));
         if (parser.isSet(QStringLiteral("since"))) {
             const QString text = parser.value(QStringLiteral("since"));
-            filter.sinceUtc = QDateTime::fromString(text, Qt::ISODateWithMs);
-            if (!filter.sinceUtc.isValid())
-                filter.sinceUtc = QDateTime(QDate::fromString(text, Qt::ISODate), QTime(0, 0));
+            // A date alone is exactly yyyy-MM-dd; anything longer must parse whole as a date and time,
+            // so that a mistyped time is refused instead of being cut back to its date.
+            static const QRegularExpression dateOnly(QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2}$"));
+            filter.sinceUtc = dateOnly.match(text).hasMatch()
+                                  ? QDateTime(QDate::fromString(text, Qt::ISODate), QTime(0, 0))
+                                  : QDateTime::fromString(text, Qt::ISODateWithMs);
             if (!filter.sinceUtc.isValid()) {
                 console.error(
                     tr("--since takes a date or time such as 2026-12-16 or 2026-12-16T08:00, not \"%1\".").arg(text));
@@ -54,6 +58,8 @@ public:
                 filter.sinceUtc.setTimeSpec(Qt::UTC);
         }
         const QString location = JournalRecord::location(parser);
+        if (const int code = JournalRecord::checkLocation(location, console))
+            return code;
         // The default file is made by the first row written: without it, nothing was journaled
         // on this machine yet. A location that is named must hold a journal.
         const bool noneYet = location.isEmpty() && !QFileInfo::exists(AppPaths::journalFilePath());

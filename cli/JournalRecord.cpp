@@ -1,6 +1,7 @@
 #include "cli/JournalRecord.h"
 
 #include "cli/Console.h"
+#include "cli/ExitCode.h"
 #include "settings/AppSettings.h"
 
 #include <QCommandLineParser>
@@ -50,6 +51,28 @@ QString sha256Of(const QString& path)
 QString station()
 {
     return QSysInfo::machineHostName();
+}
+
+int checkLocation(const QString& location, Console& console)
+{
+    const QString problem = Journal::locationProblem(location);
+    if (problem.isEmpty())
+        return ExitOk;
+    console.error(tr("journal %1: %2").arg(Journal::shownLocation(location), problem));
+    return ExitUsage;
+}
+
+int check(const QString& location, Console& console)
+{
+    if (const int code = checkLocation(location, console))
+        return code;
+    Journal journal;
+    if (const Outcome opened = journal.open(location); !opened) {
+        console.error(
+            tr("%1; refused before any device was touched, as no journal row could be kept.").arg(opened.error()));
+        return ExitUnusable;
+    }
+    return ExitOk;
 }
 
 QString add(const QString& location, const JournalEntry& entry, Console& console)

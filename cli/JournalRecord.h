@@ -22,6 +22,12 @@ QString location(const QCommandLineParser& parser);
 QString sha256Of(const QString& path);
 // The machine's name, which identifies the station.
 QString station();
+// Whether a journal can be kept at `location`, asked before any device is touched: opened (and
+// its table made when missing). ExitUsage for a server location that does not parse,
+// ExitUnusable for one that cannot be opened, after saying why; else ExitOk.
+int check(const QString& location, Console& console);
+// ExitUsage after saying why when a server location does not parse; else ExitOk.
+int checkLocation(const QString& location, Console& console);
 // Adds the row; on failure says why on stderr and returns the reason (empty on success).
 QString add(const QString& location, const JournalEntry& entry, Console& console);
 

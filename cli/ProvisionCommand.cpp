@@ -10,15 +10,21 @@
 #include "cli/RunSettings.h"
 #include "cli/SignalWatcher.h"
 #include "document/ConfigDocument.h"
+#include "document/ConfigFileWriter.h"
 #include "settings/AppPaths.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QProcess>
 #include <QSaveFile>
 #include <QTimer>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <memory>
+#include <unistd.h>
 #include <vector>
 
 namespace zr::cli {
@@ -48,7 +54,10 @@ public:
                           tr("Save each device's previous values to DIR/<IMEI>/<yyyyMMdd-HHmmss>.<extension> first."),
                           QStringLiteral("DIR")});
         parser.addOption(
-            {QStringLiteral("report"), tr("Also write the report as CSV to this file."), QStringLiteral("OUT.csv")});
+            {QStringLiteral("report"),
+             tr("Also write the report as CSV to this file; - (standard output, which then carries the report "
+                "alone), a FIFO or a device gets it row by row."),
+             QStringLiteral("OUT.csv")});
         parser.addOption(JournalRecord::option());
         parser.addOption(retriesOption());
         parser.addOption({QStringLiteral("station"),
@@ -68,7 +77,8 @@ public:
                "3, or 2 for a file of no known model). Results per port: ok, mismatch, unconfirmed, wrong-model "
                "(nothing written), port-error. Exit code 0 "
                "when every port is ok, 2 when a port could not be used, 3 otherwise. Every provisioning adds a row "
-               "to the journal; a journal failure is reported and changes no result."));
+               "to the journal: a journal that cannot be opened refuses the round before any port (exit code 2); "
+               "one that fails during the round is reported and changes no result."));
     }
 
     int run(const QCommandLineParser& parser, Console& console) override
@@ -118,8 +128,16 @@ public:
         m_configName = QFileInfo(config).fileName();
         m_configSha = JournalRecord::sha256Of(config);
         m_journal = JournalRecord::location(parser);
+        if (const int code = JournalRecord::checkLocation(m_journal, console))
+            return code;
         m_reportPath = parser.value(QStringLiteral("report"));
-        if (!m_reportPath.isEmpty()) {
+        // Standard output by any name carries the report alone: the table goes to stderr.
+        if (!m_reportPath.isEmpty() && DocumentFiles::isStandardOutput(m_reportPath)) {
+            m_reportPath = QStringLiteral("-");
+            console.reserveStdoutForData();
+        }
+        m_reportStream = m_reportPath == QLatin1String("-") || ConfigFileWriter::isSpecialTarget(m_reportPath);
+        if (!m_reportPath.isEmpty() && !m_reportStream) {
             // The report is written over as the run goes.
             const QString report = DocumentFiles::fileIdentity(m_reportPath);
             const bool server = m_journal.contains(QLatin1String("://"));
@@ -156,7 +174,12 @@ public:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QLatin1String(RunSettings::PasswordVariable), settings.values().DevPass);
 
-        // A round whose report cannot be written is not begun.
+        // A round whose report cannot be written, or whose rows no journal would keep, is not begun.
+        if (!m_reportPath.isEmpty() && !m_reportStream)
+            if (const int code = DocumentFiles::checkWritable(m_reportPath, console))
+                return code;
+        if (const int code = JournalRecord::check(m_journal, console))
+            return code;
         if (!writeReport(console))
             return ExitUnusable;
         console.out(tableLine({tr("port"), tr("imei"), tr("model"), tr("firmware"), tr("result"), tr("seconds"),
@@ -303,21 +326,80 @@ private:
         writeReport(console);
     }
 
-    // Rewritten whole after every row, so a station left running always has a complete file.
+    // A file is rewritten whole after every row, so a station left running always has a complete
+    // file. A stream (standard output, a FIFO, a device) cannot be rewritten: it gets the header
+    // once and each row as it comes, and a FIFO or device is written into, never replaced.
     bool writeReport(Console& console)
     {
         if (m_reportPath.isEmpty())
             return true;
+        if (m_reportStream)
+            return writeReportRows(console);
         QString text = ProvisionRow::csvHeader() + QLatin1Char('\n');
         for (const ProvisionRow& row : m_rows)
             text += row.csvLine() + QLatin1Char('\n');
         QSaveFile file(m_reportPath);
         if (file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) >= 0 && file.commit())
             return true;
-        if (!m_reportFailed)
-            console.error(tr("cannot write the report %1: %2").arg(m_reportPath, file.errorString()));
-        m_reportFailed = true;
+        reportFailed(file.errorString(), console);
         return false;
+    }
+
+    bool writeReportRows(Console& console)
+    {
+        if (m_reportFailed)
+            return false;
+        QString text;
+        if (m_reportRowsWritten < 0) {
+            if (m_reportPath != QLatin1String("-") && !openReportStream(console))
+                return false;
+            text = ProvisionRow::csvHeader() + QLatin1Char('\n');
+            m_reportRowsWritten = 0;
+        }
+        for (; m_reportRowsWritten < m_rows.size(); ++m_reportRowsWritten)
+            text += m_rows[m_reportRowsWritten].csvLine() + QLatin1Char('\n');
+        if (text.isEmpty())
+            return true;
+        const QByteArray bytes = text.toUtf8();
+        const bool written = m_reportPath == QLatin1String("-")
+                                 ? console.outBytes(bytes)
+                                 : m_reportFile.write(bytes) == bytes.size() && m_reportFile.flush();
+        if (!written)
+            reportFailed(m_reportPath == QLatin1String("-") ? tr("standard output cannot be written")
+                                                            : m_reportFile.errorString(),
+                         console);
+        return written;
+    }
+
+    // Opened once for the whole run. A FIFO without a reader holds the open until one comes; that
+    // is said, and Ctrl+C ends the wait (no device is touched before the report is open).
+    bool openReportStream(Console& console)
+    {
+        const QByteArray name = QFile::encodeName(m_reportPath);
+        int fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0 && errno == ENXIO) {
+            console.err(tr("The report %1 waits for a reader (Ctrl+C ends the wait).\n").arg(m_reportPath));
+            fd = ::open(name.constData(), O_WRONLY | O_CLOEXEC);
+        }
+        if (fd < 0) {
+            reportFailed(QString::fromLocal8Bit(std::strerror(errno)), console);
+            return false;
+        }
+        // Blocking again: a row waits for a slow reader rather than being lost.
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        if (!m_reportFile.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+            ::close(fd);
+            reportFailed(m_reportFile.errorString(), console);
+            return false;
+        }
+        return true;
+    }
+
+    void reportFailed(const QString& why, Console& console)
+    {
+        if (!m_reportFailed)
+            console.error(tr("cannot write the report %1: %2").arg(m_reportPath, why));
+        m_reportFailed = true;
     }
 
     QString m_model;
@@ -328,6 +410,9 @@ private:
     QString m_station;
     bool m_verbose = false;
     bool m_reportFailed = false;
+    bool m_reportStream = false;
+    qsizetype m_reportRowsWritten = -1; // of a stream; -1 before its header
+    QFile m_reportFile;
     int m_portWidth = 4;
     QList<ProvisionRow> m_rows;
     QStringList m_journalProblems;

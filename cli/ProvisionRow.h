@@ -33,7 +33,9 @@ struct ProvisionRow
 };
 
 // A field of a CSV record: quoted when it holds a comma, a quote, a CR or an LF, which a
-// spreadsheet would otherwise take for the end of the field or of the record.
+// spreadsheet would otherwise take for the end of the field or of the record. Other control
+// characters are written as \xHH, and a field that a spreadsheet would take for a formula
+// (starting with =, +, -, @, a tab or a CR) gets a leading apostrophe.
 QString csvField(const QString& text);
 
 // The catalogue position of the model whose root element the document has; 0 when none.

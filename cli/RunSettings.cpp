@@ -7,6 +7,14 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
 
 namespace zr::cli {
 
@@ -88,24 +96,115 @@ QList<QCommandLineOption> RunSettings::overrideOptions()
 QCommandLineOption RunSettings::passwordFileOption()
 {
     return QCommandLineOption(QStringLiteral("password-file"),
-                              tr("Read the device password from the first line of FILE. Without it: the "
-                                 "environment variable ZRCONFIG_PASSWORD, else the stored settings."),
+                              tr("Read the device password from the first line of FILE (at most 256 bytes): a "
+                                 "regular file, a FIFO or a terminal. Without it: the environment variable "
+                                 "ZRCONFIG_PASSWORD, else the stored settings."),
                               QStringLiteral("FILE"));
 }
 
-Result<QString> RunSettings::readPasswordFile(const QString& path)
+namespace {
+
+// The terminal's settings while its echo is off, put back by a stop that comes meanwhile.
+struct termios g_terminalBefore = {};
+volatile sig_atomic_t g_terminalFd = -1;
+
+void restoreTerminalAndStop(int signal)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return Failure{file.errorString()};
-    QByteArray line = file.readLine();
-    if (file.error() != QFile::NoError)
-        return Failure{file.errorString()};
-    if (line.endsWith('\n'))
-        line.chop(1);
-    if (line.endsWith('\r'))
-        line.chop(1);
-    return QString::fromUtf8(line);
+    if (g_terminalFd >= 0)
+        ::tcsetattr(g_terminalFd, TCSANOW, &g_terminalBefore);
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+}
+
+// Reads up to the first line end, or to the end of the input; fails when more than
+// kLongestPassword bytes come before either. A FIFO is read without blocking: the wait for its
+// writer is said once it lasts.
+Result<QByteArray> readFirstLine(int fd, bool fifo, const QString& path, Console& console, bool* tooLong)
+{
+    QByteArray line;
+    bool saidWait = false;
+    for (;;) {
+        if (fifo) {
+            pollfd ready = {fd, POLLIN, 0};
+            const int events = ::poll(&ready, 1, saidWait ? -1 : 200);
+            if (events < 0 && errno == EINTR)
+                continue;
+            if (events < 0)
+                return Failure{QString::fromLocal8Bit(std::strerror(errno))};
+            if (events == 0) {
+                console.err(tr("The password FIFO %1 waits for a writer (Ctrl+C ends the wait).\n").arg(path));
+                saidWait = true;
+                continue;
+            }
+        }
+        char c = 0;
+        const ssize_t got = ::read(fd, &c, 1);
+        if (got < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        if (got < 0)
+            return Failure{QString::fromLocal8Bit(std::strerror(errno))};
+        if (got == 0 || c == '\n')
+            return line;
+        if (line.size() == RunSettings::kLongestPassword) {
+            *tooLong = true;
+            return Failure{tr("its first line is longer than %1 bytes, which no device password is")
+                               .arg(RunSettings::kLongestPassword)};
+        }
+        line.append(c);
+    }
+}
+
+} // namespace
+
+Result<QString> RunSettings::readPasswordFile(const QString& path, Console& console, int* failureCode)
+{
+    *failureCode = ExitUnusable;
+    const QByteArray name = QFile::encodeName(path);
+    struct stat status = {};
+    if (::stat(name.constData(), &status) != 0)
+        return Failure{QString::fromLocal8Bit(std::strerror(errno))};
+    const bool fifo = S_ISFIFO(status.st_mode);
+    if (S_ISDIR(status.st_mode))
+        return Failure{tr("it is a folder")};
+    if (!S_ISREG(status.st_mode) && !fifo && !S_ISCHR(status.st_mode))
+        return Failure{tr("it is not a file, a FIFO or a terminal")};
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | (fifo ? O_NONBLOCK : 0));
+    if (fd < 0)
+        return Failure{QString::fromLocal8Bit(std::strerror(errno))};
+    // The one device a password is read from is a terminal; another (/dev/zero, /dev/null) would
+    // give an endless line or none.
+    const bool terminal = ::isatty(fd) == 1;
+    if (S_ISCHR(status.st_mode) && !terminal) {
+        ::close(fd);
+        return Failure{tr("it is a device, not a file, a FIFO or a terminal")};
+    }
+    if (terminal && ::tcgetattr(fd, &g_terminalBefore) == 0) {
+        console.err(tr("Device password: "));
+        struct termios silent = g_terminalBefore;
+        silent.c_lflag &= ~tcflag_t(ECHO);
+        g_terminalFd = fd;
+        ::signal(SIGINT, restoreTerminalAndStop);
+        ::signal(SIGTERM, restoreTerminalAndStop);
+        ::tcsetattr(fd, TCSANOW, &silent);
+    }
+    bool tooLong = false;
+    const Result<QByteArray> line = readFirstLine(fd, fifo, path, console, &tooLong);
+    if (g_terminalFd >= 0) {
+        ::tcsetattr(fd, TCSANOW, &g_terminalBefore);
+        g_terminalFd = -1;
+        ::signal(SIGINT, SIG_DFL);
+        ::signal(SIGTERM, SIG_DFL);
+        console.err(QStringLiteral("\n"));
+    }
+    ::close(fd);
+    if (!line) {
+        *failureCode = tooLong ? ExitUsage : ExitUnusable;
+        return Failure{line.error()};
+    }
+    QByteArray text = line.value();
+    if (text.endsWith('\r'))
+        text.chop(1);
+    return QString::fromUtf8(text);
 }
 
 int RunSettings::load(const QCommandLineParser& parser, Console& console, bool withPassword)
@@ -137,11 +236,11 @@ int RunSettings::load(const QCommandLineParser& parser, Console& console, bool w
         return ExitOk;
     if (given(parser, QStringLiteral("password-file"))) {
         const QString path = parser.value(QStringLiteral("password-file"));
-        const Result<QString> password = readPasswordFile(path);
+        int failureCode = ExitOk;
+        const Result<QString> password = readPasswordFile(path, console, &failureCode);
         if (!password) {
-            console.error(tr("cannot read the password file %1: %2. Check the path and its permissions.")
-                              .arg(path, password.error()));
-            return ExitUnusable;
+            console.error(tr("cannot read the password file %1: %2.").arg(path, password.error()));
+            return failureCode;
         }
         m_values.DevPass = password.value();
         if (m_values.DevPass.isEmpty()) {
@@ -160,6 +259,12 @@ int RunSettings::load(const QCommandLineParser& parser, Console& console, bool w
             console.warning(tr("the stored device password cannot be recovered (%1); the factory password is used.")
                                 .arg(stored.error()));
         m_passwordSource = tr("the settings file %1").arg(settings.filePath());
+    }
+    if (!CommunicationSettings::isSendablePassword(m_values.DevPass)) {
+        console.error(tr("the device password from %1 holds \";\", CR or LF, which would end the password command "
+                         "and send the rest to the device as commands of their own; nothing was sent.")
+                          .arg(m_passwordSource));
+        return ExitUsage;
     }
     return ExitOk;
 }

@@ -33,8 +33,14 @@ public:
     // Where the password came from, for --verbose.
     QString passwordSource() const { return m_passwordSource; }
 
-    // The first line of a password file, without its line end; fails when unreadable.
-    static Result<QString> readPasswordFile(const QString& path);
+    // The longest first line a password file may have.
+    static constexpr int kLongestPassword = 256;
+
+    // The first line of a password file, without its line end, read from a regular file, a FIFO
+    // (once a writer comes; the wait is said on `console`) or a terminal (without echo). Fails with
+    // the reason and sets `failureCode` (ExitUsage for a line too long, else ExitUnusable) for
+    // anything else (a folder, a device) and for a first line longer than kLongestPassword bytes.
+    static Result<QString> readPasswordFile(const QString& path, Console& console, int* failureCode);
 
 private:
     CommunicationSettings m_values;

@@ -66,6 +66,9 @@ public:
         if (const int code =
                 checkFileForWrite(args.first(), document, force ? WriteForce::Given : WriteForce::NotGiven, console))
             return code;
+        // Every write is journaled: a journal that cannot be kept refuses the write before the device.
+        if (const int code = JournalRecord::check(JournalRecord::location(parser), console))
+            return code;
         if (const int code = session.open(parser, settings))
             return code;
         DeviceIdentifier::Identity identity;

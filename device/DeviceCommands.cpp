@@ -67,12 +67,8 @@ QString MaskedEcho(const QString& line)
 {
     if (!IsPasswordCommand(line))
         return line;
-    const qsizetype start = qsizetype(sizeof(kPasswordPrefix) - 1);
-    const qsizetype end = line.endsWith(QLatin1Char(';')) ? line.size() - 1 : line.size();
-    QString masked = line;
-    for (qsizetype i = start; i < end; ++i)
-        masked[i] = QLatin1Char('*');
-    return masked;
+    return QLatin1String(kPasswordPrefix) + QLatin1String(kPasswordMask) +
+           (line.endsWith(QLatin1Char(';')) ? QStringLiteral(";") : QString());
 }
 
 QByteArray EncodeLine(const QString& line)

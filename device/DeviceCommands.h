@@ -11,6 +11,8 @@
 namespace zr::DeviceCommands {
 
 inline constexpr char kPasswordPrefix[] = "TPASS: ";
+// What the operator sees for any password: of one width, so that not even its length shows.
+inline constexpr char kPasswordMask[] = "********";
 
 QString PasswordCommand(const QString& password);          // "TPASS: <password>;"
 QString GetParam(const QString& id);                       // "getparam <id>;"
@@ -27,8 +29,8 @@ QString ReadBatchLine(const QStringList& ids);
 QString WriteBatchLine(const std::vector<std::pair<QString, QString>>& idValues);
 
 bool IsPasswordCommand(const QString& line);
-// The echo of a line as shown to the operator: a password command shows one asterisk per
-// character of the password; any other line is returned unchanged.
+// The echo of a line as shown to the operator: a password command shows kPasswordMask for the
+// password; any other line is returned unchanged.
 QString MaskedEcho(const QString& line);
 
 // Wire bytes of one line: windows-1251 text plus CR LF. An embedded CR or LF would split the

@@ -1,5 +1,6 @@
 #include "device/ResponseDispatcher.h"
 
+#include "device/DeviceCommands.h"
 #include "device/DeviceContext.h"
 #include "device/LogSink.h"
 #include "document/ConfigNames.h"
@@ -88,7 +89,7 @@ void ResponseDispatcher::setPassword(const QString& password)
 {
     m_password = password;
     m_passwordNeedle = QLatin1String("TPASS: ") + password;
-    m_passwordMask = QLatin1String("TPASS: ") + QString(password.size(), QLatin1Char('*'));
+    m_passwordMask = QLatin1String(DeviceCommands::kPasswordPrefix) + QLatin1String(DeviceCommands::kPasswordMask);
 }
 
 QString ResponseDispatcher::DeviceTypeText(int deviceType)

@@ -54,7 +54,7 @@ public:
 
     // The text shown for a position of the device-type list.
     static QString DeviceTypeText(int deviceType);
-    // Text with every "TPASS: <password>" masked (the password's characters become '*').
+    // Text with every "TPASS: <password>" masked (the password becomes DeviceCommands::kPasswordMask).
     QString maskSecrets(const QString& text) const;
 
 Q_SIGNALS:

@@ -87,6 +87,14 @@ struct CommunicationSettings
     int RequestsInFlight = Setting::RequestsInFlight.defaultValue;
     int BaudRate = Setting::BaudRate.defaultValue;
     QString DevPass = QString::fromLatin1(Setting::DevPass.defaultValue);
+
+    // The password goes out inside one command ("TPASS: <password>;"): a ";", CR or LF in it
+    // would end that command and send the rest as commands of their own.
+    static bool isSendablePassword(const QString& password)
+    {
+        return !password.contains(QLatin1Char(';')) && !password.contains(QLatin1Char('\r')) &&
+               !password.contains(QLatin1Char('\n'));
+    }
 };
 
 // The safe-writing values of the settings dialog; the defaults change nothing in a write.

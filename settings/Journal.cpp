@@ -5,6 +5,7 @@
 #include <QAtomicInt>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -12,6 +13,7 @@
 #include <QSqlQuery>
 #include <QUrl>
 #include <QVariant>
+#include <sys/stat.h>
 
 namespace zr {
 
@@ -31,6 +33,29 @@ QString sqlError(const QSqlError& error)
 {
     const QString text = error.text().trimmed();
     return text.isEmpty() ? tr("unknown database error") : text;
+}
+
+bool isServerLocation(const QString& location)
+{
+    return location.startsWith(QLatin1String("postgresql://")) || location.startsWith(QLatin1String("postgres://"));
+}
+
+// What stands under a path that is not a regular file, for messages; empty for a regular file
+// or nothing.
+QString otherThanFile(const QFileInfo& info)
+{
+    if (!info.exists() || info.isFile())
+        return {};
+    if (info.isDir())
+        return tr("it is a folder, not a file");
+    struct stat status = {};
+    if (::stat(QFile::encodeName(info.filePath()).constData(), &status) == 0) {
+        if (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode))
+            return tr("it is a device, not a file");
+        if (S_ISFIFO(status.st_mode))
+            return tr("it is a FIFO, not a file");
+    }
+    return tr("it is not a regular file");
 }
 
 } // namespace
@@ -64,34 +89,79 @@ QString Journal::timeText(const QDateTime& time)
     return time.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ"));
 }
 
+QString Journal::shownLocation(const QString& location)
+{
+    // The password of a location that does not parse is found by hand: between the user's name
+    // and the host, before the first "/" of the authority.
+    static const QRegularExpression password(QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]*://[^/@:]*):[^/]*@"));
+    QString shown = location;
+    shown.replace(password, QStringLiteral("\\1:***@"));
+    return shown;
+}
+
+QString Journal::locationProblem(const QString& location)
+{
+    if (!isServerLocation(location))
+        return {};
+    const QString form = tr("write it as postgresql://user@host[:port]/database");
+    const QString rest = location.mid(location.indexOf(QLatin1String("://")) + 3);
+    const qsizetype slash = rest.indexOf(QLatin1Char('/'));
+    const QString authority = slash < 0 ? rest : rest.left(slash);
+    const qsizetype at = authority.lastIndexOf(QLatin1Char('@'));
+    const QString user = at < 0 ? QString() : authority.left(at);
+    const QString hostPort = authority.mid(at + 1);
+    if (user.contains(QLatin1Char(':')))
+        return tr("a password in the location would show on command lines; put it in PGPASSWORD or ~/.pgpass");
+    // A host in brackets (an IPv6 address) holds colons of its own.
+    const qsizetype colon = hostPort.endsWith(QLatin1Char(']')) ? -1 : hostPort.lastIndexOf(QLatin1Char(':'));
+    const QString host = colon < 0 ? hostPort : hostPort.left(colon);
+    if (host.isEmpty())
+        return tr("no server named; %1").arg(form);
+    if (colon >= 0) {
+        const QString port = hostPort.mid(colon + 1);
+        bool number = false;
+        const int value = port.toInt(&number);
+        if (!number || value < 1 || value > 65535 || port.startsWith(QLatin1Char('+')))
+            return tr("the port \"%1\" is not a number from 1 to 65535; %2").arg(port, form);
+    }
+    if (slash < 0 || rest.mid(slash + 1).isEmpty())
+        return tr("no database named; %1").arg(form);
+    const QUrl url(location, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty())
+        return tr("%1; %2").arg(url.errorString(), form);
+    return {};
+}
+
 Outcome Journal::open(const QString& location, Access access)
 {
     close();
-    const auto fail = [&](const QString& why) {
-        const Failure failure{tr("journal %1: %2").arg(m_description, why)};
+    // Every handle on the connection is gone when openConnection() returns: closing it then
+    // removes it without a word from the database layer.
+    const Outcome opened = openConnection(location, access);
+    if (!opened)
         close();
-        return Outcome(failure);
+    return opened;
+}
+
+Outcome Journal::openConnection(const QString& location, Access access)
+{
+    const auto fail = [&](const QString& why) {
+        return Outcome(Failure{tr("journal %1: %2").arg(m_description, why)});
     };
     const bool reading = access == Access::Read;
-    const bool server =
-        location.startsWith(QLatin1String("postgresql://")) || location.startsWith(QLatin1String("postgres://"));
+    const bool server = isServerLocation(location);
     m_postgres = server;
     static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*://"));
     if (scheme.match(location).hasMatch()) {
-        // Said without a password it may hold.
-        const QUrl url(location, QUrl::StrictMode);
-        m_description = url.isValid() ? url.toString(QUrl::RemovePassword)
-                                      : location.left(location.indexOf(QLatin1String("://")) + 3);
+        // Said as given, without a password it may hold.
+        m_description = shownLocation(location);
         if (!server)
             return fail(tr("give the path of an SQLite file or postgresql://user@host[:port]/database"));
     }
     if (server) {
+        if (const QString problem = locationProblem(location); !problem.isEmpty())
+            return fail(problem);
         const QUrl url(location, QUrl::StrictMode);
-        if (!url.isValid() || url.host().isEmpty() || url.path().size() < 2)
-            return fail(tr("write it as postgresql://user@host[:port]/database"));
-        if (!url.password().isEmpty())
-            return fail(tr("a password in the location would show on command lines; put it in PGPASSWORD or "
-                           "~/.pgpass"));
         if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
             return fail(tr("the Qt PostgreSQL driver is not installed (Debian: libqt6sql6-psql)"));
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_connection);
@@ -112,10 +182,25 @@ Outcome Journal::open(const QString& location, Access access)
         m_description = QDir::toNativeSeparators(path);
         if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
             return fail(tr("the Qt SQLite driver is not installed (Debian: libqt6sql6-sqlite)"));
-        if (reading && !QFileInfo(path).isFile())
-            return fail(tr("there is no such file"));
-        if (!reading && !QDir().mkpath(QFileInfo(path).absolutePath()))
-            return fail(tr("cannot create the folder %1").arg(QFileInfo(path).absolutePath()));
+        // Only a regular file, or a new one in a folder that is there: SQLite would open a device
+        // or a FIFO and leave its "-journal" file beside it, and a folder made for a mistyped path
+        // would hide the mistake.
+        const QFileInfo info(path);
+        if (const QString other = otherThanFile(info); !other.isEmpty())
+            return fail(other);
+        if (!info.exists()) {
+            const QFileInfo folder(info.absolutePath());
+            if (reading)
+                return fail(tr("there is no such file"));
+            if (location.isEmpty()) {
+                // The data folder is the program's own: made when missing.
+                if (!QDir().mkpath(folder.absoluteFilePath()))
+                    return fail(tr("cannot create the folder %1").arg(folder.absoluteFilePath()));
+            } else if (!folder.isDir()) {
+                return fail(folder.exists() ? tr("%1 is not a folder").arg(folder.filePath())
+                                            : tr("the folder %1 does not exist").arg(folder.filePath()));
+            }
+        }
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
         db.setDatabaseName(path);
         // Several stations' processes may append at once; wait for the lock instead of failing.
@@ -125,10 +210,12 @@ Outcome Journal::open(const QString& location, Access access)
             return fail(sqlError(db.lastError()));
     }
     if (reading) {
-        if (hasTable())
+        // A server's catalogue, which no lock on the table holds, says whether the table is there.
+        // An SQLite file is asked by one statement, so that a file another process writes is
+        // waited for once: it fails naming the table when the file holds none, and otherwise with
+        // why it cannot be read (another process writing it, a file that is no database).
+        if (m_postgres && hasTable())
             return Outcome();
-        // The list of tables comes back empty also when the database cannot be read (another
-        // process writing it, a file that is no database): the table asked for says which.
         QSqlQuery probe(QSqlDatabase::database(m_connection, false));
         if (probe.exec(QStringLiteral("SELECT 1 FROM %1 WHERE 1 = 0").arg(QLatin1String(TableName))))
             return Outcome();
@@ -147,7 +234,10 @@ bool Journal::hasTable() const
 
 Outcome Journal::createTable()
 {
-    if (hasTable())
+    // A server's user may be allowed to add rows and not to make tables: the server's catalogue,
+    // which no lock on the table holds, says first whether the table is there. An SQLite file is
+    // asked once, by the statement itself, so that a file another process writes is waited for once.
+    if (m_postgres && hasTable())
         return Outcome();
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     const QString key = m_postgres ? QStringLiteral("id BIGSERIAL PRIMARY KEY")

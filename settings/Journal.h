@@ -40,7 +40,7 @@ public:
     Journal(const Journal&) = delete;
     Journal& operator=(const Journal&) = delete;
 
-    // Append makes the SQLite file, its folder and the table when missing; Read changes nothing
+    // Append makes the SQLite file and the table when missing; Read changes nothing
     // and needs a journal there, so that a mistyped location is an error, not an empty journal.
     enum class Access
     {
@@ -49,9 +49,15 @@ public:
     };
 
     // `location`: empty for the default SQLite file, "postgresql://user@host[:port]/database"
-    // for a server, another "scheme://" refused, anything else a path of an SQLite file. Fails
-    // when the database cannot be opened or its table made (Append) or is missing (Read).
+    // for a server, another "scheme://" refused, anything else a path of an SQLite file: a
+    // regular file, or a new one in a folder that exists (only the default file's folder is made).
+    // Fails when the database cannot be opened or its table made (Append) or is missing (Read).
     Outcome open(const QString& location, Access access = Access::Append);
+    // Why a server location cannot be read as postgresql://user@host[:port]/database (a port that
+    // is no number, no database, a password in it); empty for one that can and for a file path.
+    static QString locationProblem(const QString& location);
+    // The location for messages: as given, with a password in it replaced by stars.
+    static QString shownLocation(const QString& location);
     bool isOpen() const;
     // Where the journal is, for messages (never with a password).
     QString description() const { return m_description; }
@@ -68,6 +74,7 @@ public:
     static QString timeText(const QDateTime& time);
 
 private:
+    Outcome openConnection(const QString& location, Access access);
     bool hasTable() const;
     Outcome createTable();
     void close();

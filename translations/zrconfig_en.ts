@@ -122,6 +122,22 @@
         <source>unknown database error</source>
         <translation>unknown database error</translation>
     </message>
+    <message>
+        <source>it is a folder, not a file</source>
+        <translation>it is a folder, not a file</translation>
+    </message>
+    <message>
+        <source>it is a device, not a file</source>
+        <translation>it is a device, not a file</translation>
+    </message>
+    <message>
+        <source>it is a FIFO, not a file</source>
+        <translation>it is a FIFO, not a file</translation>
+    </message>
+    <message>
+        <source>it is not a regular file</source>
+        <translation>it is not a regular file</translation>
+    </message>
 </context>
 <context>
     <name>zr::BulkTransfer</name>
@@ -537,6 +553,30 @@
     <message>
         <source>it holds no journal</source>
         <translation>it holds no journal</translation>
+    </message>
+    <message>
+        <source>no server named; %1</source>
+        <translation>no server named; %1</translation>
+    </message>
+    <message>
+        <source>the port &quot;%1&quot; is not a number from 1 to 65535; %2</source>
+        <translation>the port &quot;%1&quot; is not a number from 1 to 65535; %2</translation>
+    </message>
+    <message>
+        <source>no database named; %1</source>
+        <translation>no database named; %1</translation>
+    </message>
+    <message>
+        <source>%1; %2</source>
+        <translation>%1; %2</translation>
+    </message>
+    <message>
+        <source>%1 is not a folder</source>
+        <translation>%1 is not a folder</translation>
+    </message>
+    <message>
+        <source>the folder %1 does not exist</source>
+        <translation>the folder %1 does not exist</translation>
     </message>
 </context>
 <context>
@@ -956,6 +996,10 @@ Differences are shown in red and offered in the comparison table.</translation>
     <message>
         <source>Язык системы</source>
         <translation>System language</translation>
+    </message>
+    <message>
+        <source>Пароль не может содержать «;», CR или LF: на них команда пароля закончилась бы, а остаток ушёл бы в устройство отдельными командами.</source>
+        <translation>The password cannot hold &quot;;&quot;, CR or LF: the password command would end there, and the rest would go to the device as commands of their own.</translation>
     </message>
 </context>
 <context>

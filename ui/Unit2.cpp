@@ -5,6 +5,9 @@
 #include "ui/Retranslation.h"
 #include "ui_Unit2.h"
 
+#include <QLabel>
+#include <QPalette>
+
 namespace zr {
 
 TForm2::TForm2(QWidget* parent) : QDialog(parent), m_ui(std::make_unique<Ui::TForm2>())
@@ -17,6 +20,16 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent), m_ui(std::make_unique<Ui::TFo
     m_ui->EBackupFolder->setPlaceholderText(AppPaths::backupFolder());
     connect(m_ui->CBBackupWrite, &QCheckBox::toggled, m_ui->EBackupFolder, &QWidget::setEnabled);
     m_ui->EBackupFolder->setEnabled(false);
+    // Said under the fields when OK meets a password that cannot be sent; gone once it is edited.
+    m_passwordProblem = new QLabel(this);
+    m_passwordProblem->setObjectName(QStringLiteral("LDevPassProblem"));
+    m_passwordProblem->setWordWrap(true);
+    QPalette warning = m_passwordProblem->palette();
+    warning.setColor(QPalette::WindowText, Qt::darkRed);
+    m_passwordProblem->setPalette(warning);
+    m_passwordProblem->hide();
+    m_ui->fields->addWidget(m_passwordProblem, m_ui->fields->rowCount(), 0, 1, 2);
+    connect(m_ui->EDevPass, &QLineEdit::textEdited, m_passwordProblem, &QWidget::hide);
     const char* const languages[] = {Language::Russian, Language::English, Language::System};
     for (int i = 0; i < 3; ++i)
         m_ui->CBLanguage->setItemData(i, QString::fromLatin1(languages[i]));
@@ -48,6 +61,20 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent), m_ui(std::make_unique<Ui::TFo
 
 TForm2::~TForm2() = default;
 
+void TForm2::accept()
+{
+    if (!CommunicationSettings::isSendablePassword(m_ui->EDevPass->text())) {
+        m_passwordProblem->setText(tr("Пароль не может содержать «;», CR или LF: на них команда пароля "
+                                      "закончилась бы, а остаток ушёл бы в устройство отдельными командами."));
+        m_passwordProblem->show();
+        m_ui->EDevPass->setFocus();
+        m_ui->EDevPass->selectAll();
+        return;
+    }
+    m_passwordProblem->hide();
+    QDialog::accept();
+}
+
 void TForm2::setLanguage(const QString& choice)
 {
     const int index = m_ui->CBLanguage->findData(Language::normalised(choice));
@@ -71,6 +98,7 @@ void TForm2::load(const CommunicationSettings& values)
     m_ui->EWaitTime->setValue(values.WaitTime);
     m_ui->ERequestsInFlight->setValue(values.RequestsInFlight);
     m_ui->EDevPass->setText(values.DevPass);
+    m_passwordProblem->hide();
     const int index = m_ui->CBBaudrate->findText(QString::number(values.BaudRate), Qt::MatchExactly);
     m_ui->CBBaudrate->setCurrentIndex(index >= 0 ? index : 0);
 }

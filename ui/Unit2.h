@@ -6,6 +6,7 @@
 #include <memory>
 
 class QComboBox;
+class QLabel;
 
 namespace zr {
 
@@ -33,8 +34,13 @@ public:
 
     QComboBox* baudRateBox() const;
 
+public Q_SLOTS:
+    // Takes nothing while the password could not be sent as it is: says why and stays open.
+    void accept() override;
+
 private:
     std::unique_ptr<Ui::TForm2> m_ui;
+    QLabel* m_passwordProblem = nullptr;
 };
 
 } // namespace zr

@@ -423,7 +423,59 @@ private Q_SLOTS:
         QCOMPARE(result.exitCode, 0);
         QCOMPARE(m_tracker->receivedLines().value(0), QStringLiteral("TPASS: %1;").arg(expected));
         QVERIFY(!result.out.contains(expected));
+        // The echo tells nothing of the password, not even its length.
+        QVERIFY2(result.out.contains(QLatin1String("TPASS: ********;")), qPrintable(result.out));
         QVERIFY(result.out.contains(QLatin1String("Data Link"))); // the tracker took the password
+    }
+
+    // The password goes out inside one command: a ";", CR or LF in it would end that command and
+    // send the rest as commands of its own, wherever the password came from.
+    void passwordThatWouldEndItsCommandIsRefused_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("said");
+        const QString injected = QStringLiteral("1234;setparam 0246 777");
+        QTest::newRow("password file, ;") << QStringLiteral("file") << injected << QStringLiteral("pw.txt");
+        QTest::newRow("password file, CR")
+            << QStringLiteral("file") << QStringLiteral("1234\rsetparam 0246 777") << QStringLiteral("pw.txt");
+        QTest::newRow("environment, ;") << QStringLiteral("environment") << injected
+                                        << QStringLiteral("ZRCONFIG_PASSWORD");
+        QTest::newRow("environment, LF") << QStringLiteral("environment") << QStringLiteral("1234\nsetparam 0246 777")
+                                         << QStringLiteral("ZRCONFIG_PASSWORD");
+        QTest::newRow("stored settings, ;") << QStringLiteral("stored") << injected << QStringLiteral("settings");
+    }
+
+    void passwordThatWouldEndItsCommandIsRefused()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, password);
+        QFETCH(QString, said);
+        startTracker(QStringLiteral("ZR740"));
+        const QString before = m_tracker->value(QStringLiteral("0246"));
+        QProcessEnvironment env = environment();
+        QStringList args{QStringLiteral("identify"), QStringLiteral("--port"), port(), QStringLiteral("--wait"),
+                         QStringLiteral("300")};
+        if (source == QLatin1String("file")) {
+            QFile file(path(QStringLiteral("pw.txt")));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(password.toUtf8() + "\n");
+            file.close();
+            args << QStringLiteral("--password-file") << file.fileName();
+        } else if (source == QLatin1String("environment")) {
+            env.insert(QStringLiteral("ZRCONFIG_PASSWORD"), password);
+        } else {
+            AppSettings settings;
+            QVERIFY(settings.setDevicePassword(password).ok());
+            QVERIFY(settings.sync().ok());
+        }
+        const CliRun result = run(args, env);
+        QVERIFY2(result.exitCode == 1, qPrintable(result.out + result.err));
+        QVERIFY2(result.err.contains(said), qPrintable(result.err));
+        QVERIFY2(result.err.contains(QLatin1String("\";\", CR or LF")), qPrintable(result.err));
+        QVERIFY2(!result.err.contains(QLatin1String("setparam")), qPrintable(result.err));
+        QVERIFY2(m_tracker->receivedLines().isEmpty(), qPrintable(m_tracker->receivedLines().join('\n')));
+        QCOMPARE(m_tracker->value(QStringLiteral("0246")), before);
     }
 
     void validate_data()
@@ -692,7 +744,7 @@ private Q_SLOTS:
         QCOMPARE(process.exitCode(), 0);
         const QByteArray shown = out.bytes();
         QVERIFY2(shown.contains("\x1b[34m"), shown.left(300).constData()); // blue operation messages
-        QVERIFY(shown.contains("\x1b[32mTPASS: *****;"));                  // green echo, password masked
+        QVERIFY(shown.contains("\x1b[32mTPASS: ********;"));               // green echo, password masked
         QVERIFY(!shown.contains("<color"));
         const QByteArray progress = err.bytes();
         QVERIFY2(progress.contains("\r\x1b[KReading ["), progress.left(300).constData());

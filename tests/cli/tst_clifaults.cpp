@@ -838,6 +838,64 @@ private Q_SLOTS:
         QVERIFY(m_tracker->receivedLines().isEmpty());
     }
 
+    // The password is one short line: a source that is no file, or whose first line has no end, is
+    // refused with its reason instead of being read without end.
+    void passwordFileThatCannotHoldAPassword_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("endless device") << QStringLiteral("/dev/zero") << 2 << QStringLiteral("device");
+        QTest::newRow("folder") << QStringLiteral("@DIR") << 2 << QStringLiteral("folder");
+        QTest::newRow("first line longer than a password") << QStringLiteral("@DIR/long") << 1 << QStringLiteral("256");
+    }
+
+    void passwordFileThatCannotHoldAPassword()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, exitCode);
+        QFETCH(QString, said);
+        if (!QFileInfo::exists(file) && !file.startsWith(QLatin1String("@DIR")))
+            QSKIP("no such device file here");
+        file.replace(QLatin1String("@DIR"), m_dir->path());
+        {
+            QFile longLine(path(QStringLiteral("long")));
+            QVERIFY(longLine.open(QIODevice::WriteOnly));
+            longLine.write(QByteArray(100000, 'a'));
+        }
+        startTracker(QStringLiteral("ZR330"));
+        const CliRun result = test::runCli(QStringLiteral(ZR_CLI_PATH),
+                                           {QStringLiteral("send"), QStringLiteral("--port"), port(),
+                                            QStringLiteral("getver"), QStringLiteral("--password-file"), file},
+                                           environment(), QString(), 20000);
+        QVERIFY2(result.exitCode == exitCode, qPrintable(result.out + result.err));
+        QVERIFY2(result.err.contains(file) && result.err.contains(said), qPrintable(result.err));
+        QVERIFY(m_tracker->receivedLines().isEmpty());
+    }
+
+    // A FIFO is read once something writes into it; until then the wait is said, not silent.
+    void passwordFromAFifoWaitsForItsWriter()
+    {
+        startTracker(QStringLiteral("ZR330"));
+        m_tracker->setPassword(QStringLiteral("fifo-pw"));
+        const QString fifo = path(QStringLiteral("pass.fifo"));
+        QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+        Running running;
+        start(running, {QStringLiteral("send"), QStringLiteral("--port"), port(), QStringLiteral("getver"),
+                        QStringLiteral("--wait"), QStringLiteral("200"), QStringLiteral("--password-file"), fifo});
+        QByteArray err;
+        QTRY_VERIFY2_WITH_TIMEOUT((err += running.process.readAllStandardError()).contains("waits for"),
+                                  err.constData(), 20000);
+        QVERIFY(err.contains(QFile::encodeName(fifo)));
+        const int writer = ::open(QFile::encodeName(fifo).constData(), O_WRONLY);
+        QVERIFY(writer >= 0);
+        QCOMPARE(::write(writer, "fifo-pw\n", 8), ssize_t(8));
+        ::close(writer);
+        const CliRun result = running.finish();
+        QVERIFY2(result.exitCode == 0, qPrintable(result.out + result.err));
+        QCOMPARE(m_tracker->receivedLines().value(0), QStringLiteral("TPASS: fifo-pw;"));
+    }
+
     void paramsCountHelpSaysWhatItDoes()
     {
         const CliRun help = run({QStringLiteral("read"), QStringLiteral("--help")});

@@ -20,7 +20,10 @@
 #include <QTimer>
 #include <algorithm>
 #include <csignal>
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #include <vector>
 
@@ -482,22 +485,166 @@ private Q_SLOTS:
         QCOMPARE(valuesOf(read), valuesOf(*tracker, idsOf(m_fileValues)));
     }
 
-    // A journal that cannot be written is reported and changes no result.
+    // A journal that fails during the round is reported and changes no result.
     void journalFailureLeavesTheResult()
     {
         VirtualTracker* tracker = addTracker(QStringLiteral("ZR740"), QStringLiteral("356938035649991"));
         QVERIFY(tracker);
-        QFile blocker(path(QStringLiteral("not-a-folder")));
-        QVERIFY(blocker.open(QIODevice::WriteOnly));
-        blocker.close();
+        // The journal is there when the round begins, and a folder stands in its place by the time
+        // the row is written.
+        const QString journal = path(QStringLiteral("journal.sqlite"));
+        connect(tracker, &VirtualTracker::lineReceived, tracker, [journal](const QString& line) {
+            if (line.startsWith(QLatin1String("setparam")) && !QFileInfo(journal).isDir()) {
+                QFile::remove(journal);
+                QDir().mkdir(journal);
+            }
+        });
         const CliRun result = run({QStringLiteral("provision"), QStringLiteral("--ports"), tracker->privatePortPath(),
-                                   QStringLiteral("--config"), m_config, QStringLiteral("--journal"),
-                                   path(QStringLiteral("not-a-folder/journal.sqlite"))});
+                                   QStringLiteral("--config"), m_config, QStringLiteral("--journal"), journal});
         QVERIFY2(result.exitCode == 0, qPrintable(result.out + result.err));
         QCOMPARE(result.out.count(QStringLiteral(" ok ")), 1);
         QVERIFY2(result.out.contains(QStringLiteral("Journal rows missing: ") + tracker->privatePortPath()),
                  qPrintable(result.out));
         QCOMPARE(valuesOf(*tracker, idsOf(m_fileValues)), m_fileValues);
+    }
+
+    void journalThatCannotBeOpenedRefusesTheRun_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("journal");
+        QTest::addColumn<QString>("said");
+        for (const QString& command : {QStringLiteral("write"), QStringLiteral("provision")}) {
+            QTest::addRow("%s, missing folder", qPrintable(command))
+                << command << QStringLiteral("@DIR/shared/journal.sqlite") << QStringLiteral("does not exist");
+            QTest::addRow("%s, a folder", qPrintable(command))
+                << command << QStringLiteral("@DIR") << QStringLiteral("folder");
+            QTest::addRow("%s, a device", qPrintable(command))
+                << command << QStringLiteral("@DIR/null") << QStringLiteral("device");
+            QTest::addRow("%s, server that does not answer", qPrintable(command))
+                << command << QStringLiteral("postgresql://bench@127.0.0.1:1/fleet")
+                << QStringLiteral("postgresql://bench@127.0.0.1:1/fleet");
+        }
+    }
+
+    // A journal named that cannot be opened is found before any device is touched: the run is
+    // refused instead of writing trackers that nothing records. A missing folder is not made.
+    void journalThatCannotBeOpenedRefusesTheRun()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, journal);
+        QFETCH(QString, said);
+        journal.replace(QLatin1String("@DIR"), m_dir->path());
+        if (journal.endsWith(QLatin1String("/null")) &&
+            ::mknod(QFile::encodeName(journal).constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+            QSKIP("no device node can be made here");
+        VirtualTracker* tracker = addTracker(QStringLiteral("ZR740"), QStringLiteral("356938035645611"));
+        QVERIFY(tracker);
+        const QString port = tracker->privatePortPath();
+        const CliRun result =
+            command == QLatin1String("write")
+                ? run({command, QStringLiteral("--port"), port, m_config, QStringLiteral("--journal"), journal})
+                : run({command, QStringLiteral("--ports"), port, QStringLiteral("--config"), m_config,
+                       QStringLiteral("--journal"), journal, QStringLiteral("--report"),
+                       path(QStringLiteral("report.csv"))});
+        QVERIFY2(result.exitCode == 2, qPrintable(result.out + result.err));
+        QVERIFY2(result.err.contains(journal) && result.err.contains(said), qPrintable(result.err));
+        QVERIFY2(tracker->receivedLines().isEmpty(), qPrintable(tracker->receivedLines().join(QLatin1Char('\n'))));
+        QVERIFY(!QFileInfo::exists(path(QStringLiteral("shared"))));
+        QVERIFY(!QFileInfo::exists(path(QStringLiteral("null-journal"))));
+        QVERIFY(!QFileInfo::exists(m_dir->path() + QStringLiteral("-journal")));
+    }
+
+    void journalLocationMessages_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("journal");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QStringList>("said");
+        const QStringList listing{QStringLiteral("journal")};
+        const QStringList provision{QStringLiteral("provision"), QStringLiteral("--ports"), QStringLiteral("@PORT"),
+                                    QStringLiteral("--config"), QStringLiteral("@FILE")};
+        const QString badPort = QStringLiteral("postgresql://u@h:x/db");
+        // A location that does not parse is a mistake on the command line: shown as given, with what is wrong.
+        QTest::newRow("journal, server location with a port that is no number")
+            << listing << badPort << 1 << QStringList{badPort, QStringLiteral("\"x\"")};
+        QTest::newRow("provision, server location with a port that is no number")
+            << provision << badPort << 1 << QStringList{badPort, QStringLiteral("\"x\"")};
+        QTest::newRow("journal, server location without a database")
+            << listing << QStringLiteral("postgresql://u@h") << 1
+            << QStringList{QStringLiteral("postgresql://u@h"), QStringLiteral("database")};
+        QTest::newRow("journal, a folder")
+            << listing << QStringLiteral("@DIR") << 2 << QStringList{QStringLiteral("@DIR"), QStringLiteral("folder")};
+        QTest::newRow("journal, a device") << listing << QStringLiteral("@DIR/null") << 2
+                                           << QStringList{QStringLiteral("@DIR/null"), QStringLiteral("device")};
+        QTest::newRow("journal, a file that is no database")
+            << listing << QStringLiteral("@DIR/fleet.cf740") << 2 << QStringList{QStringLiteral("@DIR/fleet.cf740")};
+        QTest::newRow("journal, server that does not answer")
+            << listing << QStringLiteral("postgresql://bench@127.0.0.1:1/fleet") << 2
+            << QStringList{QStringLiteral("postgresql://bench@127.0.0.1:1/fleet")};
+    }
+
+    // What is wrong with a journal location is said with the location as given; the database
+    // layer's own warnings never reach the terminal.
+    void journalLocationMessages()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, journal);
+        QFETCH(int, exitCode);
+        QFETCH(QStringList, said);
+        journal.replace(QLatin1String("@DIR"), m_dir->path());
+        if (journal.endsWith(QLatin1String("/null")) &&
+            ::mknod(QFile::encodeName(journal).constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+            QSKIP("no device node can be made here");
+        VirtualTracker* tracker = addTracker(QStringLiteral("ZR740"), QStringLiteral("356938035645621"));
+        QVERIFY(tracker);
+        for (QString& arg : args) {
+            arg.replace(QStringLiteral("@FILE"), m_config);
+            arg.replace(QStringLiteral("@PORT"), tracker->privatePortPath());
+        }
+        const CliRun result = run(args << QStringLiteral("--journal") << journal);
+        QVERIFY2(result.exitCode == exitCode, qPrintable(result.out + result.err));
+        for (QString text : said)
+            QVERIFY2(result.err.contains(text.replace(QLatin1String("@DIR"), m_dir->path())), qPrintable(result.err));
+        QVERIFY2(!result.err.contains(QLatin1String("QSql")) && !result.err.contains(QLatin1String("still in use")),
+                 qPrintable(result.err));
+        QVERIFY2(tracker->receivedLines().isEmpty(), qPrintable(tracker->receivedLines().join(QLatin1Char('\n'))));
+        QVERIFY(!QFileInfo::exists(path(QStringLiteral("null-journal"))));
+    }
+
+    void sinceMustParseWhole_data()
+    {
+        QTest::addColumn<QString>("since");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("date") << QStringLiteral("2026-12-18") << 0;
+        QTest::newRow("date and time") << QStringLiteral("2026-12-18T08:00") << 0;
+        QTest::newRow("hour 25") << QStringLiteral("2026-12-18T25:00") << 1;
+        QTest::newRow("minute 99") << QStringLiteral("2026-12-18T00:99") << 1;
+        QTest::newRow("garbage after the date") << QStringLiteral("2026-12-18Tgarbage") << 1;
+        QTest::newRow("garbage without a T") << QStringLiteral("2026-12-18 and later") << 1;
+    }
+
+    // A time that does not parse is refused, not cut back to the date before it.
+    void sinceMustParseWhole()
+    {
+        QFETCH(QString, since);
+        QFETCH(int, exitCode);
+        const QString journal = path(QStringLiteral("journal.sqlite"));
+        {
+            Journal made;
+            ZR_VERIFY_OK(made.open(journal));
+            JournalEntry entry;
+            entry.time = QDateTime(QDate(2026, 12, 18), QTime(12, 0), Qt::UTC);
+            entry.imei = QStringLiteral("356938035640000");
+            entry.result = QStringLiteral("ok");
+            ZR_VERIFY_OK(made.append(entry));
+        }
+        const CliRun listed = run({QStringLiteral("journal"), QStringLiteral("--journal"), journal,
+                                   QStringLiteral("--since"), since, QStringLiteral("--csv")});
+        QVERIFY2(listed.exitCode == exitCode, qPrintable(listed.out + listed.err));
+        if (exitCode == 0)
+            QVERIFY2(listed.out.contains(QLatin1String("356938035640000")), qPrintable(listed.out));
+        else
+            QVERIFY2(listed.err.contains(since) && listed.out.isEmpty(), qPrintable(listed.out + listed.err));
     }
 
     void fileChecksBeforeAnyPort_data()
@@ -586,6 +733,91 @@ private Q_SLOTS:
         QVERIFY(before.open(QIODevice::ReadOnly));
         QCOMPARE(before.readAll(), bytes);
         QVERIFY2(tracker->receivedLines().isEmpty(), qPrintable(tracker->receivedLines().join(QLatin1Char('\n'))));
+    }
+
+    // A report into a FIFO, a device or standard output is written into as the round goes, never
+    // replaced by a file of that name: header first, then each row once.
+    void reportIntoAStream_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("fifo") << QStringLiteral("fifo");
+        QTest::newRow("character device") << QStringLiteral("device");
+        QTest::newRow("dash for standard output") << QStringLiteral("-");
+        QTest::newRow("/dev/stdout") << QStringLiteral("/dev/stdout");
+    }
+
+    void reportIntoAStream()
+    {
+        QFETCH(QString, target);
+        VirtualTracker* tracker = addTracker(QStringLiteral("ZR740"), QStringLiteral("356938035645591"));
+        QVERIFY(tracker);
+        QString report = target;
+        int reader = -1;
+        if (target == QLatin1String("fifo")) {
+            report = path(QStringLiteral("report.fifo"));
+            QVERIFY(::mkfifo(QFile::encodeName(report).constData(), 0600) == 0);
+            // A reader first, so that the report's open does not wait; the report fits the pipe.
+            reader = ::open(QFile::encodeName(report).constData(), O_RDONLY | O_NONBLOCK);
+            QVERIFY(reader >= 0);
+        } else if (target == QLatin1String("device")) {
+            report = path(QStringLiteral("null"));
+            // The same device as /dev/null, made here so that a failure cannot harm the system's own.
+            if (::mknod(QFile::encodeName(report).constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+                QSKIP("no device node can be made here");
+        }
+        // Standard output goes to a file, which a report "into" it must not replace.
+        const QString out = path(QStringLiteral("out.txt"));
+        {
+            QFile made(out);
+            QVERIFY(made.open(QIODevice::WriteOnly));
+        }
+        struct stat before = {};
+        QVERIFY(::stat(QFile::encodeName(out).constData(), &before) == 0);
+        QProcess process;
+        process.setStandardOutputFile(out);
+        start(process, {QStringLiteral("provision"), QStringLiteral("--ports"), tracker->privatePortPath(),
+                        QStringLiteral("--config"), m_config, QStringLiteral("--report"), report,
+                        QStringLiteral("--journal"), path(QStringLiteral("journal.sqlite"))});
+        QVERIFY(test::waitForExit(process, 60000));
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        QVERIFY2(process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0, qPrintable(err));
+        QCOMPARE(valuesOf(*tracker, idsOf(m_fileValues)), m_fileValues);
+
+        struct stat after = {};
+        QVERIFY(::stat(QFile::encodeName(out).constData(), &after) == 0);
+        QVERIFY2(after.st_ino == before.st_ino, "standard output's file was replaced");
+        QFile written(out);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        const QString stdoutText = QString::fromUtf8(written.readAll());
+        QString csv;
+        struct stat info = {};
+        if (target == QLatin1String("fifo") || target == QLatin1String("device"))
+            QVERIFY(::lstat(QFile::encodeName(report).constData(), &info) == 0);
+        else
+            QVERIFY2(!QFileInfo::exists(report) || report.startsWith(QLatin1String("/dev/")), "- was made a file");
+        if (target == QLatin1String("fifo")) {
+            QVERIFY2(S_ISFIFO(info.st_mode), "the FIFO was replaced");
+            QByteArray received(65536, '\0');
+            const ssize_t n = ::read(reader, received.data(), received.size());
+            ::close(reader);
+            csv = QString::fromUtf8(received.left(int(std::max<ssize_t>(n, 0))));
+        } else if (target == QLatin1String("device")) {
+            QVERIFY2(S_ISCHR(info.st_mode), "the device node was replaced");
+        } else {
+            // Standard output carries the report alone; the table goes to stderr.
+            csv = stdoutText;
+            QVERIFY2(err.contains(QStringLiteral(" ok ")), qPrintable(err));
+        }
+        QCOMPARE(QDir(m_dir->path()).entryList({QStringLiteral("*report*"), QStringLiteral("null*")}, QDir::Files),
+                 QStringList());
+        if (target == QLatin1String("device"))
+            return;
+        const QList<QStringList> records = csvRecords(csv);
+        QCOMPARE(records.size(), 2);
+        QCOMPARE(records[0].join(QLatin1Char(',')),
+                 QStringLiteral("port,imei,model,firmware,result,failed_ids,backup,seconds"));
+        QCOMPARE(records[1].value(0), tracker->privatePortPath());
+        QCOMPARE(records[1].value(4), QStringLiteral("ok"));
     }
 
     void duplicatePortRefused_data()
@@ -721,6 +953,90 @@ private Q_SLOTS:
         QCOMPARE(records[1].size(), records[0].size());
         QCOMPARE(records[1].value(records[0].indexOf(QStringLiteral("firmware"))), firmware);
         QCOMPARE(records[1].value(records[0].indexOf(QStringLiteral("result"))), QStringLiteral("ok"));
+    }
+
+    void csvDisarmsWhatASpreadsheetOrATerminalWouldActOn_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("formula as configuration file")
+            << QStringLiteral("config_file") << QStringLiteral("=HYPERLINK(\"http://x.example/\",\"open\").cflumo")
+            << QStringLiteral("'=HYPERLINK(\"http://x.example/\",\"open\").cflumo");
+        QTest::newRow("port starting with @")
+            << QStringLiteral("port") << QStringLiteral("@SUM1") << QStringLiteral("'@SUM1");
+        QTest::newRow("station starting with +")
+            << QStringLiteral("station") << QStringLiteral("+1+2") << QStringLiteral("'+1+2");
+        QTest::newRow("imei starting with -")
+            << QStringLiteral("imei") << QStringLiteral("-2+3") << QStringLiteral("'-2+3");
+        QTest::newRow("escape and bell from the device")
+            << QStringLiteral("firmware") << QStringLiteral("7.40\x1b[2J\x07") << QStringLiteral("7.40\\x1b[2J\\x07");
+    }
+
+    // A field a spreadsheet would run as a formula starts with "'"; a control character a terminal
+    // would act on is written as \xHH, as the table shows it.
+    void csvDisarmsWhatASpreadsheetOrATerminalWouldActOn()
+    {
+        QFETCH(QString, column);
+        QFETCH(QString, value);
+        QFETCH(QString, written);
+        const QString journal = path(QStringLiteral("journal.sqlite"));
+        {
+            Journal made;
+            ZR_VERIFY_OK(made.open(journal));
+            JournalEntry entry;
+            entry.time = QDateTime(QDate(2026, 12, 16), QTime(10, 0), Qt::UTC);
+            entry.station = QStringLiteral("bench-1");
+            entry.port = QStringLiteral("/dev/ttyUSB0");
+            entry.imei = QStringLiteral("356938035640000");
+            entry.model = QStringLiteral("ZR740");
+            entry.firmware = QStringLiteral("7.40");
+            entry.configFile = QStringLiteral("fleet.cf740");
+            entry.result = QStringLiteral("ok");
+            if (column == QLatin1String("config_file"))
+                entry.configFile = value;
+            else if (column == QLatin1String("port"))
+                entry.port = value;
+            else if (column == QLatin1String("station"))
+                entry.station = value;
+            else if (column == QLatin1String("imei"))
+                entry.imei = value;
+            else
+                entry.firmware = value;
+            ZR_VERIFY_OK(made.append(entry));
+        }
+        const CliRun listed =
+            run({QStringLiteral("journal"), QStringLiteral("--journal"), journal, QStringLiteral("--csv")});
+        QVERIFY2(listed.exitCode == 0, qPrintable(listed.err));
+        QVERIFY(!listed.outBytes.contains('\x1b') && !listed.outBytes.contains('\x07'));
+        const QList<QStringList> records = csvRecords(listed.out);
+        QCOMPARE(records.size(), 2);
+        QCOMPARE(records[1].value(records[0].indexOf(column)), written);
+        QCOMPARE(records[1].value(records[0].indexOf(QStringLiteral("result"))), QStringLiteral("ok"));
+    }
+
+    // The report of a round, the same: a port named like a formula, holding escapes.
+    void reportDisarmsWhatASpreadsheetOrATerminalWouldActOn()
+    {
+        VirtualTracker* tracker = addTracker(QStringLiteral("ZR740"), QStringLiteral("356938035645601"));
+        QVERIFY(tracker);
+        const QString port = QStringLiteral("@SUM1\x1b[2J\x07");
+        QVERIFY(QFile::link(tracker->privatePortPath(), path(port)));
+        const CliRun result =
+            test::runCli(QStringLiteral(ZR_CLI_PATH),
+                         {QStringLiteral("provision"), QStringLiteral("--ports"), port, QStringLiteral("--config"),
+                          m_config, QStringLiteral("--report"), QStringLiteral("report.csv"),
+                          QStringLiteral("--journal"), path(QStringLiteral("journal.sqlite"))},
+                         environment(), m_dir->path());
+        QVERIFY2(result.exitCode == 0, qPrintable(result.out + result.err));
+        QFile report(path(QStringLiteral("report.csv")));
+        QVERIFY(report.open(QIODevice::ReadOnly));
+        const QByteArray bytes = report.readAll();
+        QVERIFY2(!bytes.contains('\x1b') && !bytes.contains('\x07'), bytes.constData());
+        const QList<QStringList> records = csvRecords(QString::fromUtf8(bytes));
+        QCOMPARE(records.size(), 2);
+        QCOMPARE(records[1].value(0), QStringLiteral("'@SUM1\\x1b[2J\\x07"));
+        QCOMPARE(records[1].value(4), QStringLiteral("ok"));
     }
 
     // Output to a reader that has ended (Ctrl+C through "| tee", a "| head"): the round goes on,

@@ -108,10 +108,10 @@ void TestProtocol::passwordEchoIsMasked_data()
 {
     QTest::addColumn<QString>("line");
     QTest::addColumn<QString>("echo");
-    QTest::newRow("password") << QStringLiteral("TPASS: 1234;") << QStringLiteral("TPASS: ****;");
-    QTest::newRow("password with ;") << QStringLiteral("TPASS: a;b;") << QStringLiteral("TPASS: ***;");
-    QTest::newRow("empty password") << QStringLiteral("TPASS: ;") << QStringLiteral("TPASS: ;");
-    QTest::newRow("cyrillic password") << QStringLiteral("TPASS: пароль;") << QStringLiteral("TPASS: ******;");
+    QTest::newRow("password") << QStringLiteral("TPASS: 1234;") << QStringLiteral("TPASS: ********;");
+    QTest::newRow("password with ;") << QStringLiteral("TPASS: a;b;") << QStringLiteral("TPASS: ********;");
+    QTest::newRow("empty password") << QStringLiteral("TPASS: ;") << QStringLiteral("TPASS: ********;");
+    QTest::newRow("cyrillic password") << QStringLiteral("TPASS: пароль;") << QStringLiteral("TPASS: ********;");
     QTest::newRow("other command") << QStringLiteral("getstatus;") << QStringLiteral("getstatus;");
     QTest::newRow("lower-case keyword is no password") << QStringLiteral("tpass: 1;") << QStringLiteral("tpass: 1;");
 }

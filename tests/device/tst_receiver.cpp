@@ -511,12 +511,12 @@ void TestReceiver::passwordEchoIsMasked()
     rig.dispatcher.receive("> TPASS: s3cret;\r\nParam ID: 0245 Val: TPASS: s3cret\r\n");
     const QString all = rig.log.plainText(LogChannel::General) + rig.log.plainText(LogChannel::Replies);
     QVERIFY(!all.contains(QLatin1String("s3cret")));
-    QVERIFY(all.contains(QLatin1String("> TPASS: ******;")));
+    QVERIFY(all.contains(QLatin1String("> TPASS: ********;")));
     QFile f(dir.filePath("t.log"));
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QByteArray onDisk = f.readAll();
     QVERIFY(!onDisk.contains("s3cret"));
-    QVERIFY(onDisk.contains(" > TPASS: ******;\r\n"));
+    QVERIFY(onDisk.contains(" > TPASS: ********;\r\n"));
     // Only what is shown is masked: the value itself is not altered by masking.
     rig.ctx.BulkReadActive = true;
     rig.dispatcher.receive("Param ID: 0245 Val: TPASS: s3cret\r\n");

@@ -103,7 +103,7 @@ void TestSerialLink::passwordEchoIsMaskedButSentInFull()
     h->log.clear();
     h->link.ASendPassExecute();
     QTRY_COMPARE_WITH_TIMEOUT(h->tracker.receivedLines(), QStringList{QStringLiteral("TPASS: 58203;")}, 5000);
-    QCOMPARE(h->replies(), QStringList{QStringLiteral("TPASS: *****;")});
+    QCOMPARE(h->replies(), QStringList{QStringLiteral("TPASS: ********;")});
     QCOMPARE(greenEchoes().size(), 1);
 }
 
@@ -149,7 +149,7 @@ void TestSerialLink::quickCommands()
     QTRY_COMPARE_WITH_TIMEOUT(h->tracker.receivedLines(), (QStringList{QStringLiteral("TPASS: 58203;"), line}), 5000);
     const QList<LogRecord> echoes = greenEchoes();
     QCOMPARE(echoes.size(), 2);
-    QCOMPARE(echoes.at(0).text, QStringLiteral("TPASS: *****;"));
+    QCOMPARE(echoes.at(0).text, QStringLiteral("TPASS: ********;"));
     QCOMPARE(echoes.at(1).text, line);
     if (!replyPiece.isEmpty())
         QTRY_VERIFY_WITH_TIMEOUT(h->replies().filter(replyPiece).size() == 1, 5000);

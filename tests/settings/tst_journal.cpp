@@ -2,6 +2,7 @@
 #include "support/VerifyOutcome.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -319,6 +320,10 @@ private Q_SLOTS:
                                        .arg(QLatin1String(Journal::TableName))),
                          qPrintable(hold.lastError().text()));
 
+            // Waited for five seconds, as said, once for the row and once for the listing.
+            const auto waitedAsSaid = [](qint64 ms) { return ms >= 4000 && ms < 7500; };
+            QElapsedTimer clock;
+            clock.start();
             Journal journal;
             Outcome written = journal.open(location());
             if (written)
@@ -326,12 +331,15 @@ private Q_SLOTS:
                     entry(m_prefix + QStringLiteral("004"), QStringLiteral("ok"), QDateTime::currentDateTimeUtc()));
             QVERIFY2(!written, "the row went in while another connection held the table");
             QVERIFY(!written.error().isEmpty());
+            QVERIFY2(waitedAsSaid(clock.elapsed()), qPrintable(QString::number(clock.elapsed())));
 
+            clock.restart();
             Journal reader;
             Outcome listed = reader.open(location(), Journal::Access::Read);
             if (listed)
                 listed = reader.entries({}).outcome();
             QVERIFY2(!listed, "the listing went through while another connection held the table");
+            QVERIFY2(waitedAsSaid(clock.elapsed()), qPrintable(QString::number(clock.elapsed())));
             // Busy is not empty: the journal is there.
             QVERIFY2(!listed.error().contains(QLatin1String("holds no journal")), qPrintable(listed.error()));
 

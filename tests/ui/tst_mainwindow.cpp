@@ -29,9 +29,9 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
-#include <QToolButton>
 #include <QTextEdit>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeView>
 #include <memory>
 
@@ -105,6 +105,8 @@ private Q_SLOTS:
     void settingsDialogOkAndCancel_data();
     void settingsDialogOkAndCancel();
     void passwordNeverInClear();
+    void passwordThatWouldEndItsCommandIsRefused_data();
+    void passwordThatWouldEndItsCommandIsRefused();
     void aboutBoxShowsVersionAndLinks();
     void unsavedEditPromptLooksAsDefined();
     void aboutBoxOpensCentredOnTheScreen();
@@ -725,6 +727,39 @@ void TestMainWindow::passwordNeverInClear()
     }
     auto form = makeForm();
     QCOMPARE(form->communication().DevPass, QString());
+}
+
+void TestMainWindow::passwordThatWouldEndItsCommandIsRefused_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::newRow(";") << QStringLiteral("1234;setparam 0246 777");
+    QTest::newRow("LF") << QStringLiteral("1234\nsetparam 0246 777");
+    QTest::newRow("CR") << QStringLiteral("1234\rsetparam 0246 777");
+}
+
+// The password goes out inside one command: the dialog keeps one that would end it open, says
+// why, and OK takes nothing until it is mended.
+void TestMainWindow::passwordThatWouldEndItsCommandIsRefused()
+{
+    QFETCH(QString, password);
+    auto form = makeForm();
+    const QString before = form->communication().DevPass;
+    bool stayedOpen = false;
+    QString said;
+    QTimer::singleShot(0, form.get(), [&] {
+        TForm2* dialog = form->settingsDialog();
+        QTRY_VERIFY(dialog->isVisible());
+        dialog->findChild<QLineEdit*>("EDevPass")->setText(password);
+        QTest::mouseClick(dialog->findChild<QPushButton*>("BOK"), Qt::LeftButton);
+        stayedOpen = dialog->isVisible();
+        if (const QLabel* problem = dialog->findChild<QLabel*>("LDevPassProblem"); problem && problem->isVisible())
+            said = problem->text();
+        QTest::mouseClick(dialog->findChild<QPushButton*>("BCancel"), Qt::LeftButton);
+    });
+    form->AOpenSettingFormExecute();
+    QVERIFY(stayedOpen);
+    QVERIFY2(said.contains(QLatin1String(";")), qPrintable(said));
+    QCOMPARE(form->communication().DevPass, before);
 }
 
 void TestMainWindow::aboutBoxShowsVersionAndLinks()

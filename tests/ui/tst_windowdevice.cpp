@@ -354,9 +354,9 @@ void TestWindowDevice::quickCommandSendsTwoGreenEchoes()
     QCOMPARE(m_window->tracker->receivedLines(), (QStringList{QStringLiteral("TPASS: 58203;"), command}));
     const QList<Echo> echoes = greenLines();
     QCOMPARE(echoes.size(), 2);
-    QCOMPARE(echoes[0].text, QStringLiteral("TPASS: *****;"));
+    QCOMPARE(echoes[0].text, QStringLiteral("TPASS: ********;"));
     QCOMPARE(echoes[1].text, command);
-    QCOMPARE(setLogLines().mid(0, 2), (QStringList{QStringLiteral("TPASS: *****;"), command}));
+    QCOMPARE(setLogLines().mid(0, 2), (QStringList{QStringLiteral("TPASS: ********;"), command}));
 }
 
 void TestWindowDevice::customCommandHistory()
@@ -516,7 +516,7 @@ void TestWindowDevice::newPasswordIsUsedAtOnce()
     m_window->form->setLog()->clear();
     click("BGetGPS");
     QTRY_COMPARE(m_window->tracker->receivedLines(), (QStringList{"TPASS: 4711;", "getgps;"}));
-    QCOMPARE(greenLines().first().text, QStringLiteral("TPASS: ****;"));
+    QCOMPARE(greenLines().first().text, QStringLiteral("TPASS: ********;"));
 }
 
 void TestWindowDevice::readingOneNodeShowsItsValue()
