@@ -90,7 +90,7 @@ int main(int argc, char** argv)
     // provision refuses a file that fails write's checks: the template's empty numbers get their minimum.
     visitInDocumentOrder(document.RootElement(), [](ConfigElement* e) {
         if (e->hasAttribute(QStringLiteral("param_num")) &&
-            !ValidateParamValue(e, e->attribute(QStringLiteral("param_value"))))
+            !validateParamValue(e, e->attribute(QStringLiteral("param_value"))))
             e->setAttribute(QStringLiteral("param_value"), e->attribute(QStringLiteral("param_min")));
     });
     const QString config = dir.filePath(QStringLiteral("fleet.cf740"));

@@ -73,9 +73,8 @@ QList<DocumentProblem> valueProblems(const ConfigElement* root)
             problems.append(DocumentProblem{DocumentProblem::Kind::UnsafeValue, e, id, 1, QString()});
             return;
         }
-        QString documentError;
-        if (!ValidateParamValue(e, value, &documentError))
-            problems.append(DocumentProblem{DocumentProblem::Kind::InvalidValue, e, id, 1, documentError});
+        if (const Outcome valid = validateParamValue(e, value); !valid)
+            problems.append(DocumentProblem{DocumentProblem::Kind::InvalidValue, e, id, 1, valid.error()});
     });
     return problems;
 }

@@ -21,16 +21,12 @@ int digitValue(char16_t c)
     return -1;
 }
 
-bool readLimit(const ConfigElement* element, const QString& name, qint64& value, QString* documentError)
+Outcome readLimit(const ConfigElement* element, const QString& name, qint64& value)
 {
     if (IsInt64Text(element->attribute(name), &value))
-        return true;
-    if (documentError) {
-        *documentError =
-            QCoreApplication::translate("ValueValidation", "Значение «%1» атрибута %2 не является целым числом")
-                .arg(element->attribute(name), name);
-    }
-    return false;
+        return Outcome();
+    return Failure{QCoreApplication::translate("ValueValidation", "Значение «%1» атрибута %2 не является целым числом")
+                       .arg(element->attribute(name), name)};
 }
 
 } // namespace
@@ -88,30 +84,30 @@ bool IsInt64Text(const QString& text, qint64* value)
     return true;
 }
 
-bool ValidateParamValue(const ConfigElement* element, const QString& text, QString* documentError)
+Outcome validateParamValue(const ConfigElement* element, const QString& text)
 {
-    if (documentError)
-        documentError->clear();
+    const Outcome unacceptable = Failure{};
     if (!element)
-        return false;
+        return unacceptable;
     const QString typeName = xml::ParamType;
     if (!element->hasAttribute(typeName))
-        return true;
+        return Outcome();
 
     qint64 min = 0;
     qint64 max = 0;
-    if (!readLimit(element, xml::ParamMin, min, documentError) ||
-        !readLimit(element, xml::ParamMax, max, documentError))
-        return false;
+    if (const Outcome limit = readLimit(element, xml::ParamMin, min); !limit)
+        return limit;
+    if (const Outcome limit = readLimit(element, xml::ParamMax, max); !limit)
+        return limit;
 
-    if (element->attribute(typeName) == QLatin1String("string")) {
+    if (element->attribute(typeName) == xml::StringType) {
         const qint64 length = text.toUtf8().size();
-        return min <= length && length <= max;
+        return min <= length && length <= max ? Outcome() : unacceptable;
     }
     qint64 value = 0;
     if (!IsInt64Text(text, &value))
-        return false;
-    return min <= value && value <= max;
+        return unacceptable;
+    return min <= value && value <= max ? Outcome() : unacceptable;
 }
 
 } // namespace zr

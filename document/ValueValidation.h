@@ -1,5 +1,7 @@
 #pragma once
 
+#include "document/Outcome.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -14,8 +16,8 @@ bool IsInt64Text(const QString& text, qint64* value = nullptr);
 
 // Whether `text` is an acceptable param_value for the element: "string" parameters by the byte
 // length of the UTF-8 text, every other type as an integer within param_min..param_max.
-// A param_min or param_max that is not an integer is an error in the document: the check fails and
-// `documentError` (when given) receives a message naming it.
-bool ValidateParamValue(const ConfigElement* element, const QString& text, QString* documentError = nullptr);
+// An unacceptable value fails without a text; a param_min or param_max that is not an integer is
+// an error in the document, and the failure's text names it.
+Outcome validateParamValue(const ConfigElement* element, const QString& text);
 
 } // namespace zr

@@ -564,11 +564,10 @@ bool ParameterEditor::applyCommonPart(ConfigElement* element)
     const QString value = m_parValue->text();
     const bool plainParameter = ReadInteger(element->attribute(xml::IoOff)) >= 0;
     const QString number = m_parNum->text().toUpper();
-    QString documentError;
     // The number goes into device commands just like the value.
-    if (!safeForDevice(value) || (plainParameter && !safeForDevice(number)) ||
-        !ValidateParamValue(element, value, &documentError)) {
-        showError(documentError.isEmpty() ? invalidValueText() : documentError);
+    const Outcome valid = validateParamValue(element, value);
+    if (!safeForDevice(value) || (plainParameter && !safeForDevice(number)) || !valid) {
+        showError(valid.error().isEmpty() ? invalidValueText() : valid.error());
         m_session.requestTitleUpdate();
         return false;
     }
@@ -598,9 +597,10 @@ bool ParameterEditor::applyIoPart(ConfigElement* element)
     };
     for (const Checked& check : {Checked{m_ioHigh, 2}, Checked{m_ioLow, 3}, Checked{m_ioAverage, 5}}) {
         const int index = IndexOfChildWithAttr(element, xml::ParamNum, memberNumber(base + check.offset));
-        QString documentError;
-        if (index < 0 || !ValidateParamValue(element->child(index), check.edit->text(), &documentError)) {
-            showError(documentError.isEmpty() ? invalidValueText() : documentError);
+        const Outcome valid =
+            index < 0 ? Outcome(Failure{}) : validateParamValue(element->child(index), check.edit->text());
+        if (!valid) {
+            showError(valid.error().isEmpty() ? invalidValueText() : valid.error());
             return false;
         }
     }

@@ -567,7 +567,7 @@ private Q_SLOTS:
         QVERIFY(DeviceCatalogue::loadTemplate(DeviceCatalogue::positionOf(file), document).ok());
         // Values that pass their checks, so that only the model stands in the way.
         for (ConfigElement* e : params(document))
-            if (!ValidateParamValue(e, e->attribute(kValue)))
+            if (!validateParamValue(e, e->attribute(kValue)))
                 e->setAttribute(kValue, e->attribute(QStringLiteral("param_min")));
         const QString target = path(QStringLiteral("m.cf"));
         save(document, target);

@@ -205,7 +205,7 @@ private Q_SLOTS:
         // write refuses a file that fails its checks: the template's empty numbers get their minimum.
         visitInDocumentOrder(document.RootElement(), [](ConfigElement* e) {
             if (e->hasAttribute(QStringLiteral("param_num")) &&
-                !ValidateParamValue(e, e->attribute(QStringLiteral("param_value"))))
+                !validateParamValue(e, e->attribute(QStringLiteral("param_value"))))
                 e->setAttribute(QStringLiteral("param_value"), e->attribute(QStringLiteral("param_min")));
         });
         m_config = path(QStringLiteral("fleet.cf740"));
@@ -680,7 +680,7 @@ private Q_SLOTS:
             params[1]->setAttribute(paramNum, QStringLiteral("02 4"));
         } else {
             const auto invalid = std::find_if(params.cbegin(), params.cend(), [](const ConfigElement* e) {
-                return !ValidateParamValue(e, QStringLiteral("not a number"));
+                return !validateParamValue(e, QStringLiteral("not a number"));
             });
             QVERIFY(invalid != params.cend());
             (*invalid)->setAttribute(QStringLiteral("param_value"), QStringLiteral("not a number"));

@@ -201,18 +201,18 @@ void TestValueValidation::validateParamValue()
     param.setAttribute(QStringLiteral("param_type"), type);
     param.setAttribute(QStringLiteral("param_min"), min);
     param.setAttribute(QStringLiteral("param_max"), max);
-    QString error = QStringLiteral("stale");
-    QCOMPARE(ValidateParamValue(&param, text, &error), acceptable);
-    QCOMPARE(!error.isEmpty(), documentError);
+    const Outcome valid = zr::validateParamValue(&param, text);
+    QCOMPARE(valid.ok(), acceptable);
+    QCOMPARE(!valid.error().isEmpty(), documentError);
 }
 
 void TestValueValidation::noElement()
 {
-    QVERIFY(!ValidateParamValue(nullptr, QStringLiteral("1")));
+    QVERIFY(!zr::validateParamValue(nullptr, QStringLiteral("1")));
     // Without a type anything goes: groups and IO blocks carry no param_type.
     ConfigElement group(QStringLiteral("params"));
     group.setAttribute(QStringLiteral("param_max"), QStringLiteral("0"));
-    QVERIFY(ValidateParamValue(&group, QStringLiteral("anything at all")));
+    QVERIFY(zr::validateParamValue(&group, QStringLiteral("anything at all")));
 }
 
 QTEST_GUILESS_MAIN(TestValueValidation)

@@ -219,7 +219,7 @@ void TestVirtualTracker::templates()
         QVERIFY(e);
         const QString varied = m_tracker->value(id);
         QVERIFY2(varied != e->attribute(QStringLiteral("param_value")), qPrintable(id));
-        QVERIFY2(ValidateParamValue(e, varied), qPrintable(id + QLatin1Char('=') + varied));
+        QVERIFY2(validateParamValue(e, varied), qPrintable(id + QLatin1Char('=') + varied));
     }
 }
 
