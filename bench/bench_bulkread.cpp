@@ -13,11 +13,11 @@
 #include "device/DeviceCommands.h"
 #include "device/DeviceContext.h"
 #include "device/DeviceEngine.h"
-#include "device/LogSink.h"
+#include "base/LogSink.h"
 #include "device/ResponseDispatcher.h"
 #include "device/SerialLink.h"
 #include "document/ConfigDocument.h"
-#include "document/Cp1251.h"
+#include "base/Cp1251.h"
 #include "document/DeviceCatalogue.h"
 #include "sim/VirtualTracker.h"
 

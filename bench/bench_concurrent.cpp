@@ -5,7 +5,7 @@
 #include "device/BulkTransfer.h"
 #include "device/DeviceContext.h"
 #include "device/DeviceEngine.h"
-#include "device/LogSink.h"
+#include "base/LogSink.h"
 #include "device/SerialLink.h"
 #include "document/DeviceCatalogue.h"
 #include "sim/VirtualTracker.h"

@@ -4,7 +4,7 @@
 //   ./bench/bench_receiver            (prints lines per second for each case)
 #include "device/DeviceContext.h"
 #include "device/LineAssembler.h"
-#include "device/LogSink.h"
+#include "base/LogSink.h"
 #include "device/ResponseDispatcher.h"
 #include "document/ConfigDocument.h"
 

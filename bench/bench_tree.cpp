@@ -3,7 +3,7 @@
 
 #include "GeneratedDocuments.h"
 #include "device/DeviceContext.h"
-#include "device/LogSink.h"
+#include "base/LogSink.h"
 #include "document/ConfigFileReader.h"
 #include "document/DeviceCatalogue.h"
 #include "support/ScriptedPrompts.h"

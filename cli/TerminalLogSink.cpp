@@ -2,7 +2,7 @@
 
 #include "cli/Console.h"
 #include "cli/DocumentFiles.h"
-#include "device/LogMarkup.h"
+#include "base/LogMarkup.h"
 
 namespace zr::cli {
 

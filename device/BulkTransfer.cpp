@@ -3,7 +3,7 @@
 #include "device/DeviceCommands.h"
 #include "device/DeviceContext.h"
 #include "device/EngineNotifier.h"
-#include "device/LogSink.h"
+#include "base/LogSink.h"
 #include "device/SerialLink.h"
 #include "document/ConfigDocument.h"
 #include "document/Parameter.h"

@@ -2,7 +2,7 @@
 
 #include "device/DeviceContext.h"
 #include "device/DeviceEngine.h"
-#include "device/LogSink.h"
+#include "base/LogSink.h"
 
 namespace zr {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "device/CopyReader.h"
-#include "document/Outcome.h"
+#include "base/Outcome.h"
 
 #include <QDateTime>
 #include <QObject>

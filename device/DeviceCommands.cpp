@@ -1,6 +1,6 @@
 #include "device/DeviceCommands.h"
 
-#include "document/Cp1251.h"
+#include "base/Cp1251.h"
 
 #include <QStringBuilder>
 

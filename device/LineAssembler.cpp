@@ -1,6 +1,6 @@
 #include "device/LineAssembler.h"
 
-#include "document/Cp1251.h"
+#include "base/Cp1251.h"
 
 namespace zr {
 

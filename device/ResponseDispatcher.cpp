@@ -2,7 +2,7 @@
 
 #include "device/DeviceCommands.h"
 #include "device/DeviceContext.h"
-#include "device/LogSink.h"
+#include "base/LogSink.h"
 #include "document/ConfigNames.h"
 #include "document/DeviceCatalogue.h"
 #include "document/ParamIndex.h"

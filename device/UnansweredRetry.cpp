@@ -1,7 +1,7 @@
 #include "device/UnansweredRetry.h"
 
 #include "device/DeviceContext.h"
-#include "device/LogSink.h"
+#include "base/LogSink.h"
 
 namespace zr {
 

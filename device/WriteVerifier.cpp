@@ -2,7 +2,7 @@
 
 #include "device/CopyReader.h"
 #include "device/DeviceContext.h"
-#include "device/LogSink.h"
+#include "base/LogSink.h"
 #include "document/ConfigDocument.h"
 #include "document/Parameter.h"
 

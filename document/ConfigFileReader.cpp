@@ -1,9 +1,9 @@
 #include "document/ConfigFileReader.h"
 
-#include "document/CodePageNames.h"
+#include "base/CodePageNames.h"
 #include "document/ConfigDocument.h"
 #include "document/ConfigFileWriter.h"
-#include "document/Cp1251.h"
+#include "base/Cp1251.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "document/Outcome.h"
+#include "base/Outcome.h"
 
 #include <QString>
 #include <QtGlobal>

@@ -6,8 +6,8 @@
 // never survives into the plain text unless it is unfinished; and the result matches a plain
 // reference scan.
 
-#include "device/LogMarkup.h"
-#include "document/Cp1251.h"
+#include "base/LogMarkup.h"
+#include "base/Cp1251.h"
 #include "fuzz/FuzzSupport.h"
 
 #include <QList>

@@ -13,12 +13,12 @@
 
 #include "device/DeviceContext.h"
 #include "device/LineAssembler.h"
-#include "device/LogMarkup.h"
-#include "device/LogSink.h"
+#include "base/LogMarkup.h"
+#include "base/LogSink.h"
 #include "device/ResponseDispatcher.h"
 #include "document/ConfigDocument.h"
 #include "document/ConfigFileReader.h"
-#include "document/Cp1251.h"
+#include "base/Cp1251.h"
 #include "document/DeviceCatalogue.h"
 #include "fuzz/FuzzSupport.h"
 

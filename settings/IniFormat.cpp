@@ -1,6 +1,6 @@
 #include "settings/IniFormat.h"
 
-#include "document/Cp1251.h"
+#include "base/Cp1251.h"
 
 #include <QFile>
 #include <QFileDevice>

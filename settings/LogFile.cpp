@@ -1,6 +1,6 @@
 #include "settings/LogFile.h"
 
-#include "document/Cp1251.h"
+#include "base/Cp1251.h"
 #include "settings/AppPaths.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "device/LogSink.h"
+#include "base/LogSink.h"
 
 #include <QDateTime>
 #include <QFile>

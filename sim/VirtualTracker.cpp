@@ -3,7 +3,7 @@
 #include "document/CommandTable.h"
 #include "document/ConfigDocument.h"
 #include "document/ConfigFileReader.h"
-#include "document/Cp1251.h"
+#include "base/Cp1251.h"
 #include "document/DeviceCatalogue.h"
 #include "document/Parameter.h"
 #include "sim/PreciseTimer.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "document/DeviceCatalogue.h"
-#include "document/Outcome.h"
+#include "base/Outcome.h"
 
 #include <QByteArray>
 #include <QHash>

@@ -1,7 +1,7 @@
 #include "ui/DocumentActions.h"
 
 #include "device/DeviceContext.h"
-#include "device/LogSink.h"
+#include "base/LogSink.h"
 #include "document/ConfigFileReader.h"
 #include "document/ConfigFileWriter.h"
 #include "document/DeviceCatalogue.h"

@@ -1,7 +1,7 @@
 #include "device/DeviceCommands.h"
 #include "device/ReplyGrammar.h"
 #include "document/CommandTable.h"
-#include "document/Cp1251.h"
+#include "base/Cp1251.h"
 #include "document/DeviceCatalogue.h"
 
 #include <QtTest>

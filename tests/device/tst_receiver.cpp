@@ -2,7 +2,7 @@
 #include "device/LineAssembler.h"
 #include "device/ResponseDispatcher.h"
 #include "document/ConfigDocument.h"
-#include "document/Cp1251.h"
+#include "base/Cp1251.h"
 #include "settings/LogFile.h"
 #include "support/RecordingLogSink.h"
 

@@ -1,7 +1,7 @@
 #include "document/ConfigDocument.h"
 #include "document/ConfigFileReader.h"
 #include "document/ConfigFileWriter.h"
-#include "document/Cp1251.h"
+#include "base/Cp1251.h"
 #include "document/DeviceCatalogue.h"
 
 #include <QFile>

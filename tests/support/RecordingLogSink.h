@@ -1,7 +1,7 @@
 #pragma once
 
-#include "device/LogMarkup.h"
-#include "device/LogSink.h"
+#include "base/LogMarkup.h"
+#include "base/LogSink.h"
 
 #include <QList>
 #include <QString>

@@ -5,7 +5,7 @@
 // with the window's own controls. Settings and the stored password start from nothing.
 
 #include "device/SerialLink.h"
-#include "document/Outcome.h"
+#include "base/Outcome.h"
 #include "settings/AppPaths.h"
 #include "sim/VirtualTracker.h"
 #include "support/ScriptedPrompts.h"

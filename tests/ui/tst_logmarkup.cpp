@@ -1,4 +1,4 @@
-#include "device/LogMarkup.h"
+#include "base/LogMarkup.h"
 #include "support/RecordingLogSink.h"
 #include "ui/LogView.h"
 

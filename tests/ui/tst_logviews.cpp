@@ -1,4 +1,4 @@
-#include "device/LogSink.h"
+#include "base/LogSink.h"
 #include "support/ScriptedPrompts.h"
 #include "ui/LogView.h"
 #include "ui/RichLogView.h"

@@ -1,4 +1,4 @@
-#include "device/LogMarkup.h"
+#include "base/LogMarkup.h"
 
 namespace zr {
 
