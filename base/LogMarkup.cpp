@@ -75,6 +75,9 @@ const NamedColour kColours[] = {
 };
 
 const QLatin1String kTagStart("<color ");
+const QLatin1String kDetail("<detail>");
+const QLatin1String kNote("<note>");
+const QLatin1String kMain("<main>");
 
 void appendPiece(QList<LogPiece>& pieces, QStringView text, LogColour colour)
 {
@@ -113,24 +116,42 @@ QList<LogPiece> parse(const QString& text, LogColour startColour)
     QList<LogPiece> pieces;
     LogColour colour = startColour;
     QStringView rest(text);
-    while (!rest.isEmpty()) {
-        const qsizetype tag = rest.indexOf(kTagStart);
-        if (tag < 0) {
-            appendPiece(pieces, rest, colour);
+    qsizetype from = 0; // where the search for the next tag goes on
+    while (from < rest.size()) {
+        const qsizetype tag = rest.indexOf(QLatin1Char('<'), from);
+        if (tag < 0)
             break;
-        }
-        const qsizetype nameStart = tag + kTagStart.size();
-        const qsizetype close = rest.indexOf(QLatin1Char('>'), nameStart);
-        if (close < 0) {
-            // An unfinished tag is text, and so is every later one: no ">" follows any of them.
-            appendPiece(pieces, rest, colour);
-            break;
+        const QStringView at = rest.mid(tag);
+        LogColour next = colour;
+        qsizetype tagLength = 0;
+        if (at.startsWith(kDetail)) {
+            next = LogColours::clBlack;
+            tagLength = kDetail.size();
+        } else if (at.startsWith(kNote)) {
+            next = LogColours::clBlue;
+            tagLength = kNote.size();
+        } else if (at.startsWith(kMain)) {
+            next = startColour;
+            tagLength = kMain.size();
+        } else if (at.startsWith(kTagStart)) {
+            const qsizetype close = at.indexOf(QLatin1Char('>'), kTagStart.size());
+            // An unfinished colour tag is text, and so is every later tag: no ">" follows any of them.
+            if (close < 0)
+                break;
+            LogColour named = LogColours::clBlack;
+            next = colourFromName(at.mid(kTagStart.size(), close - kTagStart.size()), &named) ? named
+                                                                                              : LogColours::clBlack;
+            tagLength = close + 1;
+        } else {
+            from = tag + 1; // a "<" of the text
+            continue;
         }
         appendPiece(pieces, rest.left(tag), colour);
-        LogColour named = LogColours::clBlack;
-        colour = colourFromName(rest.mid(nameStart, close - nameStart), &named) ? named : LogColours::clBlack;
-        rest = rest.mid(close + 1);
+        colour = next;
+        rest = rest.mid(tag + tagLength);
+        from = 0;
     }
+    appendPiece(pieces, rest, colour);
     return pieces;
 }
 

@@ -1,19 +1,8 @@
 #pragma once
 
 #include <QString>
-#include <cstdint>
 
 namespace zr {
-
-// A 24-bit RGB colour (0xRRGGBB). The engine links no GUI module, so colours travel as numbers.
-using LogColour = std::uint32_t;
-
-namespace LogColours {
-constexpr LogColour clBlack = 0x000000;
-constexpr LogColour clRed = 0xFF0000;
-constexpr LogColour clGreen = 0x008000;
-constexpr LogColour clBlue = 0x0000FF;
-} // namespace LogColours
 
 enum class LogChannel
 {
@@ -21,14 +10,27 @@ enum class LogChannel
     Replies, // commands sent, recognised replies, operation messages ("SetLog" in the window)
 };
 
+// What a log line is. The engine says what it reports; each front end shows it its own way
+// (the window and the terminal in the colours of LogMarkup::colourOf).
+enum class LogKind
+{
+    Reply,     // what the device sent, and messages about it
+    Sent,      // a command as it went to the device
+    Port,      // the port opened or closed
+    Operation, // an operation's start, steps and end
+    Error,     // something went wrong
+};
+
 // Where the engine reports. The window implements it with its two rich views, the command
-// line with the terminal, the tests with a recorder. The text may carry colour markup
-// ("<color clBlue>"); the sink is expected to interpret it (see LogMarkup).
+// line with the terminal, the tests with a recorder.
+//
+// A text may mark its parts: "<detail>" starts an id, a name or a value (shown as a reply is),
+// "<note>" a remark inside an error, "<main>" returns to the line's own kind. LogMarkup reads them.
 class LogSink
 {
 public:
     virtual ~LogSink() = default;
-    virtual void LogWrite(LogChannel channel, const QString& text, bool endLine, LogColour startColour) = 0;
+    virtual void write(LogChannel channel, LogKind kind, const QString& text, bool endLine) = 0;
 };
 
 // Where the receiver keeps every received line beyond the session (the program's log file).

@@ -9,15 +9,15 @@
 // two processors, so every reply line wakes the engine on another processor than the sender's),
 // and with both held on one processor. The engine's work is the same in both; what differs is the
 // machine's price of a wake-up, which on a virtual machine is much higher across processors.
+#include "base/Cp1251.h"
+#include "base/LogSink.h"
 #include "device/BulkTransfer.h"
 #include "device/DeviceCommands.h"
 #include "device/DeviceContext.h"
 #include "device/DeviceEngine.h"
-#include "base/LogSink.h"
 #include "device/ResponseDispatcher.h"
 #include "device/SerialLink.h"
 #include "document/ConfigDocument.h"
-#include "base/Cp1251.h"
 #include "document/DeviceCatalogue.h"
 #include "sim/VirtualTracker.h"
 
@@ -43,7 +43,7 @@ constexpr int kRuns = 3;
 class NullSink final : public LogSink
 {
 public:
-    void LogWrite(LogChannel, const QString&, bool, LogColour) override {}
+    void write(LogChannel, LogKind, const QString&, bool) override {}
 };
 
 // The engine's processor time and the times it slept and was woken (voluntary context switches).

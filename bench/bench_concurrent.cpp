@@ -2,10 +2,10 @@
 // read alone. The trackers are served by a child process, each paced as the wire would pace it.
 //   ./bench/bench_concurrent
 
+#include "base/LogSink.h"
 #include "device/BulkTransfer.h"
 #include "device/DeviceContext.h"
 #include "device/DeviceEngine.h"
-#include "base/LogSink.h"
 #include "device/SerialLink.h"
 #include "document/DeviceCatalogue.h"
 #include "sim/VirtualTracker.h"
@@ -34,7 +34,7 @@ constexpr int kRuns = 3;
 class NullSink final : public LogSink
 {
 public:
-    void LogWrite(LogChannel, const QString&, bool, LogColour) override {}
+    void write(LogChannel, LogKind, const QString&, bool) override {}
 };
 
 // Child mode: serve the trackers until the parent closes our stdin.

@@ -2,9 +2,9 @@
 // dispatch into a document of 720 or 100 000 parameters, fed in chunks the size a serial port
 // delivers. A reply's cost must not grow with the document.
 //   ./bench/bench_receiver            (prints lines per second for each case)
+#include "base/LogSink.h"
 #include "device/DeviceContext.h"
 #include "device/LineAssembler.h"
-#include "base/LogSink.h"
 #include "device/ResponseDispatcher.h"
 #include "document/ConfigDocument.h"
 
@@ -27,7 +27,7 @@ constexpr int kIdCount = 0xFFFF; // four hexadecimal digits, 0000 never used
 class NullSink final : public LogSink
 {
 public:
-    void LogWrite(LogChannel, const QString&, bool, LogColour) override {}
+    void write(LogChannel, LogKind, const QString&, bool) override {}
 };
 
 // Ids repeat beyond 65 535 parameters, as they do across the profiles of a real template.

@@ -2,8 +2,8 @@
 //   ./bench/bench_tree -platform offscreen -median 9
 
 #include "GeneratedDocuments.h"
-#include "device/DeviceContext.h"
 #include "base/LogSink.h"
+#include "device/DeviceContext.h"
 #include "document/ConfigFileReader.h"
 #include "document/DeviceCatalogue.h"
 #include "support/ScriptedPrompts.h"
@@ -28,7 +28,7 @@ namespace {
 class SilentSink final : public LogSink
 {
 public:
-    void LogWrite(LogChannel, const QString&, bool, LogColour) override {}
+    void write(LogChannel, LogKind, const QString&, bool) override {}
 };
 
 void paint(QWidget& widget)

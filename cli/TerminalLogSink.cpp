@@ -1,8 +1,8 @@
 #include "cli/TerminalLogSink.h"
 
+#include "base/LogMarkup.h"
 #include "cli/Console.h"
 #include "cli/DocumentFiles.h"
-#include "base/LogMarkup.h"
 
 namespace zr::cli {
 
@@ -54,13 +54,14 @@ QString TerminalLogSink::render(const QString& text, bool endLine, LogColour sta
     return out;
 }
 
-void TerminalLogSink::LogWrite(LogChannel channel, const QString& text, bool endLine, LogColour startColour)
+void TerminalLogSink::write(LogChannel channel, LogKind kind, const QString& text, bool endLine)
 {
+    const LogColour startColour = LogMarkup::colourOf(kind);
     // The general log repeats every received line; on stderr it never mixes into output a
     // script reads from stdout.
     if (channel == LogChannel::General) {
         ++m_received;
-        if (startColour == LogColours::clRed)
+        if (kind == LogKind::Error)
             ++m_errors;
         if (m_verbose)
             m_console.err(render(text, endLine, startColour, m_console.stderrIsTerminal()));

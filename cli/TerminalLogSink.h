@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/LogMarkup.h"
 #include "base/LogSink.h"
 
 namespace zr::cli {
@@ -13,7 +14,7 @@ class TerminalLogSink final : public LogSink
 {
 public:
     TerminalLogSink(Console& console, bool verbose);
-    void LogWrite(LogChannel channel, const QString& text, bool endLine, LogColour startColour) override;
+    void write(LogChannel channel, LogKind kind, const QString& text, bool endLine) override;
 
     // The terminal form of a marked-up text; public for the tests.
     static QString render(const QString& text, bool endLine, LogColour startColour, bool colours);

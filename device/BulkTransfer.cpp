@@ -1,9 +1,9 @@
 #include "device/BulkTransfer.h"
 
+#include "base/LogSink.h"
 #include "device/DeviceCommands.h"
 #include "device/DeviceContext.h"
 #include "device/EngineNotifier.h"
-#include "base/LogSink.h"
 #include "device/SerialLink.h"
 #include "document/ConfigDocument.h"
 #include "document/Parameter.h"
@@ -109,11 +109,11 @@ void BulkTransfer::refusalReceived(const QString& id)
 bool BulkTransfer::checkStart(ConfigElement* root, Operation operation, QList<Entry>& entries)
 {
     if (!m_link.Connected()) {
-        m_log.LogWrite(LogChannel::Replies, tr("Откройте порт!!!"), true, LogColours::clRed);
+        m_log.write(LogChannel::Replies, LogKind::Error, tr("Откройте порт!!!"), true);
         return false;
     }
     if (m_context.document().IsDocumentEmpty()) {
-        m_log.LogWrite(LogChannel::Replies, tr("Загрузите шаблон или конфигурацию !!!!"), true, LogColours::clRed);
+        m_log.write(LogChannel::Replies, LogKind::Error, tr("Загрузите шаблон или конфигурацию !!!!"), true);
         if (m_notifier)
             m_notifier->showRepliesPage();
         return false;
@@ -122,14 +122,12 @@ bool BulkTransfer::checkStart(ConfigElement* root, Operation operation, QList<En
     ConfigDocument::CollectParams(root, collected);
     if (collected.isEmpty()) {
         if (operation == Operation::Read) {
-            m_log.LogWrite(LogChannel::Replies, tr("Нечего читать - загрузите валидный файл конфигурации!!!!"), true,
-                           LogColours::clRed);
+            m_log.write(LogChannel::Replies, LogKind::Error,
+                        tr("Нечего читать - загрузите валидный файл конфигурации!!!!"), true);
         } else {
-            m_log.LogWrite(LogChannel::Replies,
-                           tr("Нечего сохранять - настройки после чтения конфигурации из устройства не менялись"), true,
-                           LogColours::clRed);
-            m_log.LogWrite(LogChannel::Replies, tr("или загрузите валидный файл конфигурации!!!!"), true,
-                           LogColours::clRed);
+            m_log.write(LogChannel::Replies, LogKind::Error,
+                        tr("Нечего сохранять - настройки после чтения конфигурации из устройства не менялись"), true);
+            m_log.write(LogChannel::Replies, LogKind::Error, tr("или загрузите валидный файл конфигурации!!!!"), true);
         }
         if (m_notifier)
             m_notifier->showRepliesPage();
@@ -205,9 +203,8 @@ bool BulkTransfer::start(Operation operation, ConfigElement* root)
 
     enterRunning(operation);
     m_started = QDateTime::currentDateTime();
-    m_log.LogWrite(LogChannel::Replies,
-                   reading ? tr("Запрос параметров в трассере") : tr("Запись параметров в трассер"), true,
-                   LogColours::clBlue);
+    m_log.write(LogChannel::Replies, LogKind::Operation,
+                reading ? tr("Запрос параметров в трассере") : tr("Запись параметров в трассер"), true);
     m_link.ASendPassExecute();
     if (reading)
         m_context.BulkReadActive = true;
@@ -425,19 +422,19 @@ void BulkTransfer::finish()
     leaveRunning(operation);
     const QString elapsed = elapsedText(m_started.msecsTo(QDateTime::currentDateTime()));
     if (reading) {
-        m_log.LogWrite(LogChannel::Replies, tr("Чтение конфигурации окончено. Затраченное время - %1").arg(elapsed),
-                       true, LogColours::clBlue);
+        m_log.write(LogChannel::Replies, LogKind::Operation,
+                    tr("Чтение конфигурации окончено. Затраченное время - %1").arg(elapsed), true);
         Q_EMIT statusTextChanged(tr("Чтение конфигурации окончено"));
     } else {
         Q_EMIT statusTextChanged(tr("Запись конфигурации окончена"));
-        m_log.LogWrite(LogChannel::Replies, tr("Запись конфигурации окончена. Затраченное время - %1").arg(elapsed),
-                       true, LogColours::clBlue);
+        m_log.write(LogChannel::Replies, LogKind::Operation,
+                    tr("Запись конфигурации окончена. Затраченное время - %1").arg(elapsed), true);
     }
     if (m_silent) {
-        m_log.LogWrite(LogChannel::Replies,
-                       tr("Устройство не отвечает на пароль и запросы: проверьте пароль, скорость порта, кабель и "
-                          "выбранный порт"),
-                       true, LogColours::clRed);
+        m_log.write(LogChannel::Replies, LogKind::Error,
+                    tr("Устройство не отвечает на пароль и запросы: проверьте пароль, скорость порта, кабель и "
+                       "выбранный порт"),
+                    true);
         if (m_notifier)
             m_notifier->showRepliesPage();
     }
@@ -697,21 +694,20 @@ void BulkTransfer::report(Operation operation, const QStringList& failedIds, con
     if (failedIds.isEmpty() && mismatches.isEmpty())
         return;
     const bool reading = operation == Operation::Read;
-    m_log.LogWrite(LogChannel::Replies,
-                   reading ? tr("Были ошибки при чтении конфигурации") : tr("Были ошибки при записи конфигурации"),
-                   true, LogColours::clRed);
+    m_log.write(LogChannel::Replies, LogKind::Error,
+                reading ? tr("Были ошибки при чтении конфигурации") : tr("Были ошибки при записи конфигурации"), true);
     if (m_notifier)
         m_notifier->showRepliesPage();
     for (const Mismatch& mismatch : mismatches) {
         const ConfigElement* element = m_context.document().findParam(mismatch.id);
         if (!element)
             continue;
-        m_log.LogWrite(LogChannel::Replies,
-                       tr("Параметр <color clBlack>%1 (%2%3 - %4)<color clRed> подтверждён с другим значением: "
-                          "отправлено <color clBlack>%5<color clRed>, подтверждено <color clBlack>%6")
-                           .arg(mismatch.id, ConstParameter(element).blockPrefix(), ConstParameter(element).name(),
-                                ConstParameter(element).description(), mismatch.sent, mismatch.confirmed),
-                       true, LogColours::clRed);
+        m_log.write(LogChannel::Replies, LogKind::Error,
+                    tr("Параметр <detail>%1 (%2%3 - %4)<main> подтверждён с другим значением: "
+                       "отправлено <detail>%5<main>, подтверждено <detail>%6")
+                        .arg(mismatch.id, ConstParameter(element).blockPrefix(), ConstParameter(element).name(),
+                             ConstParameter(element).description(), mismatch.sent, mismatch.confirmed),
+                    true);
     }
     for (const QString& id : failedIds) {
         // Ids whose element went with a replaced document are dropped without a message.
@@ -723,27 +719,27 @@ void BulkTransfer::report(Operation operation, const QStringList& failedIds, con
         const QString name = parameter.name();
         const QString desc = parameter.description();
         if (refusedIds.contains(id)) {
-            m_log.LogWrite(LogChannel::Replies,
-                           reading ? tr("Параметр <color clBlack>%1<color clRed> не запрошен: его номер содержит "
-                                        "\";\", CR или LF, и устройство выполнило бы текст после них")
-                                         .arg(id)
-                                   : tr("Параметр <color clBlack>%1<color clRed> не записан: его номер или значение "
-                                        "содержит \";\", CR или LF, и устройство выполнило бы текст после них")
-                                         .arg(id),
-                           true, LogColours::clRed);
+            m_log.write(LogChannel::Replies, LogKind::Error,
+                        reading ? tr("Параметр <detail>%1<main> не запрошен: его номер содержит "
+                                     "\";\", CR или LF, и устройство выполнило бы текст после них")
+                                      .arg(id)
+                                : tr("Параметр <detail>%1<main> не записан: его номер или значение "
+                                     "содержит \";\", CR или LF, и устройство выполнило бы текст после них")
+                                      .arg(id),
+                        true);
         }
         if (reading) {
-            m_log.LogWrite(LogChannel::Replies,
-                           tr("Ошибка получения параметра <color clBlack>%1 (%2%3 - %4), <color clBlue>установлено "
-                              "значение  -<color clBlack> %5")
-                               .arg(id, prefix, name, desc, substitutes.value(id)),
-                           true, LogColours::clRed);
+            m_log.write(LogChannel::Replies, LogKind::Error,
+                        tr("Ошибка получения параметра <detail>%1 (%2%3 - %4), <note>установлено "
+                           "значение  -<detail> %5")
+                            .arg(id, prefix, name, desc, substitutes.value(id)),
+                        true);
         } else {
-            m_log.LogWrite(LogChannel::Replies,
-                           tr("Ошибка записи параметра <color clBlack>%1 (%2%3 - %4) <color clBlue>в значение  - "
-                              "<color clBlack> %5")
-                               .arg(id, prefix, name, desc, parameter.value()),
-                           true, LogColours::clRed);
+            m_log.write(LogChannel::Replies, LogKind::Error,
+                        tr("Ошибка записи параметра <detail>%1 (%2%3 - %4) <note>в значение  - "
+                           "<detail> %5")
+                            .arg(id, prefix, name, desc, parameter.value()),
+                        true);
         }
     }
 }

@@ -1,8 +1,8 @@
 #include "device/CheckedWrite.h"
 
+#include "base/LogSink.h"
 #include "device/DeviceContext.h"
 #include "device/DeviceEngine.h"
-#include "base/LogSink.h"
 
 namespace zr {
 
@@ -53,9 +53,8 @@ void CheckedWrite::backupFinished(const zr::Result<QString>& file)
     m_result.backup = file;
     if (!file) {
         m_result.stopped = m_backup.stopped();
-        m_engine.link().logSink().LogWrite(LogChannel::Replies,
-                                           tr("Запись отменена: нет резервной копии (%1)").arg(file.error()), true,
-                                           LogColours::clRed);
+        m_engine.link().logSink().write(LogChannel::Replies, LogKind::Error,
+                                        tr("Запись отменена: нет резервной копии (%1)").arg(file.error()), true);
         finish();
         return;
     }

@@ -1,8 +1,8 @@
 #include "device/ConfigBackup.h"
 
+#include "base/LogSink.h"
 #include "device/CopyReader.h"
 #include "device/DeviceContext.h"
-#include "base/LogSink.h"
 #include "document/ConfigDocument.h"
 #include "document/ConfigFileWriter.h"
 #include "document/DeviceCatalogue.h"
@@ -116,8 +116,8 @@ void ConfigBackup::start(ConfigElement* root, const QString& folder, const QStri
         finishLater(Failure{tr("не удалось создать папку %1").arg(QFileInfo(name.folder()).absoluteFilePath())});
         return;
     }
-    m_log.LogWrite(LogChannel::Replies, tr("Резервная копия: чтение текущих значений устройства"), true,
-                   LogColours::clBlue);
+    m_log.write(LogChannel::Replies, LogKind::Operation, tr("Резервная копия: чтение текущих значений устройства"),
+                true);
     m_reader.start(root);
 }
 
@@ -162,8 +162,7 @@ void ConfigBackup::readFinished()
         Q_EMIT finished(Failure{saved.error()});
         return;
     }
-    m_log.LogWrite(LogChannel::Replies, tr("Резервная копия сохранена: <color clBlack>%1").arg(path), true,
-                   LogColours::clBlue);
+    m_log.write(LogChannel::Replies, LogKind::Operation, tr("Резервная копия сохранена: <detail>%1").arg(path), true);
     Q_EMIT finished(path);
 }
 

@@ -1,8 +1,8 @@
 #include "device/DeviceActions.h"
 
+#include "base/LogSink.h"
 #include "device/DeviceCommands.h"
 #include "device/DeviceContext.h"
-#include "base/LogSink.h"
 #include "device/SerialLink.h"
 #include "document/CommandTable.h"
 
@@ -26,7 +26,7 @@ void DeviceActions::AAutoConfigDefExecute()
 void DeviceActions::identify(bool loadTemplate)
 {
     if (!m_link.Connected()) {
-        m_link.logSink().LogWrite(LogChannel::Replies, tr("Откройте порт!!!"), true, LogColours::clRed);
+        m_link.logSink().write(LogChannel::Replies, LogKind::Error, tr("Откройте порт!!!"), true);
         return;
     }
     m_context.TemplateOnIdentify = loadTemplate;

@@ -1,8 +1,8 @@
 #include "device/ResponseDispatcher.h"
 
+#include "base/LogSink.h"
 #include "device/DeviceCommands.h"
 #include "device/DeviceContext.h"
-#include "base/LogSink.h"
 #include "document/ConfigNames.h"
 #include "document/DeviceCatalogue.h"
 #include "document/ParamIndex.h"
@@ -122,9 +122,8 @@ void ResponseDispatcher::readFrom(QIODevice& device, qint64 maxBytes)
         left -= got;
         const int dropped = m_assembler.append(QByteArrayView(m_readBuffer.constData(), got));
         for (int i = 0; i < dropped; ++i)
-            m_log.LogWrite(LogChannel::Replies,
-                           tr("Строка от устройства длиннее %1 байт отброшена").arg(m_assembler.maxLineLength()), true,
-                           LogColours::clRed);
+            m_log.write(LogChannel::Replies, LogKind::Error,
+                        tr("Строка от устройства длиннее %1 байт отброшена").arg(m_assembler.maxLineLength()), true);
     }
     processPendingLines();
 }
@@ -133,9 +132,8 @@ void ResponseDispatcher::receive(QByteArrayView bytes)
 {
     const int dropped = m_assembler.append(bytes);
     for (int i = 0; i < dropped; ++i)
-        m_log.LogWrite(LogChannel::Replies,
-                       tr("Строка от устройства длиннее %1 байт отброшена").arg(m_assembler.maxLineLength()), true,
-                       LogColours::clRed);
+        m_log.write(LogChannel::Replies, LogKind::Error,
+                    tr("Строка от устройства длиннее %1 байт отброшена").arg(m_assembler.maxLineLength()), true);
     processPendingLines();
 }
 
@@ -171,8 +169,8 @@ bool ResponseDispatcher::processPendingLines()
             reason = QString();
         }
         if (!reported)
-            m_log.LogWrite(LogChannel::Replies, tr("Ошибка при обработке ответа устройства: %1").arg(reason), true,
-                           LogColours::clRed);
+            m_log.write(LogChannel::Replies, LogKind::Error,
+                        tr("Ошибка при обработке ответа устройства: %1").arg(reason), true);
         Q_EMIT lineHandlingFailed(reason);
         return false;
     }
@@ -185,8 +183,8 @@ void ResponseDispatcher::handleLine(const QString& line)
     const QString shown = maskSecrets(line);
     if (m_logFile)
         m_logFile->LogToFile(trimControl(shown));
-    const LogColour colour = grammar.contains(ReplyPattern::Error, line) ? LogColours::clRed : LogColours::clBlack;
-    m_log.LogWrite(LogChannel::General, shown, false, colour);
+    const LogKind kind = grammar.contains(ReplyPattern::Error, line) ? LogKind::Error : LogKind::Reply;
+    m_log.write(LogChannel::General, kind, shown, false);
 
     bool recognised = false;
     const std::shared_ptr<const ReplyRules> rules = grammar.rules();
@@ -216,7 +214,7 @@ ConfigElement* ResponseDispatcher::findParam(const QString& upperId)
 
 void ResponseDispatcher::logReply(const QString& text)
 {
-    m_log.LogWrite(LogChannel::Replies, maskSecrets(text), true, LogColours::clBlack);
+    m_log.write(LogChannel::Replies, LogKind::Reply, maskSecrets(text), true);
 }
 
 void ResponseDispatcher::flagStep()
@@ -250,10 +248,9 @@ void ResponseDispatcher::applyMatch(const ReplyRule& rule, const ReplyMatch& mat
                 Q_EMIT valueStored(id, match.m2);
             }
         } else {
-            m_log.LogWrite(LogChannel::Replies,
-                           tr("Получено значение параметра без запроса - <color clBlack>%1").arg(id), true,
-                           LogColours::clRed);
-            m_log.LogWrite(LogChannel::Replies, tr("Данное значение будет отброшено "), true, LogColours::clBlue);
+            m_log.write(LogChannel::Replies, LogKind::Error,
+                        tr("Получено значение параметра без запроса - <detail>%1").arg(id), true);
+            m_log.write(LogChannel::Replies, LogKind::Operation, tr("Данное значение будет отброшено "), true);
         }
         return;
     }

@@ -1,8 +1,8 @@
 #include "device/SerialLink.h"
 
+#include "base/LogSink.h"
 #include "device/DeviceCommands.h"
 #include "device/DeviceContext.h"
-#include "base/LogSink.h"
 #include "device/SystemPorts.h"
 
 #include <QSerialPort>
@@ -76,7 +76,7 @@ Outcome SerialLink::APortOpenExecute()
     });
     m_port = std::move(port);
     wireDevice(m_port.get());
-    m_log.LogWrite(LogChannel::Replies, tr("Порт открыт (%1)").arg(m_baudRate), true, LogColours::clBlue);
+    m_log.write(LogChannel::Replies, LogKind::Port, tr("Порт открыт (%1)").arg(m_baudRate), true);
     Q_EMIT portOpened(m_baudRate);
     return Outcome();
 }
@@ -90,7 +90,7 @@ void SerialLink::attachDevice(QIODevice* device, qint32 baudRate)
     wireDevice(device);
     connect(device, &QIODevice::aboutToClose, this, [this] { deviceFailed(QString()); });
     connect(device, &QIODevice::readChannelFinished, this, [this] { deviceFailed(QString()); });
-    m_log.LogWrite(LogChannel::Replies, tr("Порт открыт (%1)").arg(baudRate), true, LogColours::clBlue);
+    m_log.write(LogChannel::Replies, LogKind::Port, tr("Порт открыт (%1)").arg(baudRate), true);
     Q_EMIT portOpened(baudRate);
 }
 
@@ -197,7 +197,7 @@ void SerialLink::closePort()
         m_port.release()->deleteLater();
     }
     m_closing = false;
-    m_log.LogWrite(LogChannel::Replies, tr("Порт закрыт"), true, LogColours::clBlue);
+    m_log.write(LogChannel::Replies, LogKind::Port, tr("Порт закрыт"), true);
     Q_EMIT portClosed();
 }
 
@@ -215,7 +215,7 @@ void SerialLink::deviceFailed(const QString& reason)
                 return;
             // The port's own error text is often a leftover of an unrelated call, so the
             // operator sees a plain statement; the reason travels with portLost.
-            m_log.LogWrite(LogChannel::Replies, tr("Связь с портом потеряна"), true, LogColours::clRed);
+            m_log.write(LogChannel::Replies, LogKind::Error, tr("Связь с портом потеряна"), true);
             Q_EMIT m_context.connectionLost();
             Q_EMIT portLost(reason);
             APortCloseExecute();
@@ -227,7 +227,7 @@ void SerialLink::SendCommand(const QString& text)
 {
     if (!Connected())
         return;
-    m_log.LogWrite(LogChannel::Replies, DeviceCommands::MaskedEcho(text), true, LogColours::clGreen);
+    m_log.write(LogChannel::Replies, LogKind::Sent, DeviceCommands::MaskedEcho(text), true);
     const QByteArray bytes = DeviceCommands::EncodeLine(text);
     if (!m_port) {
         m_device->write(bytes);

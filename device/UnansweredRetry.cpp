@@ -1,7 +1,7 @@
 #include "device/UnansweredRetry.h"
 
-#include "device/DeviceContext.h"
 #include "base/LogSink.h"
+#include "device/DeviceContext.h"
 
 namespace zr {
 
@@ -34,12 +34,12 @@ QStringList UnansweredRetry::nextRound()
     m_before.clear();
     for (const QString& id : std::as_const(m_context.UnansweredIds))
         ++m_before[id];
-    m_log.LogWrite(LogChannel::Replies,
-                   tr("Повторный запрос параметров без ответа (%1 из %2): <color clBlack>%3")
-                       .arg(m_round)
-                       .arg(m_rounds)
-                       .arg(ids.join(QLatin1Char(' '))),
-                   true, LogColours::clBlue);
+    m_log.write(LogChannel::Replies, LogKind::Operation,
+                tr("Повторный запрос параметров без ответа (%1 из %2): <detail>%3")
+                    .arg(m_round)
+                    .arg(m_rounds)
+                    .arg(ids.join(QLatin1Char(' '))),
+                true);
     m_asked = ids;
     return ids;
 }

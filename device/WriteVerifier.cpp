@@ -1,8 +1,8 @@
 #include "device/WriteVerifier.h"
 
+#include "base/LogSink.h"
 #include "device/CopyReader.h"
 #include "device/DeviceContext.h"
-#include "base/LogSink.h"
 #include "document/ConfigDocument.h"
 #include "document/Parameter.h"
 
@@ -46,7 +46,7 @@ void WriteVerifier::start(ConfigElement* writtenRoot)
         m_sent.insert(id, item.mid(eq + 1));
         m_order.append(id);
     }
-    m_log.LogWrite(LogChannel::Replies, tr("Проверка записи: чтение записанных параметров"), true, LogColours::clBlue);
+    m_log.write(LogChannel::Replies, LogKind::Operation, tr("Проверка записи: чтение записанных параметров"), true);
     m_reader.start(writtenRoot);
 }
 
@@ -75,23 +75,22 @@ void WriteVerifier::readFinished()
             continue;
         const ConfigElement* element = ConfigDocument::FindParamElement(writtenRoot, id);
         Mismatch mismatch{id, element ? displayName(element) : QString(), sent.value(id), value};
-        m_log.LogWrite(
-            LogChannel::Replies,
-            tr("Параметр <color clBlack>%1 (%2)<color clRed> не совпадает: записано <color clBlack>\"%3\"<color "
-               "clRed>, в устройстве <color clBlack>\"%4\"")
-                .arg(mismatch.id, mismatch.name, mismatch.sent, mismatch.read),
-            true, LogColours::clRed);
+        m_log.write(LogChannel::Replies, LogKind::Error,
+                    tr("Параметр <detail>%1 (%2)<main> не совпадает: записано <detail>\"%3\"<main>"
+                       ", в устройстве <detail>\"%4\"")
+                        .arg(mismatch.id, mismatch.name, mismatch.sent, mismatch.read),
+                    true);
         result.mismatches.append(mismatch);
     }
     if (result.ok()) {
-        m_log.LogWrite(LogChannel::Replies, tr("Проверка записи: все %1 параметров совпадают").arg(result.checked),
-                       true, LogColours::clBlue);
+        m_log.write(LogChannel::Replies, LogKind::Operation,
+                    tr("Проверка записи: все %1 параметров совпадают").arg(result.checked), true);
     } else {
-        m_log.LogWrite(LogChannel::Replies,
-                       tr("Проверка записи: несовпадений - %1, без ответа - %2")
-                           .arg(result.mismatches.size())
-                           .arg(result.unreadIds.size()),
-                       true, LogColours::clRed);
+        m_log.write(LogChannel::Replies, LogKind::Error,
+                    tr("Проверка записи: несовпадений - %1, без ответа - %2")
+                        .arg(result.mismatches.size())
+                        .arg(result.unreadIds.size()),
+                    true);
     }
     Q_EMIT finished(result);
 }

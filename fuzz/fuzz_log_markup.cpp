@@ -2,12 +2,12 @@
 // the rest is read as UTF-8 or as windows-1251 (every byte a character, as device lines are).
 //
 // Properties: the pieces are never empty and no two neighbours share a colour; their texts
-// joined are plainText(); a text without "<color " is one piece of the start colour; a tag
-// never survives into the plain text unless it is unfinished; and the result matches a plain
-// reference scan.
+// joined are plainText(); a text without a tag ("<color ", "<detail>", "<note>", "<main>") is one
+// piece of the start colour; a tag never survives into the plain text unless it is unfinished;
+// and the result matches a plain reference scan.
 
-#include "base/LogMarkup.h"
 #include "base/Cp1251.h"
+#include "base/LogMarkup.h"
 #include "fuzz/FuzzSupport.h"
 
 #include <QList>
@@ -19,6 +19,14 @@ using namespace zr;
 namespace {
 
 const QLatin1String kTag("<color ");
+const QLatin1String kDetail("<detail>");
+const QLatin1String kNote("<note>");
+const QLatin1String kMain("<main>");
+
+bool hasTag(const QString& text)
+{
+    return text.contains(kTag) || text.contains(kDetail) || text.contains(kNote) || text.contains(kMain);
+}
 
 QList<LogPiece> referenceParse(const QString& text, LogColour start)
 {
@@ -34,7 +42,26 @@ QList<LogPiece> referenceParse(const QString& text, LogColour start)
     LogColour colour = start;
     qsizetype at = 0;
     for (;;) {
-        const qsizetype tag = text.indexOf(kTag, at);
+        // The earliest tag of any kind.
+        struct Found
+        {
+            qsizetype at;
+            int kind; // 0 colour, 1 detail, 2 note, 3 main
+        };
+        Found first{-1, -1};
+        const QLatin1String tags[] = {kTag, kDetail, kNote, kMain};
+        for (int kind = 0; kind < 4; ++kind) {
+            const qsizetype found = text.indexOf(tags[kind], at);
+            if (found >= 0 && (first.at < 0 || found < first.at))
+                first = Found{found, kind};
+        }
+        if (first.kind > 0) {
+            add(text.mid(at, first.at - at), colour);
+            colour = first.kind == 1 ? LogColours::clBlack : first.kind == 2 ? LogColours::clBlue : start;
+            at = first.at + tags[first.kind].size();
+            continue;
+        }
+        const qsizetype tag = first.at;
         const qsizetype close = tag < 0 ? -1 : text.indexOf(QLatin1Char('>'), tag + kTag.size());
         if (close < 0) {
             add(text.mid(at), colour);
@@ -69,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     fuzz::check(joined == LogMarkup::plainText(text), "the pieces join into the plain text");
     fuzz::check(joined.size() <= text.size(), "tags only ever shorten the text");
-    if (!text.contains(kTag)) {
+    if (!hasTag(text)) {
         fuzz::check(joined == text, "text without tags is kept whole");
         fuzz::check(pieces.isEmpty() || pieces.size() == 1, "text without tags is one piece");
         fuzz::check(pieces.isEmpty() || pieces.first().colour == start, "text without tags keeps the start colour");

@@ -11,14 +11,14 @@
 // - outside a bulk read the document is never changed; inside one, without a template load, only
 //   param_value attributes of existing elements change.
 
-#include "device/DeviceContext.h"
-#include "device/LineAssembler.h"
+#include "base/Cp1251.h"
 #include "base/LogMarkup.h"
 #include "base/LogSink.h"
+#include "device/DeviceContext.h"
+#include "device/LineAssembler.h"
 #include "device/ResponseDispatcher.h"
 #include "document/ConfigDocument.h"
 #include "document/ConfigFileReader.h"
-#include "base/Cp1251.h"
 #include "document/DeviceCatalogue.h"
 #include "fuzz/FuzzSupport.h"
 
@@ -40,13 +40,13 @@ namespace {
 class CollectingSink final : public LogSink
 {
 public:
-    void LogWrite(LogChannel channel, const QString& text, bool endLine, LogColour startColour) override
+    void write(LogChannel channel, LogKind kind, const QString& text, bool endLine) override
     {
         (void)endLine;
-        (void)LogMarkup::parse(text, startColour);
+        (void)LogMarkup::parse(text, LogMarkup::colourOf(kind));
         if (channel == LogChannel::General && text != QLatin1String("\r\n"))
             generalLines.append(text);
-        else if (channel == LogChannel::Replies && startColour == LogColours::clRed)
+        else if (channel == LogChannel::Replies && kind == LogKind::Error)
             ++redReplies;
     }
 

@@ -117,7 +117,7 @@ void LogFile::warnOnce(const QString& message)
     if (m_warned || !m_warnings)
         return;
     m_warned = true;
-    m_warnings->LogWrite(LogChannel::General, message, true, LogColours::clRed);
+    m_warnings->write(LogChannel::General, LogKind::Error, message, true);
 }
 
 } // namespace zr

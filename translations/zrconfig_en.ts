@@ -214,24 +214,24 @@
         <translation>There were errors writing the configuration</translation>
     </message>
     <message>
-        <source>Параметр &lt;color clBlack&gt;%1 (%2%3 - %4)&lt;color clRed&gt; подтверждён с другим значением: отправлено &lt;color clBlack&gt;%5&lt;color clRed&gt;, подтверждено &lt;color clBlack&gt;%6</source>
-        <translation>Parameter &lt;color clBlack&gt;%1 (%2%3 - %4)&lt;color clRed&gt; confirmed with another value: sent &lt;color clBlack&gt;%5&lt;color clRed&gt;, confirmed &lt;color clBlack&gt;%6</translation>
+        <source>Параметр &lt;detail&gt;%1 (%2%3 - %4)&lt;main&gt; подтверждён с другим значением: отправлено &lt;detail&gt;%5&lt;main&gt;, подтверждено &lt;detail&gt;%6</source>
+        <translation>Parameter &lt;detail&gt;%1 (%2%3 - %4)&lt;main&gt; confirmed with another value: sent &lt;detail&gt;%5&lt;main&gt;, confirmed &lt;detail&gt;%6</translation>
     </message>
     <message>
-        <source>Параметр &lt;color clBlack&gt;%1&lt;color clRed&gt; не запрошен: его номер содержит &quot;;&quot;, CR или LF, и устройство выполнило бы текст после них</source>
-        <translation>Parameter &lt;color clBlack&gt;%1&lt;color clRed&gt; not requested: its number contains &quot;;&quot;, CR or LF, and the device would run the text after them</translation>
+        <source>Параметр &lt;detail&gt;%1&lt;main&gt; не запрошен: его номер содержит &quot;;&quot;, CR или LF, и устройство выполнило бы текст после них</source>
+        <translation>Parameter &lt;detail&gt;%1&lt;main&gt; not requested: its number contains &quot;;&quot;, CR or LF, and the device would run the text after them</translation>
     </message>
     <message>
-        <source>Параметр &lt;color clBlack&gt;%1&lt;color clRed&gt; не записан: его номер или значение содержит &quot;;&quot;, CR или LF, и устройство выполнило бы текст после них</source>
-        <translation>Parameter &lt;color clBlack&gt;%1&lt;color clRed&gt; not written: its number or value contains &quot;;&quot;, CR or LF, and the device would run the text after them</translation>
+        <source>Параметр &lt;detail&gt;%1&lt;main&gt; не записан: его номер или значение содержит &quot;;&quot;, CR или LF, и устройство выполнило бы текст после них</source>
+        <translation>Parameter &lt;detail&gt;%1&lt;main&gt; not written: its number or value contains &quot;;&quot;, CR or LF, and the device would run the text after them</translation>
     </message>
     <message>
-        <source>Ошибка получения параметра &lt;color clBlack&gt;%1 (%2%3 - %4), &lt;color clBlue&gt;установлено значение  -&lt;color clBlack&gt; %5</source>
-        <translation>Error reading parameter &lt;color clBlack&gt;%1 (%2%3 - %4), &lt;color clBlue&gt;value set to  -&lt;color clBlack&gt; %5</translation>
+        <source>Ошибка получения параметра &lt;detail&gt;%1 (%2%3 - %4), &lt;note&gt;установлено значение  -&lt;detail&gt; %5</source>
+        <translation>Error reading parameter &lt;detail&gt;%1 (%2%3 - %4), &lt;note&gt;value set to  -&lt;detail&gt; %5</translation>
     </message>
     <message>
-        <source>Ошибка записи параметра &lt;color clBlack&gt;%1 (%2%3 - %4) &lt;color clBlue&gt;в значение  - &lt;color clBlack&gt; %5</source>
-        <translation>Error writing parameter &lt;color clBlack&gt;%1 (%2%3 - %4) &lt;color clBlue&gt;to the value  - &lt;color clBlack&gt; %5</translation>
+        <source>Ошибка записи параметра &lt;detail&gt;%1 (%2%3 - %4) &lt;note&gt;в значение  - &lt;detail&gt; %5</source>
+        <translation>Error writing parameter &lt;detail&gt;%1 (%2%3 - %4) &lt;note&gt;to the value  - &lt;detail&gt; %5</translation>
     </message>
 </context>
 <context>
@@ -438,8 +438,8 @@
         <translation>the device did not answer parameters %1</translation>
     </message>
     <message>
-        <source>Резервная копия сохранена: &lt;color clBlack&gt;%1</source>
-        <translation>Backup saved: &lt;color clBlack&gt;%1</translation>
+        <source>Резервная копия сохранена: &lt;detail&gt;%1</source>
+        <translation>Backup saved: &lt;detail&gt;%1</translation>
     </message>
     <message>
         <source>не удалось создать файл %1: %2</source>
@@ -807,8 +807,8 @@
         <translation>Error handling the device reply: %1</translation>
     </message>
     <message>
-        <source>Получено значение параметра без запроса - &lt;color clBlack&gt;%1</source>
-        <translation>Parameter value received without a request - &lt;color clBlack&gt;%1</translation>
+        <source>Получено значение параметра без запроса - &lt;detail&gt;%1</source>
+        <translation>Parameter value received without a request - &lt;detail&gt;%1</translation>
     </message>
     <message>
         <source>Данное значение будет отброшено </source>
@@ -1028,8 +1028,8 @@ Differences are shown in red and offered in the comparison table.</translation>
 <context>
     <name>zr::UnansweredRetry</name>
     <message>
-        <source>Повторный запрос параметров без ответа (%1 из %2): &lt;color clBlack&gt;%3</source>
-        <translation>Asking again for unanswered parameters (%1 of %2): &lt;color clBlack&gt;%3</translation>
+        <source>Повторный запрос параметров без ответа (%1 из %2): &lt;detail&gt;%3</source>
+        <translation>Asking again for unanswered parameters (%1 of %2): &lt;detail&gt;%3</translation>
     </message>
 </context>
 <context>
@@ -1150,8 +1150,8 @@ Differences are shown in red and offered in the comparison table.</translation>
         <translation>Checking the write: reading the written parameters</translation>
     </message>
     <message>
-        <source>Параметр &lt;color clBlack&gt;%1 (%2)&lt;color clRed&gt; не совпадает: записано &lt;color clBlack&gt;&quot;%3&quot;&lt;color clRed&gt;, в устройстве &lt;color clBlack&gt;&quot;%4&quot;</source>
-        <translation>Parameter &lt;color clBlack&gt;%1 (%2)&lt;color clRed&gt; does not match: written &lt;color clBlack&gt;&quot;%3&quot;&lt;color clRed&gt;, in the device &lt;color clBlack&gt;&quot;%4&quot;</translation>
+        <source>Параметр &lt;detail&gt;%1 (%2)&lt;main&gt; не совпадает: записано &lt;detail&gt;&quot;%3&quot;&lt;main&gt;, в устройстве &lt;detail&gt;&quot;%4&quot;</source>
+        <translation>Parameter &lt;detail&gt;%1 (%2)&lt;main&gt; does not match: written &lt;detail&gt;&quot;%3&quot;&lt;main&gt;, in the device &lt;detail&gt;&quot;%4&quot;</translation>
     </message>
     <message>
         <source>Проверка записи: все %1 параметров совпадают</source>

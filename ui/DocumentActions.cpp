@@ -1,7 +1,7 @@
 #include "ui/DocumentActions.h"
 
-#include "device/DeviceContext.h"
 #include "base/LogSink.h"
+#include "device/DeviceContext.h"
 #include "document/ConfigFileReader.h"
 #include "document/ConfigFileWriter.h"
 #include "document/DeviceCatalogue.h"
@@ -218,16 +218,16 @@ void DocumentActions::ALoadConfigExecute()
     const LoadResult result = ConfigFileReader::readFile(path, m_context.document());
     bool loaded = false;
     if (result.status == LoadResult::Status::Error) {
-        m_log.LogWrite(LogChannel::General, ExceptionReport(result.error), false, LogColours::clRed);
+        m_log.write(LogChannel::General, LogKind::Error, ExceptionReport(result.error), false);
     } else if (m_context.document().IsDocumentEmpty()) {
-        m_log.LogWrite(LogChannel::General, QStringLiteral("ERROR load config"), false, LogColours::clRed);
+        m_log.write(LogChannel::General, LogKind::Error, QStringLiteral("ERROR load config"), false);
     } else {
         LockDocumentViews();
         try {
             rebuildTree();
             loaded = true;
         } catch (const IntegerConversionError& error) {
-            m_log.LogWrite(LogChannel::General, ExceptionReport(error.trace()), false, LogColours::clRed);
+            m_log.write(LogChannel::General, LogKind::Error, ExceptionReport(error.trace()), false);
         }
         // A failed build must not leave the views disabled: the program stays usable.
         UnlockDocumentViews();
@@ -255,7 +255,7 @@ void DocumentActions::ASaveConfigExecute()
     if (!m_session.DocumentLoaded()) {
         const QString text = tr("Загрузите шаблон или конфигурацию !!!!");
         m_prompts.information(m_dialogParent, text);
-        m_log.LogWrite(LogChannel::Replies, text, true, LogColours::clRed);
+        m_log.write(LogChannel::Replies, LogKind::Error, text, true);
         return;
     }
     OperatorPrompts::FileRequest request;
@@ -397,10 +397,10 @@ void DocumentActions::selectIdentifiedModel()
 {
     if (m_hold && m_hold->isHeld()) {
         // The identified model stays known (DeviceType); only its template waits for the operator.
-        m_log.LogWrite(LogChannel::Replies,
-                       tr("Шаблон модели не загружен: дождитесь окончания чтения или записи устройства и повторите "
-                          "AutoDef"),
-                       true, LogColours::clRed);
+        m_log.write(LogChannel::Replies, LogKind::Error,
+                    tr("Шаблон модели не загружен: дождитесь окончания чтения или записи устройства и повторите "
+                       "AutoDef"),
+                    true);
         return;
     }
     {

@@ -16,11 +16,11 @@ void LogWrite(LogView& view, const QString& text, bool endLine, LogColour startC
     view.endBatch();
 }
 
-void LogViewSink::LogWrite(LogChannel channel, const QString& text, bool endLine, LogColour startColour)
+void LogViewSink::write(LogChannel channel, LogKind kind, const QString& text, bool endLine)
 {
     LogView* view = channel == LogChannel::General ? m_general : m_replies;
     if (view)
-        zr::LogWrite(*view, text, endLine, startColour);
+        zr::LogWrite(*view, text, endLine, LogMarkup::colourOf(kind));
 }
 
 } // namespace zr

@@ -39,7 +39,7 @@ class LogViewSink final : public LogSink
 public:
     LogViewSink(LogView* general, LogView* replies) : m_general(general), m_replies(replies) {}
 
-    void LogWrite(LogChannel channel, const QString& text, bool endLine, LogColour startColour) override;
+    void write(LogChannel channel, LogKind kind, const QString& text, bool endLine) override;
 
 private:
     LogView* m_general;

@@ -379,7 +379,7 @@ void TForm1::restoreCommunication()
 {
     const Result<CommunicationSettings> values = m_settings->communication();
     if (!values)
-        m_logSink->LogWrite(LogChannel::Replies, values.error(), true, LogColours::clRed);
+        m_logSink->write(LogChannel::Replies, LogKind::Error, values.error(), true);
     setCommunication(values.value());
     m_safeWriter->setSettings(m_settings->safeWriting());
 }
@@ -530,7 +530,7 @@ void TForm1::AGetConfigExecute()
 void TForm1::AGetConfigItemExecute()
 {
     if (!m_treeView->selectedNode()) {
-        m_logSink->LogWrite(LogChannel::Replies, tr("Загрузите шаблон или конфигурацию !!!!"), true, LogColours::clRed);
+        m_logSink->write(LogChannel::Replies, LogKind::Error, tr("Загрузите шаблон или конфигурацию !!!!"), true);
         showRepliesPage();
         return;
     }
@@ -559,7 +559,7 @@ void TForm1::APutConfigExecute()
 void TForm1::APutConfigItemExecute()
 {
     if (!m_treeView->selectedNode()) {
-        m_logSink->LogWrite(LogChannel::Replies, tr("Загрузите шаблон или конфигурацию !!!!"), true, LogColours::clRed);
+        m_logSink->write(LogChannel::Replies, LogKind::Error, tr("Загрузите шаблон или конфигурацию !!!!"), true);
         showRepliesPage();
         return;
     }

@@ -2,9 +2,9 @@
 
 namespace zr {
 
-void RecordingLogSink::LogWrite(LogChannel channel, const QString& text, bool endLine, LogColour startColour)
+void RecordingLogSink::write(LogChannel channel, LogKind kind, const QString& text, bool endLine)
 {
-    records.append(LogRecord{channel, text, endLine, startColour});
+    records.append(LogRecord{channel, text, endLine, LogMarkup::colourOf(kind), kind});
 }
 
 QList<LogRecord> RecordingLogSink::recordsOf(LogChannel channel) const

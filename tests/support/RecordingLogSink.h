@@ -14,14 +14,15 @@ struct LogRecord
     LogChannel channel;
     QString text; // as given, markup included, without the added line end
     bool endLine;
-    LogColour startColour;
+    LogColour startColour; // as the window shows the kind
+    LogKind kind;
 };
 
 // A log sink that keeps every call, for tests of anything that reports through LogSink.
 class RecordingLogSink final : public LogSink
 {
 public:
-    void LogWrite(LogChannel channel, const QString& text, bool endLine, LogColour startColour) override;
+    void write(LogChannel channel, LogKind kind, const QString& text, bool endLine) override;
 
     QList<LogRecord> records;
 

@@ -196,14 +196,14 @@ void TestLogMarkup::viewSinkRoutesChannels()
 {
     FakeLogView general, replies;
     LogViewSink sink(&general, &replies);
-    sink.LogWrite(LogChannel::General, QStringLiteral("rx\r\n"), false, LogColours::clBlack);
-    sink.LogWrite(LogChannel::Replies, QStringLiteral("tx"), true, LogColours::clGreen);
+    sink.write(LogChannel::General, LogKind::Reply, QStringLiteral("rx\r\n"), false);
+    sink.write(LogChannel::Replies, LogKind::Sent, QStringLiteral("tx"), true);
     QCOMPARE(general.text, QStringLiteral("rx\r\n"));
     QCOMPARE(replies.appended, (QList<LogPiece>{{QStringLiteral("tx\r\n"), LogColours::clGreen}}));
 
     RecordingLogSink recorder;
-    recorder.LogWrite(LogChannel::Replies, QStringLiteral("a <color clBlue>b"), true, LogColours::clRed);
-    recorder.LogWrite(LogChannel::Replies, QStringLiteral("c"), false, LogColours::clBlue);
+    recorder.write(LogChannel::Replies, LogKind::Error, QStringLiteral("a <color clBlue>b"), true);
+    recorder.write(LogChannel::Replies, LogKind::Operation, QStringLiteral("c"), false);
     QCOMPARE(recorder.plainText(LogChannel::Replies), QStringLiteral("a b\r\nc"));
     QCOMPARE(recorder.lines(LogChannel::Replies), (QStringList{"a b", "c"}));
     QCOMPARE(recorder.pieces(LogChannel::Replies), (QList<LogPiece>{{QStringLiteral("a "), LogColours::clRed},

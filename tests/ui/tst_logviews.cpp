@@ -158,8 +158,8 @@ void TestLogViews::clearActsOnOneViewOnly()
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     RichLogView* memo = form.memoFull();
     RichLogView* setLog = form.setLog();
-    form.logSink().LogWrite(LogChannel::General, QStringLiteral("received\r\n"), false, LogColours::clBlack);
-    form.logSink().LogWrite(LogChannel::Replies, QStringLiteral("reply"), true, LogColours::clBlack);
+    form.logSink().write(LogChannel::General, LogKind::Reply, QStringLiteral("received\r\n"), false);
+    form.logSink().write(LogChannel::Replies, LogKind::Reply, QStringLiteral("reply"), true);
     auto* menu = form.findChild<QMenu*>("PM1");
     QAction* clear = menu->findChild<QAction*>("N3");
     QVERIFY(clear);
@@ -193,8 +193,8 @@ void TestLogViews::clearActsOnOneViewOnly()
 void TestLogViews::channelsReachTheirViews()
 {
     TForm1 form(std::make_shared<test::ScriptedPrompts>());
-    form.logSink().LogWrite(LogChannel::General, QStringLiteral("ERROR x\r\n"), false, LogColours::clRed);
-    form.logSink().LogWrite(LogChannel::Replies, QStringLiteral("getstatus;"), true, LogColours::clGreen);
+    form.logSink().write(LogChannel::General, LogKind::Error, QStringLiteral("ERROR x\r\n"), false);
+    form.logSink().write(LogChannel::Replies, LogKind::Sent, QStringLiteral("getstatus;"), true);
     QCOMPARE(form.memoFull()->toPlainText(), QStringLiteral("ERROR x\n"));
     QCOMPARE(form.memoFull()->colourAt(0), LogColours::clRed);
     QCOMPARE(form.setLog()->toPlainText(), QStringLiteral("getstatus;\n"));
@@ -210,7 +210,7 @@ void TestLogViews::editCommandsActOnTheView()
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     form.pageControl()->setCurrentIndex(1);
-    form.logSink().LogWrite(LogChannel::Replies, QStringLiteral("getstatus;"), true, LogColours::clGreen);
+    form.logSink().write(LogChannel::Replies, LogKind::Sent, QStringLiteral("getstatus;"), true);
     RichLogView* setLog = form.setLog();
     setLog->setFocus();
     QTRY_VERIFY(setLog->hasFocus());
