@@ -459,15 +459,18 @@ void TestWindowDevice::identificationLoadsTheTemplate()
 void TestWindowDevice::identificationReplacesAnEditedDocument_data()
 {
     QTest::addColumn<int>("selected");
-    QTest::newRow("same model again") << int(DeviceCatalogue::kZR720);
-    QTest::newRow("another model") << int(DeviceCatalogue::kZR740);
+    QTest::addColumn<bool>("cancelled");
+    QTest::newRow("same model again") << int(DeviceCatalogue::kZR720) << false;
+    QTest::newRow("another model") << int(DeviceCatalogue::kZR740) << false;
+    QTest::newRow("cancelled") << int(DeviceCatalogue::kZR740) << true;
 }
 
-// The loader the window gives the receiver: the identified model's template replaces a modified
-// document and an unapplied edit without a question.
+// AutoDef over a modified document and an unapplied edit asks first, as Open and close do. Told
+// to discard them, the identified model's template replaces them; cancelled, nothing is sent.
 void TestWindowDevice::identificationReplacesAnEditedDocument()
 {
     QFETCH(int, selected);
+    QFETCH(bool, cancelled);
     startWindow(QStringLiteral("ZR720"));
     openPort();
     chooseModel(selected);
@@ -484,12 +487,25 @@ void TestWindowDevice::identificationReplacesAnEditedDocument()
     QTest::keyClicks(m_window->form->findChild<QLineEdit*>("EBParName"), QStringLiteral("x"));
     QVERIFY(m_window->form->session().EditPending());
 
+    m_window->tracker->clearReceivedLines();
+    m_window->prompts->answers.enqueue(cancelled ? OperatorPrompts::Answer::Cancel : OperatorPrompts::Answer::No);
     click("DAutoDef");
+    QCOMPARE(m_window->prompts->questions.size(), 1);
+    if (cancelled) {
+        QVERIFY(m_window->tracker->receivedLines().isEmpty());
+        QVERIFY(m_window->form->context().DocumentModified());
+        QVERIFY(m_window->form->session().EditPending());
+        QCOMPARE(m_window->form->deviceTypeBox()->currentIndex(), selected);
+        QCOMPARE(ConfigDocument::FindParamElement(m_window->form->context().document().RootElement(), id)
+                     ->attribute(QStringLiteral("param_value")),
+                 QStringLiteral("read"));
+        return;
+    }
     // The loader runs as the version reply is taken, which also fills the firmware field.
     QTRY_VERIFY(!m_window->form->findChild<QLineEdit*>("EFW")->text().isEmpty());
     const QString expected = DeviceCatalogue::model(DeviceCatalogue::kZR720)->defaultDocumentName;
     QCOMPARE(m_window->form->session().DocumentName(), expected);
-    QVERIFY(m_window->prompts->questions.isEmpty());
+    QCOMPARE(m_window->prompts->questions.size(), 1);
     QCOMPARE(m_window->form->deviceTypeBox()->currentIndex(), int(DeviceCatalogue::kZR720));
     QVERIFY(!m_window->form->context().DocumentModified());
     QVERIFY(!m_window->form->session().EditPending());
