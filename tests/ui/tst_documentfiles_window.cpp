@@ -190,12 +190,14 @@ private Q_SLOTS:
         QTest::mouseClick(form.findChild<QAbstractButton*>(QStringLiteral("BOpenXML")), Qt::LeftButton);
         QCOMPARE(prompts->questions.size(), 2);
         QCOMPARE(prompts->fileRequests.size(), 1);
-        // Choosing a model never asks.
+        // Choosing a model over a modified document asks too.
         form.context().setDocumentModified(true);
+        prompts->answers.enqueue(OperatorPrompts::Answer::No);
         QComboBox* models = form.deviceTypeBox();
         models->setCurrentIndex(2);
         Q_EMIT models->activated(2);
-        QCOMPARE(prompts->questions.size(), 2);
+        QCOMPARE(prompts->questions.size(), 3);
+        QCOMPARE(form.context().DeviceType(), 2);
     }
 
 private:

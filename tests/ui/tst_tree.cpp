@@ -305,7 +305,9 @@ private Q_SLOTS:
         }
     }
 
-    void yesWithInvalidValueStillMoves()
+    // Yes while the value cannot be applied: the error is shown and the node stays, its value
+    // waiting in the field to be mended or cancelled.
+    void yesWithInvalidValueStays()
     {
         TreeHarness h;
         h.chooseModel(DeviceCatalogue::kZR740);
@@ -316,9 +318,10 @@ private Q_SLOTS:
         h.prompts.answers << OperatorPrompts::Answer::Yes;
         h.click(next);
         QCOMPARE(h.prompts.warnings, QStringList{QStringLiteral("Устанавливаемое значение не корректно")});
-        QCOMPARE(h.tree->currentIndex(), next);
+        QCOMPARE(h.tree->currentIndex(), port);
         QCOMPARE(h.model()->nodeData(port)->element->attribute(QStringLiteral("param_value")), QString());
-        QVERIFY(!h.session.EditPending());
+        QVERIFY(h.session.EditPending());
+        QCOMPARE(h.edit("EBParValue")->text(), QStringLiteral("70000"));
     }
 
     void rebuildDropsPendingEditWithoutPrompt_data()
@@ -342,8 +345,10 @@ private Q_SLOTS:
             h.loadXml(R"(<zr330><params param_name="Settings" io_off="-1"/></zr330>)");
             QCOMPARE(h.prompts.questions.size(), 1);
         } else {
+            // Another model asks about the unsaved work first too; discarded, the tree does not ask again.
+            h.prompts.answers << OperatorPrompts::Answer::No;
             h.chooseModel(DeviceCatalogue::kZR330);
-            QVERIFY(h.prompts.questions.isEmpty());
+            QCOMPARE(h.prompts.questions.size(), 1);
         }
         QVERIFY(!h.session.EditPending());
         QCOMPARE(h.model()->data(h.model()->index(0, 0)).toString(), QStringLiteral("Settings"));
