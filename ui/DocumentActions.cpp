@@ -146,7 +146,8 @@ bool DocumentActions::TreeView1Changing(const NodeData*)
     switch (answer) {
     case OperatorPrompts::Answer::Yes:
         m_editor.BApplyChangesClick();
-        return true;
+        // A value that cannot be applied keeps the node, as Cancel does: it waits to be mended.
+        return !m_session.EditPending();
     case OperatorPrompts::Answer::No:
         m_session.setEditPending(false);
         m_editor.BCancelChangesClick();
@@ -338,11 +339,17 @@ std::optional<SaveResult> DocumentActions::saveIntoFifo(const QString& path) con
 
 void DocumentActions::CBTrassTypeSelect()
 {
-    if (refusedWhileHeld()) {
+    // A modified document or an edit not applied is settled first; Cancel leaves both as they were.
+    if (refusedWhileHeld() || !settleUnsavedWork()) {
         const QSignalBlocker blocker(&m_deviceTypeBox);
         m_deviceTypeBox.setCurrentIndex(m_context.DeviceType());
         return;
     }
+    loadChosenModel();
+}
+
+void DocumentActions::loadChosenModel()
+{
     m_session.setEditedNode(nullptr);
     const int position = m_deviceTypeBox.currentIndex();
     m_context.setDeviceType(position);
@@ -408,7 +415,8 @@ void DocumentActions::selectIdentifiedModel()
         const QSignalBlocker blocker(&m_deviceTypeBox);
         m_deviceTypeBox.setCurrentIndex(m_context.DeviceType());
     }
-    CBTrassTypeSelect();
+    // The operator settled the document when AutoDef was asked for.
+    loadChosenModel();
 }
 
 } // namespace zr

@@ -66,6 +66,8 @@ public:
     int preselectedFilter() const;
 
 private:
+    // The template of the model the box shows replaces the document, without a question.
+    void loadChosenModel();
     // True, after telling the operator, while the context holds a stand-in for the document.
     bool refusedWhileHeld();
     void rebuildTree();

@@ -582,6 +582,9 @@ void TForm1::AAutoConfigExecute()
 
 void TForm1::AAutoConfigDefExecute()
 {
+    // The identified model's template will replace the document: unsaved work is settled first.
+    if (!m_documentActions->settleUnsavedWork())
+        return;
     deviceActions().AAutoConfigDefExecute();
 }
 
