@@ -194,6 +194,27 @@ private:
         return rows;
     }
 
+    // The ids of the file whose value the tracker does not hold: never written, or not yet.
+    QStringList unwrittenIds(const VirtualTracker& tracker) const
+    {
+        QStringList ids;
+        for (const QString& item : m_fileValues)
+            if (tracker.value(item.section(QLatin1Char('='), 0, 0)) != item.section(QLatin1Char('='), 1))
+                ids.append(item.section(QLatin1Char('='), 0, 0));
+        return ids;
+    }
+
+    // The one journal row of a run.
+    JournalEntry onlyJournalRow(const QString& journal)
+    {
+        Journal rows;
+        const Outcome opened = rows.open(journal, Journal::Access::Read);
+        if (!opened)
+            return {};
+        const auto entries = rows.entries({});
+        return entries.ok() && entries->size() == 1 ? entries->at(0) : JournalEntry();
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -1274,6 +1295,75 @@ private Q_SLOTS:
         QCOMPARE(rows.size(), 3);
         QCOMPARE(rows[1].value(1), QStringLiteral("356938035645551"));
         QCOMPARE(rows[2].value(1), QStringLiteral("356938035645552"));
+    }
+
+    // A write cut short (Ctrl+C, SIGTERM, the tracker pulled out) names every parameter of the file
+    // the device did not confirm, whether it was asked without an answer or never sent, on the
+    // terminal, in the journal and in the report.
+    void interruptedWriteNamesEveryUnwrittenParameter_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("cut");
+        QTest::newRow("write, Ctrl+C") << QStringLiteral("write") << QStringLiteral("SIGINT");
+        QTest::newRow("write, SIGTERM") << QStringLiteral("write") << QStringLiteral("SIGTERM");
+        QTest::newRow("write, the tracker pulled out") << QStringLiteral("write") << QStringLiteral("unplug");
+        QTest::newRow("provision, SIGTERM") << QStringLiteral("provision") << QStringLiteral("SIGTERM");
+    }
+
+    void interruptedWriteNamesEveryUnwrittenParameter()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, cut);
+        VirtualTracker* tracker = addTracker(QStringLiteral("ZR740"), QStringLiteral("356938035647701"));
+        QVERIFY(tracker);
+        tracker->setReplyLatencyMs(20);
+        const QString journal = path(QStringLiteral("journal.sqlite"));
+        const QString report = path(QStringLiteral("report.csv"));
+        const QStringList args = command == QLatin1String("write") ? QStringList{command,
+                                                                                 QStringLiteral("--port"),
+                                                                                 tracker->privatePortPath(),
+                                                                                 QStringLiteral("--journal"),
+                                                                                 journal,
+                                                                                 m_config}
+                                                                   : QStringList{command,
+                                                                                 QStringLiteral("--ports"),
+                                                                                 tracker->privatePortPath(),
+                                                                                 QStringLiteral("--config"),
+                                                                                 m_config,
+                                                                                 QStringLiteral("--journal"),
+                                                                                 journal,
+                                                                                 QStringLiteral("--report"),
+                                                                                 report};
+        QProcess process;
+        start(process, args);
+        QTRY_VERIFY_WITH_TIMEOUT(tracker->receivedLines().filter(QStringLiteral("setparam")).size() >= 5, 20000);
+        if (cut == QLatin1String("unplug"))
+            tracker->unplug();
+        else
+            ::kill(pid_t(process.processId()), cut == QLatin1String("SIGINT") ? SIGINT : SIGTERM);
+        QVERIFY(test::waitForExit(process, 60000));
+        const QString out = QString::fromUtf8(process.readAllStandardOutput());
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        QVERIFY2(process.exitStatus() == QProcess::NormalExit && process.exitCode() != 0, qPrintable(err));
+
+        const QStringList unwritten = unwrittenIds(*tracker);
+        QVERIFY(unwritten.size() > m_fileValues.size() / 2);
+        const JournalEntry row = onlyJournalRow(journal);
+        QVERIFY2(!row.result.isEmpty(), qPrintable(out.right(400) + err));
+        QStringList reported;
+        if (command == QLatin1String("provision")) {
+            const QList<QStringList> rows = reportRows(report);
+            QCOMPARE(rows.size(), 2);
+            reported = rows[1].value(5).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        }
+        for (const QString& id : unwritten) {
+            QVERIFY2(row.failedIds.contains(id), qPrintable(id + QStringLiteral(" not in the journal row")));
+            if (command == QLatin1String("write"))
+                QVERIFY2(out.contains(QStringLiteral("\n  ") + id + QLatin1Char(' ')),
+                         qPrintable(id + QStringLiteral(" not named: ") + out.right(600)));
+            else
+                QVERIFY2(reported.contains(id), qPrintable(id + QStringLiteral(" not in the report")));
+        }
     }
 };
 
