@@ -1365,6 +1365,62 @@ private Q_SLOTS:
                 QVERIFY2(reported.contains(id), qPrintable(id + QStringLiteral(" not in the report")));
         }
     }
+
+    // The terminal or the SSH session closed (SIGHUP) stops a write as Ctrl+C does: the record is
+    // finished, as unconfirmed, before the program ends.
+    void hangUpFinishesTheRecord_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("wholeGroup"); // the workers get the hang-up too, as from a terminal
+        QTest::newRow("write") << QStringLiteral("write") << false;
+        QTest::newRow("provision") << QStringLiteral("provision") << false;
+        QTest::newRow("provision and its workers") << QStringLiteral("provision") << true;
+    }
+
+    void hangUpFinishesTheRecord()
+    {
+        QFETCH(QString, command);
+        QFETCH(bool, wholeGroup);
+        VirtualTracker* tracker = addTracker(QStringLiteral("ZR740"), QStringLiteral("356938035647711"));
+        QVERIFY(tracker);
+        tracker->setReplyLatencyMs(20);
+        const QString journal = path(QStringLiteral("journal.sqlite"));
+        const QString report = path(QStringLiteral("report.csv"));
+        const QStringList args = command == QLatin1String("write") ? QStringList{command,
+                                                                                 QStringLiteral("--port"),
+                                                                                 tracker->privatePortPath(),
+                                                                                 QStringLiteral("--journal"),
+                                                                                 journal,
+                                                                                 m_config}
+                                                                   : QStringList{command,
+                                                                                 QStringLiteral("--ports"),
+                                                                                 tracker->privatePortPath(),
+                                                                                 QStringLiteral("--config"),
+                                                                                 m_config,
+                                                                                 QStringLiteral("--journal"),
+                                                                                 journal,
+                                                                                 QStringLiteral("--report"),
+                                                                                 report};
+        QProcess process;
+        start(process, args);
+        QTRY_VERIFY_WITH_TIMEOUT(tracker->receivedLines().filter(QStringLiteral("setparam")).size() >= 5, 20000);
+        const QList<qint64> workers = childrenOf(process.processId());
+        QCOMPARE(::kill(pid_t(process.processId()), SIGHUP), 0);
+        if (wholeGroup)
+            for (const qint64 worker : workers)
+                ::kill(pid_t(worker), SIGHUP);
+        QVERIFY(test::waitForExit(process, 60000));
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        QVERIFY2(process.exitStatus() == QProcess::NormalExit, qPrintable(err));
+        QVERIFY2(process.exitCode() == 3, qPrintable(err));
+        QCOMPARE(onlyJournalRow(journal).result, QStringLiteral("unconfirmed"));
+        if (command == QLatin1String("provision")) {
+            const QList<QStringList> rows = reportRows(report);
+            QCOMPARE(rows.size(), 2);
+            QCOMPARE(rows[1].value(4), QStringLiteral("unconfirmed"));
+        }
+        QVERIFY(unwrittenIds(*tracker).size() > 0);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestProvision)
