@@ -1421,6 +1421,57 @@ private Q_SLOTS:
         }
         QVERIFY(unwrittenIds(*tracker).size() > 0);
     }
+
+    // A tracker pulled out is a port error whichever step it was in: during the backup as during
+    // the write.
+    void lostTrackerIsAPortErrorInEveryStep_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("step"); // the request the tracker has been sent when pulled out
+        QTest::newRow("write, backing up") << QStringLiteral("write") << QStringLiteral("getparam");
+        QTest::newRow("write, writing") << QStringLiteral("write") << QStringLiteral("setparam");
+        QTest::newRow("provision, backing up") << QStringLiteral("provision") << QStringLiteral("getparam");
+        QTest::newRow("provision, writing") << QStringLiteral("provision") << QStringLiteral("setparam");
+    }
+
+    void lostTrackerIsAPortErrorInEveryStep()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, step);
+        VirtualTracker* tracker = addTracker(QStringLiteral("ZR740"), QStringLiteral("356938035647721"));
+        QVERIFY(tracker);
+        connect(tracker, &VirtualTracker::lineReceived, tracker, [tracker, step](const QString& line) {
+            if (line.startsWith(step))
+                QTimer::singleShot(0, tracker, [tracker] { tracker->unplug(); });
+        });
+        const QString journal = path(QStringLiteral("journal.sqlite"));
+        const QString backups = path(QStringLiteral("backups"));
+        const QString report = path(QStringLiteral("report.csv"));
+        const QStringList args = command == QLatin1String("write") ? QStringList{command,
+                                                                                 QStringLiteral("--port"),
+                                                                                 tracker->privatePortPath(),
+                                                                                 QStringLiteral("--journal"),
+                                                                                 journal,
+                                                                                 QStringLiteral("--backup-dir"),
+                                                                                 backups,
+                                                                                 m_config}
+                                                                   : QStringList{command,
+                                                                                 QStringLiteral("--ports"),
+                                                                                 tracker->privatePortPath(),
+                                                                                 QStringLiteral("--config"),
+                                                                                 m_config,
+                                                                                 QStringLiteral("--journal"),
+                                                                                 journal,
+                                                                                 QStringLiteral("--backup-dir"),
+                                                                                 backups,
+                                                                                 QStringLiteral("--report"),
+                                                                                 report};
+        const CliRun result = run(args);
+        QVERIFY2(result.exitCode == 2, qPrintable(result.out.right(600) + result.err));
+        QCOMPARE(onlyJournalRow(journal).result, QStringLiteral("port-error"));
+        if (command == QLatin1String("provision"))
+            QCOMPARE(reportRows(report).value(1).value(4), QStringLiteral("port-error"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestProvision)
