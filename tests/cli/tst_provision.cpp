@@ -1472,6 +1472,89 @@ private Q_SLOTS:
         if (command == QLatin1String("provision"))
             QCOMPARE(reportRows(report).value(1).value(4), QStringLiteral("port-error"));
     }
+
+    // A station provisions a tracker that comes back (unplugged and plugged again) after anything
+    // but ok; one that comes back after ok is said once and skipped. A tracker that gives no IMEI
+    // is told apart from the last one by having been unplugged in between.
+    void stationTakesBackATrackerThatCameBack_data()
+    {
+        QTest::addColumn<QString>("imei");
+        QTest::newRow("with an IMEI") << QStringLiteral("356938035647731");
+        QTest::newRow("without an IMEI") << QString();
+    }
+
+    void stationTakesBackATrackerThatCameBack()
+    {
+        QFETCH(QString, imei);
+        VirtualTracker* tracker = addTracker(QStringLiteral("ZR740"), imei);
+        QVERIFY(tracker);
+        const QString port = path(QStringLiteral("bench-port"));
+        const auto plugBackIn = [&] {
+            tracker->unplug();
+            QFile::remove(port);
+            QVERIFY(tracker->start().ok());
+            QVERIFY(QFile::link(tracker->portPath(), port));
+        };
+        QVERIFY(QFile::link(tracker->portPath(), port));
+        // The first time the tracker keeps one value it confirmed: a mismatch.
+        QString kept;
+        for (const QString& item : m_fileValues)
+            if (kept.isEmpty() &&
+                tracker->value(item.section(QLatin1Char('='), 0, 0)) != item.section(QLatin1Char('='), 1))
+                kept = item.section(QLatin1Char('='), 0, 0);
+        tracker->setStaleWriteIds({kept});
+        QProcess process;
+        start(process, {QStringLiteral("provision"), QStringLiteral("--station"), QStringLiteral("--poll"),
+                        QStringLiteral("100"), QStringLiteral("--ports"), port, QStringLiteral("--config"), m_config,
+                        QStringLiteral("--report"), path(QStringLiteral("report.csv"))});
+        QString out;
+        QString err;
+        connect(&process, &QProcess::readyReadStandardOutput, &process,
+                [&] { out += QString::fromUtf8(process.readAllStandardOutput()); });
+        connect(&process, &QProcess::readyReadStandardError, &process,
+                [&] { err += QString::fromUtf8(process.readAllStandardError()); });
+        const auto results = [&] {
+            QStringList found;
+            for (const QStringList& row : reportRows(path(QStringLiteral("report.csv"))).mid(1))
+                found.append(row.value(4));
+            return found;
+        };
+        // Some more looks at the port while the tracker stays plugged in.
+        const auto afterLooks = [&](int looks) {
+            const qsizetype seen = tracker->receivedLines().filter(QStringLiteral("getver")).size();
+            QTRY_VERIFY_WITH_TIMEOUT(tracker->receivedLines().filter(QStringLiteral("getver")).size() >= seen + looks,
+                                     20000);
+        };
+
+        QTRY_VERIFY2_WITH_TIMEOUT(results() == QStringList{QStringLiteral("mismatch")}, qPrintable(out + err), 60000);
+        afterLooks(3);
+        QCOMPARE(results(), QStringList{QStringLiteral("mismatch")});
+
+        tracker->setStaleWriteIds({});
+        plugBackIn();
+        const QStringList again{QStringLiteral("mismatch"), QStringLiteral("ok")};
+        QTRY_VERIFY2_WITH_TIMEOUT(results() == again, qPrintable(out + err), 60000);
+        QCOMPARE(valuesOf(*tracker, idsOf(m_fileValues)), m_fileValues);
+        afterLooks(3);
+        QCOMPARE(results(), again);
+
+        plugBackIn();
+        if (imei.isEmpty()) {
+            // Nothing tells it from another tracker without an IMEI: it is provisioned again.
+            const QStringList third{QStringLiteral("mismatch"), QStringLiteral("ok"), QStringLiteral("ok")};
+            QTRY_VERIFY2_WITH_TIMEOUT(results() == third, qPrintable(out + err), 60000);
+            afterLooks(3);
+            QCOMPARE(results(), third);
+        } else {
+            QTRY_VERIFY2_WITH_TIMEOUT(err.contains(QStringLiteral("already provisioned, skipped")),
+                                      qPrintable(out + err), 20000);
+            afterLooks(3);
+            QCOMPARE(err.count(QStringLiteral("already provisioned, skipped")), 1);
+            QCOMPARE(results(), again);
+        }
+        process.terminate();
+        QVERIFY(test::waitForExit(process, 10000));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestProvision)
