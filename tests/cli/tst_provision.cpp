@@ -1555,6 +1555,62 @@ private Q_SLOTS:
         process.terminate();
         QVERIFY(test::waitForExit(process, 10000));
     }
+
+    // A station started before any tracker is plugged in waits: an empty port is no error, and
+    // leaves no row.
+    void stationWaitsForTheFirstTracker_data()
+    {
+        QTest::addColumn<QString>("bench");
+        QTest::newRow("nothing at the port") << QStringLiteral("nothing");
+        QTest::newRow("a port where nothing answers") << QStringLiteral("silent");
+    }
+
+    void stationWaitsForTheFirstTracker()
+    {
+        QFETCH(QString, bench);
+        VirtualTracker* tracker = addTracker(QStringLiteral("ZR740"), QStringLiteral("356938035647741"));
+        QVERIFY(tracker);
+        const QString port = path(QStringLiteral("bench-port"));
+        if (bench == QLatin1String("silent")) {
+            tracker->setRepliesLost(true);
+            QVERIFY(QFile::link(tracker->portPath(), port));
+        } else {
+            QVERIFY(QFile::link(path(QStringLiteral("no-tracker-yet")), port));
+        }
+        const QString journal = path(QStringLiteral("journal.sqlite"));
+        QProcess process;
+        start(process,
+              {QStringLiteral("provision"), QStringLiteral("--station"), QStringLiteral("--poll"),
+               QStringLiteral("100"), QStringLiteral("--ports"), port, QStringLiteral("--config"), m_config,
+               QStringLiteral("--journal"), journal, QStringLiteral("--report"), path(QStringLiteral("report.csv"))});
+        QString out;
+        QString err;
+        connect(&process, &QProcess::readyReadStandardOutput, &process,
+                [&] { out += QString::fromUtf8(process.readAllStandardOutput()); });
+        connect(&process, &QProcess::readyReadStandardError, &process,
+                [&] { err += QString::fromUtf8(process.readAllStandardError()); });
+        if (bench == QLatin1String("silent")) {
+            // Two looks at the port: the first round is over.
+            QTRY_VERIFY_WITH_TIMEOUT(tracker->receivedLines().filter(QStringLiteral("getver")).size() >= 2, 30000);
+            tracker->setRepliesLost(false);
+            QTRY_VERIFY2_WITH_TIMEOUT(out.count(QStringLiteral(" ok ")) == 1, qPrintable(out + err), 60000);
+        } else {
+            // The worker holds the port's lock before its first look at the port, which ends before
+            // it takes up a stop.
+            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(cli::PortLock::pathOf(port)), 20000);
+        }
+        process.terminate();
+        QVERIFY(test::waitForExit(process, 10000));
+        QVERIFY2(!out.contains(QStringLiteral("port-error")), qPrintable(out + err));
+        QVERIFY2(process.exitCode() == 0, qPrintable(out + err));
+        const QList<QStringList> rows = reportRows(path(QStringLiteral("report.csv")));
+        QCOMPARE(rows.size(), bench == QLatin1String("silent") ? 2 : 1);
+        Journal kept;
+        ZR_VERIFY_OK(kept.open(journal, Journal::Access::Read));
+        const auto entries = kept.entries({});
+        QVERIFY(entries.ok());
+        QCOMPARE(entries->size(), bench == QLatin1String("silent") ? 1 : 0);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestProvision)
