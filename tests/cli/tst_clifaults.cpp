@@ -164,6 +164,17 @@ private:
         QVERIFY(running.process.waitForStarted(10000));
     }
 
+    // A field of the last row `journal --csv` lists, by the name of its column.
+    QString lastJournalField(const QString& column)
+    {
+        const CliRun journal = run({QStringLiteral("journal"), QStringLiteral("--csv")});
+        const QStringList lines = journal.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        if (lines.size() < 2)
+            return QStringLiteral("<no row>");
+        const qsizetype at = lines.first().split(QLatin1Char(',')).indexOf(column);
+        return lines.last().split(QLatin1Char(',')).value(at);
+    }
+
 private Q_SLOTS:
     void initTestCase() { QVERIFY(m_root.isValid()); }
 
@@ -658,6 +669,15 @@ private Q_SLOTS:
                 const ConfigElement* element = ConfigDocument::FindParamElement(m_template.RootElement(), words[1]);
                 QVERIFY(element);
                 QCOMPARE(m_tracker->value(words[1]), element->attribute(QStringLiteral("param_value")));
+            }
+        }
+        if (command == QLatin1String("write")) {
+            // Every parameter not written is named, on the terminal and in the journal.
+            const QStringList failed = lastJournalField(QStringLiteral("failed_ids")).split(QLatin1Char(' '));
+            for (const QString& id : m_tracker->ids()) {
+                QVERIFY2(result.out.contains(QStringLiteral("\n  ") + id + QLatin1Char(' ')),
+                         qPrintable(id + QStringLiteral(" not named: ") + result.out.right(600)));
+                QVERIFY2(failed.contains(id), qPrintable(id + QStringLiteral(" not in the journal row")));
             }
         }
         if (command == QLatin1String("read"))
