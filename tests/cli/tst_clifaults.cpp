@@ -17,6 +17,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <csignal>
 #include <fcntl.h>
 #include <memory>
@@ -949,6 +950,42 @@ private Q_SLOTS:
         QVERIFY2(result.exitCode == exitCode, qPrintable(result.out + result.err));
         QVERIFY2(result.err.contains(said), qPrintable(result.err));
         QVERIFY(!result.err.contains(QLatin1String("dialout")));
+    }
+
+    // diff with a device asks it who it is first: a file of another model is not compared with it
+    // unless --force.
+    void diffWithTheDeviceChecksTheModel_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("force");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("ZR740 file, Lumo device") << QStringLiteral("ZR740") << false << 2;
+        QTest::newRow("ZR740 file, Lumo device, forced") << QStringLiteral("ZR740") << true << 3;
+        QTest::newRow("Lumo file, Lumo device") << QStringLiteral("Lumo") << false << 0;
+    }
+
+    void diffWithTheDeviceChecksTheModel()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, force);
+        QFETCH(int, exitCode);
+        startTracker(QStringLiteral("Lumo"));
+        ConfigDocument document;
+        QVERIFY(DeviceCatalogue::loadTemplate(DeviceCatalogue::positionOf(file), document).ok());
+        const QString target = path(QStringLiteral("d.cf"));
+        save(document, target);
+        QStringList args{QStringLiteral("diff"), QStringLiteral("--port"), port(), target};
+        if (force)
+            args << QStringLiteral("--force");
+        const CliRun diff = run(args);
+        QVERIFY2(diff.exitCode == exitCode, qPrintable(diff.out.right(800) + diff.err));
+        QCOMPARE(linesStartingWith(QStringLiteral("getver")).size(), 1);
+        if (exitCode == 2) {
+            QVERIFY2(diff.err.contains(QLatin1String("ZR740")) && diff.err.contains(QLatin1String("Lumo")),
+                     qPrintable(diff.err));
+            QVERIFY(linesStartingWith(QStringLiteral("getparam")).isEmpty());
+            QVERIFY2(!diff.out.contains(QLatin1String("no answer")), qPrintable(diff.out.right(800)));
+        }
     }
 };
 
