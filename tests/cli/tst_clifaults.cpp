@@ -987,6 +987,50 @@ private Q_SLOTS:
             QVERIFY2(!diff.out.contains(QLatin1String("no answer")), qPrintable(diff.out.right(800)));
         }
     }
+
+    // A whole number confirmed and read back in another notation than the one sent is the same
+    // number; a string is compared as text.
+    void confirmationOfTheSameNumberInAnotherNotation_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("sent");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("hexadecimal") << QStringLiteral("integer") << QStringLiteral("$0A") << 0;
+        QTest::newRow("binary") << QStringLiteral("integer") << QStringLiteral("%1010") << 0;
+        QTest::newRow("with a sign") << QStringLiteral("integer") << QStringLiteral("+10") << 0;
+        QTest::newRow("a string stays text") << QStringLiteral("string") << QStringLiteral("+10") << 3;
+    }
+
+    void confirmationOfTheSameNumberInAnotherNotation()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, sent);
+        QFETCH(int, exitCode);
+        startTracker(QStringLiteral("ZR330"));
+        ConfigElement* target = nullptr;
+        if (type == QLatin1String("string")) {
+            target = firstString(m_template);
+        } else {
+            for (ConfigElement* e : params(m_template))
+                if (!target && e->attribute(QStringLiteral("param_type")) != QLatin1String("string") &&
+                    e->attribute(QStringLiteral("param_min")).toLongLong() <= 10 &&
+                    e->attribute(QStringLiteral("param_max")).toLongLong() >= 10 &&
+                    !e->attribute(QStringLiteral("param_max")).isEmpty())
+                    target = e;
+        }
+        QVERIFY(target);
+        target->setAttribute(kValue, sent);
+        const QString id = target->attribute(kNum).toUpper();
+        m_tracker->setStoredValues({{id, QStringLiteral("10")}});
+        const QString file = path(QStringLiteral("n.cf330"));
+        save(m_template, file);
+        const CliRun write =
+            run({QStringLiteral("write"), QStringLiteral("--port"), port(), QStringLiteral("--verify"), file});
+        QVERIFY2(write.exitCode == exitCode, qPrintable(write.out.right(800) + write.err));
+        QCOMPARE(write.out.contains(QLatin1String("confirmed with another value")), exitCode != 0);
+        QCOMPARE(write.out.contains(QLatin1String("differ when read back")), exitCode != 0);
+        QCOMPARE(m_tracker->value(id), QStringLiteral("10"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestCliFaults)
