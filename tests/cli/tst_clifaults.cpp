@@ -1031,6 +1031,39 @@ private Q_SLOTS:
         QCOMPARE(write.out.contains(QLatin1String("differ when read back")), exitCode != 0);
         QCOMPARE(m_tracker->value(id), QStringLiteral("10"));
     }
+
+    // A port that goes away is said once, as such, with the system's own words in brackets,
+    // whatever the step and whatever the system said.
+    void lostPortSaidOnce_data()
+    {
+        QTest::addColumn<QString>("step"); // the request the tracker has been sent when pulled out
+        QTest::newRow("identifying") << QStringLiteral("getver");
+        QTest::newRow("backing up") << QStringLiteral("getparam");
+        QTest::newRow("writing") << QStringLiteral("setparam");
+    }
+
+    void lostPortSaidOnce()
+    {
+        QFETCH(QString, step);
+        startTracker(QStringLiteral("Lumo"));
+        VirtualTracker* tracker = m_tracker.get();
+        connect(tracker, &VirtualTracker::lineReceived, tracker, [tracker, step](const QString& line) {
+            if (line.startsWith(step))
+                QTimer::singleShot(0, tracker, [tracker] { tracker->unplug(); });
+        });
+        const QString file = path(QStringLiteral("l.cflumo"));
+        save(m_template, file);
+        const CliRun write = run({QStringLiteral("write"), QStringLiteral("--port"), port(),
+                                  QStringLiteral("--backup-dir"), path(QStringLiteral("backups")), file});
+        QVERIFY2(write.exitCode == 2, qPrintable(write.out.right(800) + write.err));
+        const QString said = write.out + write.err;
+        QVERIFY2(said.count(QLatin1String("the port went away (")) == 1, qPrintable(said.right(1200)));
+        QString rest = said;
+        static const QRegularExpression wentAway(QStringLiteral(R"(the port went away \([^\n]*\))"));
+        rest.remove(wentAway);
+        for (const char* systemText : {"File exists", "Invalid argument", "Inappropriate ioctl", " failed:"})
+            QVERIFY2(!rest.contains(QLatin1String(systemText)), qPrintable(said.right(1200)));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestCliFaults)
