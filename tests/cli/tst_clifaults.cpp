@@ -1064,6 +1064,47 @@ private Q_SLOTS:
         for (const char* systemText : {"File exists", "Invalid argument", "Inappropriate ioctl", " failed:"})
             QVERIFY2(!rest.contains(QLatin1String(systemText)), qPrintable(said.right(1200)));
     }
+
+    // The read-back says what became of a parameter it could not read: not read back because the
+    // device did not answer, or because it does not know the parameter ("Invalid param ID"),
+    // which is an answer, not silence. Nothing reads as if a value had been set.
+    void readBackWordsWhatHappened()
+    {
+        startTracker(QStringLiteral("Lumo"));
+        const QStringList ids = m_tracker->ids();
+        QVERIFY(ids.size() > 10);
+        const QString silent = ids.at(ids.size() - 1);
+        const QString unknown = ids.at(ids.size() - 2);
+        VirtualTracker* tracker = m_tracker.get();
+        // The write goes through; the read-back meets the two parameters.
+        connect(tracker, &VirtualTracker::lineReceived, tracker, [tracker, silent, unknown](const QString& line) {
+            if (line.startsWith(QLatin1String("getparam")) &&
+                !tracker->receivedLines().filter(QStringLiteral("setparam")).isEmpty()) {
+                tracker->setSilentIds({silent});
+                tracker->setInvalidIds({unknown});
+            }
+        });
+        const QString file = path(QStringLiteral("v.cflumo"));
+        save(m_template, file);
+        const CliRun write =
+            run({QStringLiteral("write"), QStringLiteral("--port"), port(), QStringLiteral("--verify"), file});
+        QVERIFY2(write.exitCode == 3, qPrintable(write.out.right(800) + write.err));
+        QVERIFY2(!write.out.contains(QLatin1String("value set to")), qPrintable(write.out.right(1200)));
+        const auto listedUnder = [&](const QString& heading, const QString& id) {
+            const qsizetype at = write.out.indexOf(heading);
+            if (at < 0)
+                return false;
+            const QStringList lines = write.out.mid(at).split(QLatin1Char('\n'));
+            for (qsizetype i = 1; i < lines.size() && lines[i].startsWith(QLatin1String("  ")); ++i)
+                if (lines[i].startsWith(QStringLiteral("  ") + id + QLatin1Char(' ')))
+                    return true;
+            return false;
+        };
+        QVERIFY2(listedUnder(QStringLiteral("not read back: no answer"), silent), qPrintable(write.out.right(1200)));
+        QVERIFY2(listedUnder(QStringLiteral("not read back: the device does not know"), unknown),
+                 qPrintable(write.out.right(1200)));
+        QVERIFY2(!listedUnder(QStringLiteral("not read back: no answer"), unknown), qPrintable(write.out.right(1200)));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestCliFaults)
