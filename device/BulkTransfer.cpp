@@ -7,6 +7,7 @@
 #include "device/SerialLink.h"
 #include "document/ConfigDocument.h"
 #include "document/Parameter.h"
+#include "document/ValueValidation.h"
 
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -91,8 +92,10 @@ void BulkTransfer::confirmationReceived(const QString& id, const QString& value)
     if (m_operation != Operation::Write)
         return;
     const auto sent = m_sentValues.constFind(id);
-    // Blanks around a value are the device's to trim; anything else it changed is reported.
-    if (sent == m_sentValues.cend() || sent->trimmed() == value.trimmed())
+    // Blanks around a value are the device's to trim, and a whole number may come back in another
+    // notation than the one sent; anything else it changed is reported.
+    if (sent == m_sentValues.cend() ||
+        SameParamValue(m_context.document().findParam(id), sent->trimmed(), value.trimmed()))
         return;
     for (const Mismatch& known : std::as_const(m_mismatches))
         if (known.id == id && known.confirmed == value)

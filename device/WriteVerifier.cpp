@@ -5,6 +5,7 @@
 #include "device/LogSink.h"
 #include "document/ConfigDocument.h"
 #include "document/Parameter.h"
+#include "document/ValueValidation.h"
 
 #include <QHash>
 
@@ -71,9 +72,9 @@ void WriteVerifier::readFinished()
         ++result.checked;
         const ConfigElement* held = ConfigDocument::FindParamElement(read.copyRoot, id);
         const QString value = held ? held->attribute(xml::ParamValue) : QString();
-        if (held && value == sent.value(id))
-            continue;
         const ConfigElement* element = ConfigDocument::FindParamElement(writtenRoot, id);
+        if (held && SameParamValue(element, value, sent.value(id)))
+            continue;
         Mismatch mismatch{id, element ? displayName(element) : QString(), sent.value(id), value};
         m_log.LogWrite(
             LogChannel::Replies,

@@ -16,7 +16,8 @@ class DeviceContext;
 class LogSink;
 
 // Reads back every id a write sent (with the packing and allowances of a read, into a copy of
-// the document) and compares what the device holds with what was sent, as texts, exactly. A
+// the document) and compares what the device holds with what was sent: whole numbers by their
+// value, in whatever notation each is written, everything else as texts, exactly. A
 // device that confirms a write and keeps its old value is caught here and nowhere else.
 // start() returns at once; finished() follows every start.
 class WriteVerifier final : public QObject
