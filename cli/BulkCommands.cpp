@@ -78,6 +78,13 @@ int summarizeBulk(DeviceSession& session, BulkTransfer::Operation operation, con
             summary += QStringLiteral("  %1 %2\n").arg(id, described(id));
         console.out(summary);
     }
+    if (!reading && !outcome.neverSentIds.isEmpty()) {
+        QString summary =
+            tr("%1 of %2 parameters were never sent, so not written:\n").arg(outcome.neverSentIds.size()).arg(total);
+        for (const QString& id : outcome.neverSentIds)
+            summary += QStringLiteral("  %1 %2\n").arg(id, described(id));
+        console.out(summary);
+    }
     if (!outcome.mismatches.isEmpty()) {
         QString summary =
             tr("%1 parameters were confirmed with another value than the one sent:\n").arg(outcome.mismatches.size());
@@ -194,6 +201,11 @@ QList<QCommandLineOption> writeSafetyOptions()
             "when that fails nothing is written."),
          QStringLiteral("DIR")},
     };
+}
+
+QStringList unwrittenIds(const CheckedWrite::Result& result)
+{
+    return result.unconfirmedIds + result.write.neverSentIds;
 }
 
 CheckedWriteRun runCheckedWrite(DeviceSession& session, const QCommandLineParser& parser,

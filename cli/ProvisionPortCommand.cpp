@@ -271,16 +271,17 @@ private:
             return finish(QStringLiteral("port-error"),
                           tr("no backup, nothing written: %1").arg(result.backup.error()));
         }
+        // Every parameter the device did not confirm is named, never sent ones included.
         if (!result.started || lost || !session.link.Connected()) {
-            row.failedIds = result.unconfirmedIds;
+            row.failedIds = unwrittenIds(result);
             return finish(QStringLiteral("port-error"), tr("the port failed during the write"));
         }
         if (result.write.deviceSilent) {
             row.failedIds = result.unconfirmedIds;
             return finish(QStringLiteral("port-error"), tr("the device stopped answering"));
         }
-        if (result.stopped || !result.unconfirmedIds.isEmpty()) {
-            row.failedIds = result.unconfirmedIds;
+        if (result.stopped || !unwrittenIds(result).isEmpty()) {
+            row.failedIds = unwrittenIds(result);
             return finish(QStringLiteral("unconfirmed"),
                           result.stopped ? tr("stopped") : tr("parameters not confirmed by the device"));
         }

@@ -105,9 +105,9 @@ private:
         entry.configFile = QFileInfo(file).fileName();
         entry.configSha256 = JournalRecord::sha256Of(file);
         entry.result = run.resultName;
-        // Every id that went wrong once: unconfirmed or refused, confirmed with another value, then
-        // found different or unanswered when read back.
-        QStringList failed = run.result.unconfirmedIds;
+        // Every id that went wrong once: unconfirmed, refused or never sent, confirmed with another
+        // value, then found different or unanswered when read back.
+        QStringList failed = unwrittenIds(run.result);
         for (const BulkTransfer::Mismatch& m : run.result.write.mismatches)
             failed.append(m.id);
         failed += run.result.verification.failedIds();

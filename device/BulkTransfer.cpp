@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QHash>
+#include <QSet>
 #include <QTime>
 #include <QTimer>
 #include <QVarLengthArray>
@@ -423,6 +424,12 @@ void BulkTransfer::finish()
     outcome.total = static_cast<int>(m_entries.size());
     outcome.asked = m_position;
     outcome.neverAsked = outcome.total - m_position;
+    QSet<QString> listed;
+    for (qsizetype i = m_position; i < m_entries.size(); ++i)
+        if (const QString& id = m_entries.at(i).id; !listed.contains(id)) {
+            listed.insert(id);
+            outcome.neverSentIds.append(id);
+        }
     m_entries.clear();
 
     leaveRunning(operation);

@@ -77,6 +77,7 @@ public:
         // nothing was substituted, and the operator was told what to check.
         bool deviceSilent = false;
         QStringList failedIds; // reported at the end: unanswered, unconfirmed or refused
+        QStringList neverSentIds; // left when it stopped, each once, in document order
         QList<Mismatch> mismatches;
         int total = 0;      // parameters of the operation
         int asked = 0;      // placed in a line (or refused on the way), answered or not
