@@ -64,12 +64,9 @@ int summarizeBulk(DeviceSession& session, BulkTransfer::Operation operation, con
         return element ? DocumentFiles::describe(element) : QString();
     };
 
-    if (outcome.deviceSilent)
-        return reportSilentDevice(reading ? tr("read") : tr("write"),
-                                  reading ? tr("nothing was saved")
-                                          : tr("the parameters on those lines were sent without a confirmation (the "
-                                               "device may hold their new values) and the rest were never sent"),
-                                  console);
+    // A read from a silent device has nothing to report; a write names every parameter it left.
+    if (outcome.deviceSilent && reading)
+        return reportSilentDevice(tr("read"), tr("nothing was saved"), console);
     if (!outcome.failedIds.isEmpty()) {
         QString summary =
             reading ? tr("%1 of %2 parameters were not answered:\n").arg(outcome.failedIds.size()).arg(total)
@@ -103,6 +100,11 @@ int summarizeBulk(DeviceSession& session, BulkTransfer::Operation operation, con
                     .arg(outcome.total)
                     .arg(outcome.failedIds.size())
                     .arg(outcome.neverAsked));
+    if (outcome.deviceSilent)
+        return reportSilentDevice(tr("write"),
+                                  tr("the parameters on those lines were sent without a confirmation (the device may "
+                                     "hold their new values) and the rest were never sent (all listed above)"),
+                                  console);
     if (session.portLost())
         return ExitUnusable;
     if (outcome.stopped || !outcome.failedIds.isEmpty() || !outcome.mismatches.isEmpty())

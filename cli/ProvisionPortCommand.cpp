@@ -277,7 +277,7 @@ private:
             return finish(QStringLiteral("port-error"), tr("the port failed during the write"));
         }
         if (result.write.deviceSilent) {
-            row.failedIds = result.unconfirmedIds;
+            row.failedIds = unwrittenIds(result);
             return finish(QStringLiteral("port-error"), tr("the device stopped answering"));
         }
         if (result.stopped || !unwrittenIds(result).isEmpty()) {
