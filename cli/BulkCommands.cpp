@@ -239,7 +239,11 @@ CheckedWriteRun runCheckedWrite(DeviceSession& session, const QCommandLineParser
     const CheckedWrite::Result& result = run.result;
     run.resultName = QStringLiteral("port-error");
     if (!options.backupFolder.isEmpty() && !result.backup) {
-        if (result.stopped) {
+        // A tracker lost is a port error in every step; the loss itself has been said.
+        if (session.portLost()) {
+            console.error(tr("no backup, so nothing was written: the port went away during the backup."));
+            run.exitCode = ExitUnusable;
+        } else if (result.stopped) {
             console.out(tr("Stopped during the backup: nothing was written.\n"));
             run.exitCode = ExitIncomplete;
             run.resultName = QStringLiteral("unconfirmed");

@@ -266,6 +266,10 @@ private:
         QObject::disconnect(watch);
         row.backup = result.backup.value();
         if (!m_backupDir.isEmpty() && !result.backup) {
+            // A tracker lost is a port error in every step.
+            if (lost)
+                return finish(QStringLiteral("port-error"),
+                              tr("the port failed during the backup; nothing was written"));
             if (result.stopped)
                 return finish(QStringLiteral("unconfirmed"), tr("stopped during the backup; nothing was written"));
             return finish(QStringLiteral("port-error"),
