@@ -26,9 +26,12 @@ DeviceSession::DeviceSession(Console& console_, bool verbose)
     : console(console_), log(console_, verbose), logFile(&log), engine(context, log, this), link(engine.link()),
       dispatcher(engine.dispatcher()), bulk(engine.bulk()), actions(engine.actions())
 {
+    // The system's words for a port that went away vary with the moment it is noticed ("File
+    // exists", "Invalid argument", ...): what happened is said plainly, once, and they follow.
     QObject::connect(&link, &SerialLink::portLost, &link, [this](const QString& reason) {
-        m_lostReason = reason;
-        console.error(tr("the port %1 failed: %2").arg(m_portName, reason));
+        m_lostReason = reason.isEmpty() ? tr("no reason given") : reason;
+        if (m_sayLoss)
+            console.error(tr("%1: the port went away (%2).").arg(m_portName, m_lostReason));
     });
     // A refusal in the device's own words reaches the operator without --verbose too.
     if (!verbose) {

@@ -49,6 +49,11 @@ public:
 
     // Set when the port failed for good while the session ran.
     bool portLost() const { return !m_lostReason.isEmpty(); }
+    // The system's words for the loss.
+    QString lostReason() const { return m_lostReason; }
+    // Whether a lost port is said on the terminal when it happens (the default); a caller that
+    // reports it in its own words turns that off.
+    void setLossSaid(bool on) { m_sayLoss = on; }
     QString portName() const { return m_portName; }
 
     // Ctrl+C and SIGTERM, for commands that wait beyond a bulk operation.
@@ -74,6 +79,7 @@ private:
     QString m_portName;
     QString m_lostReason;
     bool m_stopRequested = false;
+    bool m_sayLoss = true;
 };
 
 } // namespace zr::cli

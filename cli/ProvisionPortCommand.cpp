@@ -105,6 +105,9 @@ public:
             return ExitUnusable;
         }
 
+        // The row says how a port went away.
+        session.setLossSaid(false);
+
         const bool station = parser.isSet(QStringLiteral("station"));
         bool stopping = false;
         QObject::connect(&session.signalWatcher(), &SignalWatcher::stopRequested, &session.link,
@@ -159,7 +162,7 @@ public:
             if (identity.portLost || silent) {
                 if (reportProblems) {
                     emitRow(
-                        failure(identity.portLost ? tr("the port failed") : tr("no device answers the identification")),
+                        failure(identity.portLost ? tr("the port went away (%1)").arg(session.lostReason()) : tr("no device answers the identification")),
                         console);
                     code = ExitUnusable;
                 }
@@ -253,10 +256,11 @@ private:
                 tr("the device is a %1, the file is for a %2; nothing was written")
                     .arg(row.model.isEmpty() ? tr("model not recognised") : row.model, modelNameOf(m_fileModel)));
         }
-        // The session remembers a loss for good; in station mode an earlier device's loss is not this one's.
+        // A station's earlier device's loss is not this one's.
         bool lost = false;
         const QMetaObject::Connection watch =
             QObject::connect(&session.link, &SerialLink::portLost, &session.link, [&lost] { lost = true; });
+        const auto wentAway = [&session] { return tr("the port went away (%1)").arg(session.lostReason()); };
         CheckedWrite write(session.engine);
         AppLoop::runUntil(&write, &CheckedWrite::finished, [&] {
             write.start(session.context.document().RootElement(), {m_backupDir, identity.imei, true});
@@ -269,7 +273,7 @@ private:
             // A tracker lost is a port error in every step.
             if (lost)
                 return finish(QStringLiteral("port-error"),
-                              tr("the port failed during the backup; nothing was written"));
+                              tr("%1 during the backup; nothing was written").arg(wentAway()));
             if (result.stopped)
                 return finish(QStringLiteral("unconfirmed"), tr("stopped during the backup; nothing was written"));
             return finish(QStringLiteral("port-error"),
@@ -278,7 +282,8 @@ private:
         // Every parameter the device did not confirm is named, never sent ones included.
         if (!result.started || lost || !session.link.Connected()) {
             row.failedIds = unwrittenIds(result);
-            return finish(QStringLiteral("port-error"), tr("the port failed during the write"));
+            return finish(QStringLiteral("port-error"),
+                          lost ? tr("%1 during the write").arg(wentAway()) : tr("the port failed during the write"));
         }
         if (result.write.deviceSilent) {
             row.failedIds = unwrittenIds(result);
