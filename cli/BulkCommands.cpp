@@ -220,6 +220,7 @@ CheckedWriteRun runCheckedWrite(DeviceSession& session, const QCommandLineParser
     options.verify = parser.isSet(QStringLiteral("verify"));
     options.backupFolder = parser.value(QStringLiteral("backup-dir"));
     options.imei = identity.imei;
+    options.quietReadBack = true; // named below, in plain words
     if (!options.backupFolder.isEmpty() && identity.imei.isEmpty())
         console.warning(tr("the device did not tell its IMEI; the backup goes to the folder unknown-imei."));
     ConfigElement* root = session.context.document().RootElement();
@@ -269,9 +270,18 @@ CheckedWriteRun runCheckedWrite(DeviceSession& session, const QCommandLineParser
                            .arg(m.id, name(m.id), DocumentFiles::shown(m.sent), DocumentFiles::shown(m.read));
         console.out(summary);
     }
+    // Neither is a value set anywhere: the device still holds what it holds.
     if (result.verified && !verification.unreadIds.isEmpty()) {
-        QString summary = tr("%1 parameters did not answer when read back:\n").arg(verification.unreadIds.size());
+        QString summary =
+            tr("%1 parameters not read back: no answer from the device:\n").arg(verification.unreadIds.size());
         for (const QString& id : verification.unreadIds)
+            summary += QStringLiteral("  %1 %2\n").arg(id, name(id));
+        console.out(summary);
+    }
+    if (result.verified && !verification.unknownIds.isEmpty()) {
+        QString summary = tr("%1 parameters not read back: the device does not know them (\"Invalid param ID\"):\n")
+                              .arg(verification.unknownIds.size());
+        for (const QString& id : verification.unknownIds)
             summary += QStringLiteral("  %1 %2\n").arg(id, name(id));
         console.out(summary);
     }

@@ -110,6 +110,12 @@ void BulkTransfer::refusalReceived(const QString& id)
         m_refusalSeen = true;
 }
 
+void BulkTransfer::unknownIdReceived(const QString& id)
+{
+    if (isRunning() && !m_unknown.contains(id))
+        m_unknown.append(id);
+}
+
 bool BulkTransfer::checkStart(ConfigElement* root, Operation operation, QList<Entry>& entries)
 {
     if (!m_link.Connected()) {
@@ -198,6 +204,7 @@ bool BulkTransfer::start(Operation operation, ConfigElement* root)
     }
     m_mismatches.clear();
     m_refusalSeen = false;
+    m_unknown.clear();
     m_entries = std::move(entries);
     m_position = 0;
     m_refused.clear();
@@ -452,6 +459,10 @@ void BulkTransfer::finish()
             m_notifier->showRepliesPage();
     }
     outcome.failedIds = takeUnanswered();
+    for (const QString& id : std::as_const(outcome.failedIds))
+        if (m_unknown.contains(id) && !outcome.unknownIds.contains(id))
+            outcome.unknownIds.append(id);
+    m_unknown.clear();
     outcome.mismatches = m_mismatches;
     m_sentValues.clear();
     m_mismatches.clear();
@@ -723,6 +734,8 @@ void BulkTransfer::report(Operation operation, const QStringList& failedIds, con
                                 ConstParameter(element).description(), mismatch.sent, mismatch.confirmed),
                        true, LogColours::clRed);
     }
+    if (!m_failureLines)
+        return;
     for (const QString& id : failedIds) {
         // Ids whose element went with a replaced document are dropped without a message.
         const ConfigElement* element = m_context.document().findParam(id);

@@ -17,11 +17,12 @@ QStringList WriteVerifier::Result::failedIds() const
     for (const Mismatch& m : mismatches)
         ids.append(m.id);
     ids += unreadIds;
+    ids += unknownIds;
     return ids;
 }
 
 WriteVerifier::WriteVerifier(BulkTransfer& bulk, DeviceContext& context, LogSink& log, QObject* parent)
-    : QObject(parent), m_log(log), m_reader(bulk, context)
+    : QObject(parent), m_log(log), m_bulk(bulk), m_reader(bulk, context)
 {
     connect(&m_reader, &CopyReader::finished, this, &WriteVerifier::readFinished);
 }
@@ -48,6 +49,7 @@ void WriteVerifier::start(ConfigElement* writtenRoot)
         m_order.append(id);
     }
     m_log.LogWrite(LogChannel::Replies, tr("Проверка записи: чтение записанных параметров"), true, LogColours::clBlue);
+    m_bulk.setFailureLines(m_readFailureLines);
     m_reader.start(writtenRoot);
 }
 
@@ -55,6 +57,7 @@ void WriteVerifier::readFinished()
 {
     Result result;
     const CopyReader::Result read = m_reader.takeResult();
+    m_bulk.setFailureLines(true);
     result.started = read.started;
     result.stopped = read.stopped;
     if (!read.started || read.stopped) {
@@ -65,6 +68,10 @@ void WriteVerifier::readFinished()
     const QHash<QString, QString>& sent = m_sent;
     ConfigElement* writtenRoot = m_writtenRoot;
     for (const QString& id : order) {
+        if (read.unknownIds.contains(id)) {
+            result.unknownIds.append(id);
+            continue;
+        }
         if (read.unansweredIds.contains(id)) {
             result.unreadIds.append(id);
             continue;
@@ -93,6 +100,10 @@ void WriteVerifier::readFinished()
                            .arg(result.mismatches.size())
                            .arg(result.unreadIds.size()),
                        true, LogColours::clRed);
+        if (!result.unknownIds.isEmpty())
+            m_log.LogWrite(LogChannel::Replies,
+                           tr("Проверка записи: устройство не знает параметров - %1").arg(result.unknownIds.size()),
+                           true, LogColours::clRed);
     }
     Q_EMIT finished(result);
 }

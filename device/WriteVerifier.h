@@ -37,8 +37,12 @@ public:
         bool stopped = false;
         int checked = 0;
         QList<Mismatch> mismatches;
-        QStringList unreadIds; // not answered when read back: neither confirmed nor refuted
-        bool ok() const { return started && !stopped && mismatches.isEmpty() && unreadIds.isEmpty(); }
+        QStringList unreadIds;  // not answered when read back: neither confirmed nor refuted
+        QStringList unknownIds; // the device said it does not know them ("Invalid param ID")
+        bool ok() const
+        {
+            return started && !stopped && mismatches.isEmpty() && unreadIds.isEmpty() && unknownIds.isEmpty();
+        }
         QStringList failedIds() const;
     };
 
@@ -47,6 +51,9 @@ public:
     // `writtenRoot` is the element the write started from; its values are the ones sent.
     void start(ConfigElement* writtenRoot);
     void cancel() { m_reader.cancel(); }
+    // Whether the read's own end report names each parameter it could not read (the default), or
+    // leaves that to the caller, who names them from the result in its own words.
+    void setReadFailureLines(bool on) { m_readFailureLines = on; }
 
     static QString displayName(const ConfigElement* element);
 
@@ -57,7 +64,9 @@ private:
     void readFinished();
 
     LogSink& m_log;
+    BulkTransfer& m_bulk;
     CopyReader m_reader;
+    bool m_readFailureLines = true;
     ConfigElement* m_writtenRoot = nullptr;
     QStringList m_order;            // the ids written, each once, in the order sent
     QHash<QString, QString> m_sent; // by id
