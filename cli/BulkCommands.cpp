@@ -7,6 +7,7 @@
 #include "cli/ExitCode.h"
 #include "cli/ProgressMeter.h"
 #include "document/ConfigDocument.h"
+#include "document/DeviceCatalogue.h"
 #include "document/DocumentCheck.h"
 
 #include <QCommandLineParser>
@@ -21,6 +22,8 @@ QString tr(const char* text)
 {
     return QCoreApplication::translate("zr::cli::BulkCommands", text);
 }
+
+constexpr int kIdentifyWaitMs = 3000;
 
 } // namespace
 
@@ -203,6 +206,63 @@ QList<QCommandLineOption> writeSafetyOptions()
             "when that fails nothing is written."),
          QStringLiteral("DIR")},
     };
+}
+
+int checkDeviceModel(DeviceSession& session, const ConfigDocument& document, bool force, ModelCheck purpose,
+                     DeviceIdentifier::Identity& identity, Console& console)
+{
+    const ConfigElement* root = document.RootElement();
+    int fileModel = DeviceCatalogue::kUnknown;
+    for (int position = 1; position < DeviceCatalogue::count(); ++position)
+        if (root && DeviceCatalogue::model(position)->rootName == root->name())
+            fileModel = position;
+
+    DeviceIdentifier identifier(session.engine);
+    QObject::connect(&identifier, &DeviceIdentifier::finished, &identifier,
+                     [&identity](const DeviceIdentifier::Identity& told) { identity = told; });
+    AppLoop::runUntil(&identifier, &DeviceIdentifier::finished, [&] {
+        identifier.start(kIdentifyWaitMs);
+        return true;
+    });
+    if (identity.portLost || session.portLost())
+        return ExitUnusable;
+    const bool heard = !identity.firmware.isEmpty() || !identity.imei.isEmpty();
+
+    const bool writing = purpose == ModelCheck::Write;
+    const int deviceModel = identity.deviceType;
+    if (!writing && (deviceModel == DeviceCatalogue::kUnknown || fileModel == DeviceCatalogue::kUnknown)) {
+        console.out(tr("The device's model or the file's is not known: they cannot be compared; comparing the "
+                       "values.\n"));
+        return ExitOk;
+    }
+    if (deviceModel == DeviceCatalogue::kUnknown) {
+        console.out(heard ? tr("The device's version reply names no model (as a ZR330's does): the file's model "
+                               "cannot be compared; writing.\n")
+                          : tr("The device did not tell its model: the file's model cannot be compared; "
+                               "writing.\n"));
+        return ExitOk;
+    }
+    if (fileModel == DeviceCatalogue::kUnknown) {
+        console.out(tr("The file names no model of the list (its root element is \"%1\"); writing.\n")
+                        .arg(root ? root->name() : QString()));
+        return ExitOk;
+    }
+    if (fileModel == deviceModel)
+        return ExitOk;
+    const QString fileName = DeviceCatalogue::model(fileModel)->modelName;
+    const QString deviceName = DeviceCatalogue::model(deviceModel)->modelName;
+    if (force) {
+        console.warning((writing ? tr("the file is a %1 configuration and the device a %2; written as --force asks.")
+                                 : tr("the file is a %1 configuration and the device a %2; compared as --force asks."))
+                            .arg(fileName, deviceName));
+        return ExitOk;
+    }
+    console.error((writing ? tr("the file is a %1 configuration but the device is a %2; nothing was written. --force "
+                                "writes it all the same.")
+                           : tr("the file is a %1 configuration but the device is a %2; nothing was compared. --force "
+                                "compares them all the same."))
+                      .arg(fileName, deviceName));
+    return ExitUnusable;
 }
 
 QStringList unwrittenIds(const CheckedWrite::Result& result)

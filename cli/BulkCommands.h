@@ -59,6 +59,18 @@ int checkFileForWrite(const QString& path, const ConfigDocument& document, Write
 // write's safety steps: --verify and --backup-dir.
 QList<QCommandLineOption> writeSafetyOptions();
 
+enum class ModelCheck
+{
+    Write,   // before a write
+    Compare, // before a comparison with the device's values
+};
+
+// Asks the device who it is, once: its model for the check, its IMEI and firmware for the backup's
+// folder and the journal. A file of another model is refused (ExitUnusable, both models named)
+// unless --force; a lost port gives ExitUnusable (the loss has been said).
+int checkDeviceModel(DeviceSession& session, const ConfigDocument& document, bool force, ModelCheck purpose,
+                     DeviceIdentifier::Identity& identity, Console& console);
+
 // Every parameter of a write the device did not confirm: asked without a confirmation, refused, or
 // never sent.
 QStringList unwrittenIds(const CheckedWrite::Result& result);
