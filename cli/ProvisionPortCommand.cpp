@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <cerrno>
@@ -120,13 +121,20 @@ public:
         };
 
         DeviceIdentifier identifier(session.engine);
-        QString lastImei;
+        // A station tells a tracker that comes back from one that stays plugged in: the port going
+        // away, or no device answering, between two looks is a tracker unplugged. One that stays is
+        // left alone; one that comes back is provisioned again, unless it was provisioned ok here
+        // (said once, then skipped). A tracker without an IMEI can only be told apart so.
+        bool present = false; // the tracker last provisioned or skipped is still plugged in
+        QString presentImei;
+        QHash<QString, QString> resultOf; // by IMEI, the last result of each tracker provisioned here
         bool firstRound = true;
         int code = ExitOk;
         while (!stopping) {
             const bool reportProblems = firstRound;
             firstRound = false;
             if (!session.link.Connected()) {
+                present = false;
                 // Another provisioning that holds the device the link leads to now keeps it.
                 if (!reportProblems && !holdDevice().isEmpty()) {
                     if (!station)
@@ -160,6 +168,7 @@ public:
                 break;
             const bool silent = identity.imei.isEmpty() && identity.deviceType == 0;
             if (identity.portLost || silent) {
+                present = false;
                 if (reportProblems) {
                     emitRow(
                         failure(identity.portLost ? tr("the port went away (%1)").arg(session.lostReason()) : tr("no device answers the identification")),
@@ -171,13 +180,21 @@ public:
                 wait(poll);
                 continue;
             }
-            if (station && !reportProblems && identity.imei == lastImei) {
+            if (station && present && identity.imei == presentImei) {
+                wait(poll); // still plugged in
+                continue;
+            }
+            present = true;
+            presentImei = identity.imei;
+            if (station && !identity.imei.isEmpty() && resultOf.value(identity.imei) == QLatin1String("ok")) {
+                console.err(tr("Tracker %1: already provisioned, skipped.\n").arg(identity.imei));
                 wait(poll);
                 continue;
             }
             const ProvisionRow row = provision(session, identity);
             emitRow(row, console);
-            lastImei = identity.imei;
+            if (!identity.imei.isEmpty())
+                resultOf.insert(identity.imei, row.result);
             if (row.result != QLatin1String("ok"))
                 code = row.result == QLatin1String("port-error") ? ExitUnusable : ExitIncomplete;
             if (!station)
