@@ -79,6 +79,13 @@ QString DeviceSession::deviceOf(const QString& name)
 
 int DeviceSession::open(const QCommandLineParser& parser, const RunSettings& settings)
 {
+    if (const int code = configure(parser, settings))
+        return code;
+    return openPort(false);
+}
+
+int DeviceSession::configure(const QCommandLineParser& parser, const RunSettings& settings)
+{
     m_portName = parser.value(QStringLiteral("port"));
     if (m_portName.isEmpty()) {
         console.error(tr("this command needs --port PATH; \"ports\" lists the serial ports."));
@@ -98,8 +105,19 @@ int DeviceSession::open(const QCommandLineParser& parser, const RunSettings& set
     bulk.setSettings(BulkSettings{values.ParamsCount, values.ParamsLen, values.WaitTime, values.RequestsInFlight});
     if (parser.isSet(QStringLiteral("verbose")))
         console.err(tr("Device password from %1.\n").arg(settings.passwordSource()));
+    return ExitOk;
+}
 
+bool DeviceSession::portExists() const
+{
+    return QFileInfo::exists(m_portName.contains(QLatin1Char('/')) ? m_portName : QStringLiteral("/dev/") + m_portName);
+}
+
+int DeviceSession::openPort(bool quiet)
+{
     if (const Outcome opened = link.APortOpenExecute(); !opened) {
+        if (quiet)
+            return ExitUnusable;
         const QString hint = QFileInfo::exists(m_portName)
                                  ? tr("Check that no other program uses it and that you may open it "
                                       "(on Debian: membership of the group dialout).")
@@ -107,7 +125,9 @@ int DeviceSession::open(const QCommandLineParser& parser, const RunSettings& set
         console.error(tr("cannot open the port %1: %2. %3").arg(m_portName, opened.error(), hint));
         return ExitUnusable;
     }
-    logFile.OpenLogFile();
+    m_lostReason.clear();
+    if (!logFile.isOpen())
+        logFile.OpenLogFile();
     engine.setLineRecorder(logFile.isOpen() ? &logFile : nullptr);
     return ExitOk;
 }

@@ -106,9 +106,6 @@ public:
             return ExitUnusable;
         }
 
-        // The row says how a port went away.
-        session.setLossSaid(false);
-
         const bool station = parser.isSet(QStringLiteral("station"));
         bool stopping = false;
         QObject::connect(&session.signalWatcher(), &SignalWatcher::stopRequested, &session.link,
@@ -120,6 +117,13 @@ public:
                     &session.signalWatcher(), &SignalWatcher::stopRequested, [] { return true; }, ms);
         };
 
+        if (session.configure(parser, settings) != ExitOk) {
+            emitRow(failure(tr("the port cannot be opened")), console);
+            return ExitUnusable;
+        }
+        // The row says how a port went away.
+        session.setLossSaid(false);
+
         DeviceIdentifier identifier(session.engine);
         // A station tells a tracker that comes back from one that stays plugged in: the port going
         // away, or no device answering, between two looks is a tracker unplugged. One that stays is
@@ -129,7 +133,16 @@ public:
         QString presentImei;
         QHash<QString, QString> resultOf; // by IMEI, the last result of each tracker provisioned here
         bool firstRound = true;
+        bool waitSaid = false;
         int code = ExitOk;
+        // A station's empty bench is waited at, not reported: said once.
+        const auto benchEmpty = [&] {
+            present = false;
+            if (!waitSaid)
+                console.err(tr("Waiting for a tracker.\n"));
+            waitSaid = true;
+            wait(poll);
+        };
         while (!stopping) {
             const bool reportProblems = firstRound;
             firstRound = false;
@@ -142,9 +155,11 @@ public:
                     wait(poll);
                     continue;
                 }
-                const bool opened =
-                    reportProblems ? session.open(parser, settings) == ExitOk : session.link.APortOpenExecute().ok();
-                if (!opened) {
+                if (station && !session.portExists()) {
+                    benchEmpty();
+                    continue;
+                }
+                if (session.openPort(!reportProblems) != ExitOk) {
                     if (reportProblems) {
                         emitRow(failure(tr("the port cannot be opened")), console);
                         code = ExitUnusable;
@@ -168,17 +183,15 @@ public:
                 break;
             const bool silent = identity.imei.isEmpty() && identity.deviceType == 0;
             if (identity.portLost || silent) {
-                present = false;
-                if (reportProblems) {
-                    emitRow(
-                        failure(identity.portLost ? tr("the port went away (%1)").arg(session.lostReason()) : tr("no device answers the identification")),
-                        console);
-                    code = ExitUnusable;
+                if (station) {
+                    benchEmpty();
+                    continue;
                 }
-                if (!station)
-                    break;
-                wait(poll);
-                continue;
+                emitRow(failure(identity.portLost ? tr("the port went away (%1)").arg(session.lostReason())
+                                                  : tr("no device answers the identification")),
+                        console);
+                code = ExitUnusable;
+                break;
             }
             if (station && present && identity.imei == presentImei) {
                 wait(poll); // still plugged in
