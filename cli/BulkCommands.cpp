@@ -331,10 +331,13 @@ CheckedWriteRun runCheckedWrite(DeviceSession& session, const QCommandLineParser
         console.out(summary);
     }
     // Neither is a value set anywhere: the device still holds what it holds.
-    if (result.verified && !verification.unreadIds.isEmpty()) {
-        QString summary =
-            tr("%1 parameters not read back: no answer from the device:\n").arg(verification.unreadIds.size());
-        for (const QString& id : verification.unreadIds)
+    QStringList silent;
+    for (const QString& id : verification.unreadIds)
+        if (!verification.unknownIds.contains(id))
+            silent.append(id);
+    if (result.verified && !silent.isEmpty()) {
+        QString summary = tr("%1 parameters not read back: no answer from the device:\n").arg(silent.size());
+        for (const QString& id : std::as_const(silent))
             summary += QStringLiteral("  %1 %2\n").arg(id, name(id));
         console.out(summary);
     }

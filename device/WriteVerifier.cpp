@@ -17,7 +17,6 @@ QStringList WriteVerifier::Result::failedIds() const
     for (const Mismatch& m : mismatches)
         ids.append(m.id);
     ids += unreadIds;
-    ids += unknownIds;
     return ids;
 }
 
@@ -68,12 +67,10 @@ void WriteVerifier::readFinished()
     const QHash<QString, QString>& sent = m_sent;
     ConfigElement* writtenRoot = m_writtenRoot;
     for (const QString& id : order) {
-        if (read.unknownIds.contains(id)) {
-            result.unknownIds.append(id);
-            continue;
-        }
         if (read.unansweredIds.contains(id)) {
             result.unreadIds.append(id);
+            if (read.unknownIds.contains(id))
+                result.unknownIds.append(id);
             continue;
         }
         ++result.checked;
@@ -100,10 +97,6 @@ void WriteVerifier::readFinished()
                            .arg(result.mismatches.size())
                            .arg(result.unreadIds.size()),
                        true, LogColours::clRed);
-        if (!result.unknownIds.isEmpty())
-            m_log.LogWrite(LogChannel::Replies,
-                           tr("Проверка записи: устройство не знает параметров - %1").arg(result.unknownIds.size()),
-                           true, LogColours::clRed);
     }
     Q_EMIT finished(result);
 }

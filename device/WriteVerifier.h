@@ -37,12 +37,11 @@ public:
         bool stopped = false;
         int checked = 0;
         QList<Mismatch> mismatches;
-        QStringList unreadIds;  // not answered when read back: neither confirmed nor refuted
-        QStringList unknownIds; // the device said it does not know them ("Invalid param ID")
-        bool ok() const
-        {
-            return started && !stopped && mismatches.isEmpty() && unreadIds.isEmpty() && unknownIds.isEmpty();
-        }
+        QStringList unreadIds; // not answered when read back: neither confirmed nor refuted
+        // Of unreadIds, those the device said it does not know ("Invalid param ID"): an answer, not
+        // silence, for a caller that words the two apart.
+        QStringList unknownIds;
+        bool ok() const { return started && !stopped && mismatches.isEmpty() && unreadIds.isEmpty(); }
         QStringList failedIds() const;
     };
 

@@ -1161,9 +1161,5 @@ Differences are shown in red and offered in the comparison table.</translation>
         <source>Проверка записи: несовпадений - %1, без ответа - %2</source>
         <translation>Checking the write: %1 different, %2 unanswered</translation>
     </message>
-    <message>
-        <source>Проверка записи: устройство не знает параметров - %1</source>
-        <translation>Checking the write: %1 parameters unknown to the device</translation>
-    </message>
 </context>
 </TS>
