@@ -61,8 +61,9 @@ public:
         parser.addOption(JournalRecord::option());
         parser.addOption(retriesOption());
         parser.addOption({QStringLiteral("station"),
-                          tr("After the first round keep watching every port and provision each device with "
-                             "another IMEI that answers there, until Ctrl+C.")});
+                          tr("After the first round keep watching every port, until Ctrl+C: an empty port is "
+                             "waited at; a tracker plugged in is provisioned, one that stays plugged in is left "
+                             "alone, and one that comes back after ok is skipped.")});
         parser.addOption({QStringLiteral("poll"),
                           tr("Station mode: milliseconds between looks at a port (default "
                              "1000)."),
