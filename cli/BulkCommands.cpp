@@ -7,6 +7,7 @@
 #include "cli/ExitCode.h"
 #include "cli/ProgressMeter.h"
 #include "document/ConfigDocument.h"
+#include "document/DeviceCatalogue.h"
 #include "document/DocumentCheck.h"
 
 #include <QCommandLineParser>
@@ -21,6 +22,8 @@ QString tr(const char* text)
 {
     return QCoreApplication::translate("zr::cli::BulkCommands", text);
 }
+
+constexpr int kIdentifyWaitMs = 3000;
 
 } // namespace
 
@@ -64,17 +67,21 @@ int summarizeBulk(DeviceSession& session, BulkTransfer::Operation operation, con
         return element ? DocumentFiles::describe(element) : QString();
     };
 
-    if (outcome.deviceSilent)
-        return reportSilentDevice(reading ? tr("read") : tr("write"),
-                                  reading ? tr("nothing was saved")
-                                          : tr("the parameters on those lines were sent without a confirmation (the "
-                                               "device may hold their new values) and the rest were never sent"),
-                                  console);
+    // A read from a silent device has nothing to report; a write names every parameter it left.
+    if (outcome.deviceSilent && reading)
+        return reportSilentDevice(tr("read"), tr("nothing was saved"), console);
     if (!outcome.failedIds.isEmpty()) {
         QString summary =
             reading ? tr("%1 of %2 parameters were not answered:\n").arg(outcome.failedIds.size()).arg(total)
                     : tr("%1 of %2 parameters were not confirmed:\n").arg(outcome.failedIds.size()).arg(total);
         for (const QString& id : outcome.failedIds)
+            summary += QStringLiteral("  %1 %2\n").arg(id, described(id));
+        console.out(summary);
+    }
+    if (!reading && !outcome.neverSentIds.isEmpty()) {
+        QString summary =
+            tr("%1 of %2 parameters were never sent, so not written:\n").arg(outcome.neverSentIds.size()).arg(total);
+        for (const QString& id : outcome.neverSentIds)
             summary += QStringLiteral("  %1 %2\n").arg(id, described(id));
         console.out(summary);
     }
@@ -96,6 +103,11 @@ int summarizeBulk(DeviceSession& session, BulkTransfer::Operation operation, con
                     .arg(outcome.total)
                     .arg(outcome.failedIds.size())
                     .arg(outcome.neverAsked));
+    if (outcome.deviceSilent)
+        return reportSilentDevice(tr("write"),
+                                  tr("the parameters on those lines were sent without a confirmation (the device may "
+                                     "hold their new values) and the rest were never sent (all listed above)"),
+                                  console);
     if (session.portLost())
         return ExitUnusable;
     if (outcome.stopped || !outcome.failedIds.isEmpty() || !outcome.mismatches.isEmpty())
@@ -196,6 +208,68 @@ QList<QCommandLineOption> writeSafetyOptions()
     };
 }
 
+int checkDeviceModel(DeviceSession& session, const ConfigDocument& document, bool force, ModelCheck purpose,
+                     DeviceIdentifier::Identity& identity, Console& console)
+{
+    const ConfigElement* root = document.RootElement();
+    int fileModel = DeviceCatalogue::kUnknown;
+    for (int position = 1; position < DeviceCatalogue::count(); ++position)
+        if (root && DeviceCatalogue::model(position)->rootName == root->name())
+            fileModel = position;
+
+    DeviceIdentifier identifier(session.engine);
+    QObject::connect(&identifier, &DeviceIdentifier::finished, &identifier,
+                     [&identity](const DeviceIdentifier::Identity& told) { identity = told; });
+    AppLoop::runUntil(&identifier, &DeviceIdentifier::finished, [&] {
+        identifier.start(kIdentifyWaitMs);
+        return true;
+    });
+    if (identity.portLost || session.portLost())
+        return ExitUnusable;
+    const bool heard = !identity.firmware.isEmpty() || !identity.imei.isEmpty();
+
+    const bool writing = purpose == ModelCheck::Write;
+    const int deviceModel = identity.deviceType;
+    if (!writing && (deviceModel == DeviceCatalogue::kUnknown || fileModel == DeviceCatalogue::kUnknown)) {
+        console.out(tr("The device's model or the file's is not known: they cannot be compared; comparing the "
+                       "values.\n"));
+        return ExitOk;
+    }
+    if (deviceModel == DeviceCatalogue::kUnknown) {
+        console.out(heard ? tr("The device's version reply names no model (as a ZR330's does): the file's model "
+                               "cannot be compared; writing.\n")
+                          : tr("The device did not tell its model: the file's model cannot be compared; "
+                               "writing.\n"));
+        return ExitOk;
+    }
+    if (fileModel == DeviceCatalogue::kUnknown) {
+        console.out(tr("The file names no model of the list (its root element is \"%1\"); writing.\n")
+                        .arg(root ? root->name() : QString()));
+        return ExitOk;
+    }
+    if (fileModel == deviceModel)
+        return ExitOk;
+    const QString fileName = DeviceCatalogue::model(fileModel)->modelName;
+    const QString deviceName = DeviceCatalogue::model(deviceModel)->modelName;
+    if (force) {
+        console.warning((writing ? tr("the file is a %1 configuration and the device a %2; written as --force asks.")
+                                 : tr("the file is a %1 configuration and the device a %2; compared as --force asks."))
+                            .arg(fileName, deviceName));
+        return ExitOk;
+    }
+    console.error((writing ? tr("the file is a %1 configuration but the device is a %2; nothing was written. --force "
+                                "writes it all the same.")
+                           : tr("the file is a %1 configuration but the device is a %2; nothing was compared. --force "
+                                "compares them all the same."))
+                      .arg(fileName, deviceName));
+    return ExitUnusable;
+}
+
+QStringList unwrittenIds(const CheckedWrite::Result& result)
+{
+    return result.unconfirmedIds + result.write.neverSentIds;
+}
+
 CheckedWriteRun runCheckedWrite(DeviceSession& session, const QCommandLineParser& parser,
                                 const DeviceIdentifier::Identity& identity, Console& console)
 {
@@ -206,6 +280,7 @@ CheckedWriteRun runCheckedWrite(DeviceSession& session, const QCommandLineParser
     options.verify = parser.isSet(QStringLiteral("verify"));
     options.backupFolder = parser.value(QStringLiteral("backup-dir"));
     options.imei = identity.imei;
+    options.quietReadBack = true; // named below, in plain words
     if (!options.backupFolder.isEmpty() && identity.imei.isEmpty())
         console.warning(tr("the device did not tell its IMEI; the backup goes to the folder unknown-imei."));
     ConfigElement* root = session.context.document().RootElement();
@@ -225,7 +300,11 @@ CheckedWriteRun runCheckedWrite(DeviceSession& session, const QCommandLineParser
     const CheckedWrite::Result& result = run.result;
     run.resultName = QStringLiteral("port-error");
     if (!options.backupFolder.isEmpty() && !result.backup) {
-        if (result.stopped) {
+        // A tracker lost is a port error in every step; the loss itself has been said.
+        if (session.portLost()) {
+            console.error(tr("no backup, so nothing was written: the port went away during the backup."));
+            run.exitCode = ExitUnusable;
+        } else if (result.stopped) {
             console.out(tr("Stopped during the backup: nothing was written.\n"));
             run.exitCode = ExitIncomplete;
             run.resultName = QStringLiteral("unconfirmed");
@@ -251,9 +330,21 @@ CheckedWriteRun runCheckedWrite(DeviceSession& session, const QCommandLineParser
                            .arg(m.id, name(m.id), DocumentFiles::shown(m.sent), DocumentFiles::shown(m.read));
         console.out(summary);
     }
-    if (result.verified && !verification.unreadIds.isEmpty()) {
-        QString summary = tr("%1 parameters did not answer when read back:\n").arg(verification.unreadIds.size());
-        for (const QString& id : verification.unreadIds)
+    // Neither is a value set anywhere: the device still holds what it holds.
+    QStringList silent;
+    for (const QString& id : verification.unreadIds)
+        if (!verification.unknownIds.contains(id))
+            silent.append(id);
+    if (result.verified && !silent.isEmpty()) {
+        QString summary = tr("%1 parameters not read back: no answer from the device:\n").arg(silent.size());
+        for (const QString& id : std::as_const(silent))
+            summary += QStringLiteral("  %1 %2\n").arg(id, name(id));
+        console.out(summary);
+    }
+    if (result.verified && !verification.unknownIds.isEmpty()) {
+        QString summary = tr("%1 parameters not read back: the device does not know them (\"Invalid param ID\"):\n")
+                              .arg(verification.unknownIds.size());
+        for (const QString& id : verification.unknownIds)
             summary += QStringLiteral("  %1 %2\n").arg(id, name(id));
         console.out(summary);
     }

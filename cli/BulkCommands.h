@@ -19,8 +19,9 @@ class Console;
 class DeviceSession;
 
 // Runs a bulk read or write with a progress meter and prints the closing summary that names
-// each parameter left unanswered, unconfirmed or confirmed with another value, and counts those
-// answered, asked without an answer and never asked; returns the exit code.
+// each parameter left unanswered, unconfirmed or confirmed with another value (and, of a write,
+// each never sent), and counts those answered, asked without an answer and never asked; returns
+// the exit code.
 int runBulk(DeviceSession& session, BulkTransfer::Operation operation, Console& console,
             BulkTransfer::Outcome* result = nullptr);
 // The closing summary of an operation already run; returns the exit code.
@@ -57,6 +58,22 @@ int checkFileForWrite(const QString& path, const ConfigDocument& document, Write
 
 // write's safety steps: --verify and --backup-dir.
 QList<QCommandLineOption> writeSafetyOptions();
+
+enum class ModelCheck
+{
+    Write,   // before a write
+    Compare, // before a comparison with the device's values
+};
+
+// Asks the device who it is, once: its model for the check, its IMEI and firmware for the backup's
+// folder and the journal. A file of another model is refused (ExitUnusable, both models named)
+// unless --force; a lost port gives ExitUnusable (the loss has been said).
+int checkDeviceModel(DeviceSession& session, const ConfigDocument& document, bool force, ModelCheck purpose,
+                     DeviceIdentifier::Identity& identity, Console& console);
+
+// Every parameter of a write the device did not confirm: asked without a confirmation, refused, or
+// never sent.
+QStringList unwrittenIds(const CheckedWrite::Result& result);
 
 struct CheckedWriteRun
 {

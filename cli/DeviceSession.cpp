@@ -26,9 +26,12 @@ DeviceSession::DeviceSession(Console& console_, bool verbose)
     : console(console_), log(console_, verbose), logFile(&log), engine(context, log, this), link(engine.link()),
       dispatcher(engine.dispatcher()), bulk(engine.bulk()), actions(engine.actions())
 {
+    // The system's words for a port that went away vary with the moment it is noticed ("File
+    // exists", "Invalid argument", ...): what happened is said plainly, once, and they follow.
     QObject::connect(&link, &SerialLink::portLost, &link, [this](const QString& reason) {
-        m_lostReason = reason;
-        console.error(tr("the port %1 failed: %2").arg(m_portName, reason));
+        m_lostReason = reason.isEmpty() ? tr("no reason given") : reason;
+        if (m_sayLoss)
+            console.error(tr("%1: the port went away (%2).").arg(m_portName, m_lostReason));
     });
     // A refusal in the device's own words reaches the operator without --verbose too.
     if (!verbose) {
@@ -76,6 +79,13 @@ QString DeviceSession::deviceOf(const QString& name)
 
 int DeviceSession::open(const QCommandLineParser& parser, const RunSettings& settings)
 {
+    if (const int code = configure(parser, settings))
+        return code;
+    return openPort(false);
+}
+
+int DeviceSession::configure(const QCommandLineParser& parser, const RunSettings& settings)
+{
     m_portName = parser.value(QStringLiteral("port"));
     if (m_portName.isEmpty()) {
         console.error(tr("this command needs --port PATH; \"ports\" lists the serial ports."));
@@ -95,8 +105,19 @@ int DeviceSession::open(const QCommandLineParser& parser, const RunSettings& set
     bulk.setSettings(BulkSettings{values.ParamsCount, values.ParamsLen, values.WaitTime, values.RequestsInFlight});
     if (parser.isSet(QStringLiteral("verbose")))
         console.err(tr("Device password from %1.\n").arg(settings.passwordSource()));
+    return ExitOk;
+}
 
+bool DeviceSession::portExists() const
+{
+    return QFileInfo::exists(m_portName.contains(QLatin1Char('/')) ? m_portName : QStringLiteral("/dev/") + m_portName);
+}
+
+int DeviceSession::openPort(bool quiet)
+{
     if (const Outcome opened = link.APortOpenExecute(); !opened) {
+        if (quiet)
+            return ExitUnusable;
         const QString hint = QFileInfo::exists(m_portName)
                                  ? tr("Check that no other program uses it and that you may open it "
                                       "(on Debian: membership of the group dialout).")
@@ -104,7 +125,9 @@ int DeviceSession::open(const QCommandLineParser& parser, const RunSettings& set
         console.error(tr("cannot open the port %1: %2. %3").arg(m_portName, opened.error(), hint));
         return ExitUnusable;
     }
-    logFile.OpenLogFile();
+    m_lostReason.clear();
+    if (!logFile.isOpen())
+        logFile.OpenLogFile();
     engine.setLineRecorder(logFile.isOpen() ? &logFile : nullptr);
     return ExitOk;
 }

@@ -41,14 +41,25 @@ public:
 
     // Opens the port of --port with the run's settings; an exit code.
     int open(const QCommandLineParser& parser, const RunSettings& settings);
+    // open() in two steps: the port's name and the run's settings, then the opening itself, which
+    // says why it failed unless `quiet`. The opening may be tried again.
+    int configure(const QCommandLineParser& parser, const RunSettings& settings);
+    int openPort(bool quiet);
+    // Whether the configured port's device file is there at all (an adapter may be unplugged).
+    bool portExists() const;
     void close();
 
     // Runs the event loop until `done` holds (checked after each piece of received data has
     // been handled), `timeoutMs` passes, the port closes or Ctrl+C. True when `done` held.
     bool waitUntil(const std::function<bool()>& done, int timeoutMs);
 
-    // Set when the port failed for good while the session ran.
+    // Set when the port failed for good since it was last opened.
     bool portLost() const { return !m_lostReason.isEmpty(); }
+    // The system's words for the loss.
+    QString lostReason() const { return m_lostReason; }
+    // Whether a lost port is said on the terminal when it happens (the default); a caller that
+    // reports it in its own words turns that off.
+    void setLossSaid(bool on) { m_sayLoss = on; }
     QString portName() const { return m_portName; }
 
     // Ctrl+C and SIGTERM, for commands that wait beyond a bulk operation.
@@ -74,6 +85,7 @@ private:
     QString m_portName;
     QString m_lostReason;
     bool m_stopRequested = false;
+    bool m_sayLoss = true;
 };
 
 } // namespace zr::cli

@@ -51,12 +51,16 @@ public:
         parser.addPositionalArgument(QStringLiteral("b"), tr("Second configuration file (not with --port)."));
         DeviceSession::addOptions(parser);
         parser.addOption(retriesOption());
+        parser.addOption({QStringLiteral("force"),
+                          tr("With --port: compare a file of another model than the device's all the same.")});
         parser.setApplicationDescription(tr("Compares parameters by id: values that differ, ids present in one "
                                             "file only and ids a file holds more than once. Control characters "
                                             "in values are shown escaped (\\r, \\n, \\t, \\xHH). Exit code 0 when "
                                             "they match, 3 when they differ.\n"
                                             "With --port P, compares one file with the device: the device's "
-                                            "values for the file's ids are read into a copy, never into the file."));
+                                            "values for the file's ids are read into a copy, never into the file. "
+                                            "The device is identified first, and a file of another model is "
+                                            "refused (exit code 2) unless --force."));
     }
 
     int run(const QCommandLineParser& parser, Console& console) override
@@ -96,6 +100,17 @@ private:
             return code;
         if (const int code = session.open(parser, settings))
             return code;
+        DeviceIdentifier::Identity identity;
+        if (const int code = checkDeviceModel(session, document, parser.isSet(QStringLiteral("force")),
+                                              ModelCheck::Compare, identity, console)) {
+            session.close();
+            return code;
+        }
+        if (session.stopRequested()) {
+            session.close();
+            console.error(tr("stopped before the device was read; nothing is compared."));
+            return ExitIncomplete;
+        }
         CopyReader::Result read;
         {
             ProgressMeter meter(console, tr("Reading"),

@@ -61,8 +61,9 @@ public:
         parser.addOption(JournalRecord::option());
         parser.addOption(retriesOption());
         parser.addOption({QStringLiteral("station"),
-                          tr("After the first round keep watching every port and provision each device with "
-                             "another IMEI that answers there, until Ctrl+C.")});
+                          tr("After the first round keep watching every port, until Ctrl+C: an empty port is "
+                             "waited at; a tracker plugged in is provisioned, one that stays plugged in is left "
+                             "alone, and one that comes back after ok is skipped.")});
         parser.addOption({QStringLiteral("poll"),
                           tr("Station mode: milliseconds between looks at a port (default "
                              "1000)."),
@@ -154,6 +155,7 @@ public:
             }
         }
         m_verbose = parser.isSet(QStringLiteral("verbose"));
+        const bool station = parser.isSet(QStringLiteral("station"));
         m_station = JournalRecord::station();
         m_portWidth = 4;
         for (const QString& port : ports)
@@ -224,7 +226,9 @@ public:
                              [=, &console, &running](int exitCode, QProcess::ExitStatus status) {
                                  // A worker that dies (killed, crashed) after its rows leaves its port
                                  // unwatched by a station and the round without its end: said as a row.
-                                 if (*rowsSeen == 0 || status == QProcess::CrashExit) {
+                                 // A station's worker stopped while it waited for a tracker has none.
+                                 const bool waited = station && exitCode == ExitOk;
+                                 if ((*rowsSeen == 0 && !waited) || status == QProcess::CrashExit) {
                                      ProvisionRow row;
                                      row.port = port;
                                      row.result = QStringLiteral("port-error");
@@ -277,7 +281,8 @@ public:
             return ExitUnusable;
         if (portError)
             return ExitUnusable;
-        return otherFailure || m_rows.isEmpty() ? ExitIncomplete : ExitOk;
+        // A station that saw no tracker failed at nothing.
+        return otherFailure || (m_rows.isEmpty() && !station) ? ExitIncomplete : ExitOk;
     }
 
 private:

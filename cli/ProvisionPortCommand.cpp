@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <cerrno>
@@ -116,14 +117,37 @@ public:
                     &session.signalWatcher(), &SignalWatcher::stopRequested, [] { return true; }, ms);
         };
 
+        if (session.configure(parser, settings) != ExitOk) {
+            emitRow(failure(tr("the port cannot be opened")), console);
+            return ExitUnusable;
+        }
+        // The row says how a port went away.
+        session.setLossSaid(false);
+
         DeviceIdentifier identifier(session.engine);
-        QString lastImei;
+        // A station tells a tracker that comes back from one that stays plugged in: the port going
+        // away, or no device answering, between two looks is a tracker unplugged. One that stays is
+        // left alone; one that comes back is provisioned again, unless it was provisioned ok here
+        // (said once, then skipped). A tracker without an IMEI can only be told apart so.
+        bool present = false; // the tracker last provisioned or skipped is still plugged in
+        QString presentImei;
+        QHash<QString, QString> resultOf; // by IMEI, the last result of each tracker provisioned here
         bool firstRound = true;
+        bool waitSaid = false;
         int code = ExitOk;
+        // A station's empty bench is waited at, not reported: said once.
+        const auto benchEmpty = [&] {
+            present = false;
+            if (!waitSaid)
+                console.err(tr("Waiting for a tracker.\n"));
+            waitSaid = true;
+            wait(poll);
+        };
         while (!stopping) {
             const bool reportProblems = firstRound;
             firstRound = false;
             if (!session.link.Connected()) {
+                present = false;
                 // Another provisioning that holds the device the link leads to now keeps it.
                 if (!reportProblems && !holdDevice().isEmpty()) {
                     if (!station)
@@ -131,9 +155,11 @@ public:
                     wait(poll);
                     continue;
                 }
-                const bool opened =
-                    reportProblems ? session.open(parser, settings) == ExitOk : session.link.APortOpenExecute().ok();
-                if (!opened) {
+                if (station && !session.portExists()) {
+                    benchEmpty();
+                    continue;
+                }
+                if (session.openPort(!reportProblems) != ExitOk) {
                     if (reportProblems) {
                         emitRow(failure(tr("the port cannot be opened")), console);
                         code = ExitUnusable;
@@ -157,24 +183,31 @@ public:
                 break;
             const bool silent = identity.imei.isEmpty() && identity.deviceType == 0;
             if (identity.portLost || silent) {
-                if (reportProblems) {
-                    emitRow(
-                        failure(identity.portLost ? tr("the port failed") : tr("no device answers the identification")),
-                        console);
-                    code = ExitUnusable;
+                if (station) {
+                    benchEmpty();
+                    continue;
                 }
-                if (!station)
-                    break;
-                wait(poll);
+                emitRow(failure(identity.portLost ? tr("the port went away (%1)").arg(session.lostReason())
+                                                  : tr("no device answers the identification")),
+                        console);
+                code = ExitUnusable;
+                break;
+            }
+            if (station && present && identity.imei == presentImei) {
+                wait(poll); // still plugged in
                 continue;
             }
-            if (station && !reportProblems && identity.imei == lastImei) {
+            present = true;
+            presentImei = identity.imei;
+            if (station && !identity.imei.isEmpty() && resultOf.value(identity.imei) == QLatin1String("ok")) {
+                console.err(tr("Tracker %1: already provisioned, skipped.\n").arg(identity.imei));
                 wait(poll);
                 continue;
             }
             const ProvisionRow row = provision(session, identity);
             emitRow(row, console);
-            lastImei = identity.imei;
+            if (!identity.imei.isEmpty())
+                resultOf.insert(identity.imei, row.result);
             if (row.result != QLatin1String("ok"))
                 code = row.result == QLatin1String("port-error") ? ExitUnusable : ExitIncomplete;
             if (!station)
@@ -253,10 +286,11 @@ private:
                 tr("the device is a %1, the file is for a %2; nothing was written")
                     .arg(row.model.isEmpty() ? tr("model not recognised") : row.model, modelNameOf(m_fileModel)));
         }
-        // The session remembers a loss for good; in station mode an earlier device's loss is not this one's.
+        // A station's earlier device's loss is not this one's.
         bool lost = false;
         const QMetaObject::Connection watch =
             QObject::connect(&session.link, &SerialLink::portLost, &session.link, [&lost] { lost = true; });
+        const auto wentAway = [&session] { return tr("the port went away (%1)").arg(session.lostReason()); };
         CheckedWrite write(session.engine);
         AppLoop::runUntil(&write, &CheckedWrite::finished, [&] {
             write.start(session.context.document().RootElement(), {m_backupDir, identity.imei, true});
@@ -266,21 +300,27 @@ private:
         QObject::disconnect(watch);
         row.backup = result.backup.value();
         if (!m_backupDir.isEmpty() && !result.backup) {
+            // A tracker lost is a port error in every step.
+            if (lost)
+                return finish(QStringLiteral("port-error"),
+                              tr("%1 during the backup; nothing was written").arg(wentAway()));
             if (result.stopped)
                 return finish(QStringLiteral("unconfirmed"), tr("stopped during the backup; nothing was written"));
             return finish(QStringLiteral("port-error"),
                           tr("no backup, nothing written: %1").arg(result.backup.error()));
         }
+        // Every parameter the device did not confirm is named, never sent ones included.
         if (!result.started || lost || !session.link.Connected()) {
-            row.failedIds = result.unconfirmedIds;
-            return finish(QStringLiteral("port-error"), tr("the port failed during the write"));
+            row.failedIds = unwrittenIds(result);
+            return finish(QStringLiteral("port-error"),
+                          lost ? tr("%1 during the write").arg(wentAway()) : tr("the port failed during the write"));
         }
         if (result.write.deviceSilent) {
-            row.failedIds = result.unconfirmedIds;
+            row.failedIds = unwrittenIds(result);
             return finish(QStringLiteral("port-error"), tr("the device stopped answering"));
         }
-        if (result.stopped || !result.unconfirmedIds.isEmpty()) {
-            row.failedIds = result.unconfirmedIds;
+        if (result.stopped || !unwrittenIds(result).isEmpty()) {
+            row.failedIds = unwrittenIds(result);
             return finish(QStringLiteral("unconfirmed"),
                           result.stopped ? tr("stopped") : tr("parameters not confirmed by the device"));
         }

@@ -11,6 +11,13 @@ namespace {
 
 int g_pipe[2] = {-1, -1};
 
+// A run started under nohup ignores hang-ups, as asked: only a hang-up the run would die of is a stop.
+bool hangUpIgnored()
+{
+    struct sigaction current = {};
+    return ::sigaction(SIGHUP, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+}
+
 extern "C" void onSignal(int signalNumber)
 {
     const unsigned char byte = static_cast<unsigned char>(signalNumber);
@@ -29,6 +36,9 @@ SignalWatcher::SignalWatcher(QObject* parent) : QObject(parent)
     action.sa_flags = SA_RESTART;
     ::sigaction(SIGINT, &action, nullptr);
     ::sigaction(SIGTERM, &action, nullptr);
+    m_hangUp = !hangUpIgnored();
+    if (m_hangUp)
+        ::sigaction(SIGHUP, &action, nullptr);
     m_notifier = std::make_unique<QSocketNotifier>(g_pipe[0], QSocketNotifier::Read);
     connect(m_notifier.get(), &QSocketNotifier::activated, this, &SignalWatcher::readPipe);
 }
@@ -47,6 +57,8 @@ void SignalWatcher::stopWatching()
     action.sa_handler = SIG_DFL;
     ::sigaction(SIGINT, &action, nullptr);
     ::sigaction(SIGTERM, &action, nullptr);
+    if (m_hangUp)
+        ::sigaction(SIGHUP, &action, nullptr);
 }
 
 void SignalWatcher::readPipe()

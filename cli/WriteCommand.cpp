@@ -72,7 +72,7 @@ public:
         if (const int code = session.open(parser, settings))
             return code;
         DeviceIdentifier::Identity identity;
-        if (const int code = checkModel(session, document, force, identity, console)) {
+        if (const int code = checkDeviceModel(session, document, force, ModelCheck::Write, identity, console)) {
             session.close();
             return code;
         }
@@ -105,9 +105,9 @@ private:
         entry.configFile = QFileInfo(file).fileName();
         entry.configSha256 = JournalRecord::sha256Of(file);
         entry.result = run.resultName;
-        // Every id that went wrong once: unconfirmed or refused, confirmed with another value, then
-        // found different or unanswered when read back.
-        QStringList failed = run.result.unconfirmedIds;
+        // Every id that went wrong once: unconfirmed, refused or never sent, confirmed with another
+        // value, then found different or unanswered when read back.
+        QStringList failed = unwrittenIds(run.result);
         for (const BulkTransfer::Mismatch& m : run.result.write.mismatches)
             failed.append(m.id);
         failed += run.result.verification.failedIds();
@@ -117,58 +117,6 @@ private:
         entry.seconds = seconds;
         JournalRecord::add(JournalRecord::location(parser), entry, console);
     }
-
-    // Asks the device who it is, once: its model for the check, its IMEI and firmware for the backup's
-    // folder and the journal. A file of another model is refused unless --force.
-    static int checkModel(DeviceSession& session, const ConfigDocument& document, bool force,
-                          DeviceIdentifier::Identity& identity, Console& console)
-    {
-        const ConfigElement* root = document.RootElement();
-        int fileModel = DeviceCatalogue::kUnknown;
-        for (int position = 1; position < DeviceCatalogue::count(); ++position)
-            if (root && DeviceCatalogue::model(position)->rootName == root->name())
-                fileModel = position;
-
-        DeviceIdentifier identifier(session.engine);
-        QObject::connect(&identifier, &DeviceIdentifier::finished, &identifier,
-                         [&identity](const DeviceIdentifier::Identity& told) { identity = told; });
-        AppLoop::runUntil(&identifier, &DeviceIdentifier::finished, [&] {
-            identifier.start(kIdentifyWaitMs);
-            return true;
-        });
-        if (identity.portLost || session.portLost())
-            return ExitUnusable;
-        const bool heard = !identity.firmware.isEmpty() || !identity.imei.isEmpty();
-
-        const int deviceModel = identity.deviceType;
-        if (deviceModel == DeviceCatalogue::kUnknown) {
-            console.out(heard ? tr("The device's version reply names no model (as a ZR330's does): the file's model "
-                                   "cannot be compared; writing.\n")
-                              : tr("The device did not tell its model: the file's model cannot be compared; "
-                                   "writing.\n"));
-            return ExitOk;
-        }
-        if (fileModel == DeviceCatalogue::kUnknown) {
-            console.out(tr("The file names no model of the list (its root element is \"%1\"); writing.\n")
-                            .arg(root ? root->name() : QString()));
-            return ExitOk;
-        }
-        if (fileModel == deviceModel)
-            return ExitOk;
-        const QString fileName = DeviceCatalogue::model(fileModel)->modelName;
-        const QString deviceName = DeviceCatalogue::model(deviceModel)->modelName;
-        if (force) {
-            console.warning(tr("the file is a %1 configuration and the device a %2; written as --force asks.")
-                                .arg(fileName, deviceName));
-            return ExitOk;
-        }
-        console.error(tr("the file is a %1 configuration but the device is a %2; nothing was written. --force "
-                         "writes it all the same.")
-                          .arg(fileName, deviceName));
-        return ExitUnusable;
-    }
-
-    static constexpr int kIdentifyWaitMs = 3000;
 };
 
 } // namespace

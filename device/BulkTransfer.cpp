@@ -7,10 +7,12 @@
 #include "device/SerialLink.h"
 #include "document/ConfigDocument.h"
 #include "document/Parameter.h"
+#include "document/ValueValidation.h"
 
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QHash>
+#include <QSet>
 #include <QTime>
 #include <QTimer>
 #include <QVarLengthArray>
@@ -91,8 +93,10 @@ void BulkTransfer::confirmationReceived(const QString& id, const QString& value)
     if (m_operation != Operation::Write)
         return;
     const auto sent = m_sentValues.constFind(id);
-    // Blanks around a value are the device's to trim; anything else it changed is reported.
-    if (sent == m_sentValues.cend() || sent->trimmed() == value.trimmed())
+    // Blanks around a value are the device's to trim, and a whole number may come back in another
+    // notation than the one sent; anything else it changed is reported.
+    if (sent == m_sentValues.cend() ||
+        SameParamValue(m_context.document().findParam(id), sent->trimmed(), value.trimmed()))
         return;
     for (const Mismatch& known : std::as_const(m_mismatches))
         if (known.id == id && known.confirmed == value)
@@ -104,6 +108,12 @@ void BulkTransfer::refusalReceived(const QString& id)
 {
     if (m_operation == Operation::Write && m_sentValues.contains(id))
         m_refusalSeen = true;
+}
+
+void BulkTransfer::unknownIdReceived(const QString& id)
+{
+    if (isRunning() && !m_unknown.contains(id))
+        m_unknown.append(id);
 }
 
 bool BulkTransfer::checkStart(ConfigElement* root, Operation operation, QList<Entry>& entries)
@@ -192,6 +202,7 @@ bool BulkTransfer::start(Operation operation, ConfigElement* root)
     }
     m_mismatches.clear();
     m_refusalSeen = false;
+    m_unknown.clear();
     m_entries = std::move(entries);
     m_position = 0;
     m_refused.clear();
@@ -417,6 +428,12 @@ void BulkTransfer::finish()
     outcome.total = static_cast<int>(m_entries.size());
     outcome.asked = m_position;
     outcome.neverAsked = outcome.total - m_position;
+    QSet<QString> listed;
+    for (qsizetype i = m_position; i < m_entries.size(); ++i)
+        if (const QString& id = m_entries.at(i).id; !listed.contains(id)) {
+            listed.insert(id);
+            outcome.neverSentIds.append(id);
+        }
     m_entries.clear();
 
     leaveRunning(operation);
@@ -439,6 +456,10 @@ void BulkTransfer::finish()
             m_notifier->showRepliesPage();
     }
     outcome.failedIds = takeUnanswered();
+    for (const QString& id : std::as_const(outcome.failedIds))
+        if (m_unknown.contains(id) && !outcome.unknownIds.contains(id))
+            outcome.unknownIds.append(id);
+    m_unknown.clear();
     outcome.mismatches = m_mismatches;
     m_sentValues.clear();
     m_mismatches.clear();
@@ -709,6 +730,8 @@ void BulkTransfer::report(Operation operation, const QStringList& failedIds, con
                              ConstParameter(element).description(), mismatch.sent, mismatch.confirmed),
                     true);
     }
+    if (!m_failureLines)
+        return;
     for (const QString& id : failedIds) {
         // Ids whose element went with a replaced document are dropped without a message.
         const ConfigElement* element = m_context.document().findParam(id);

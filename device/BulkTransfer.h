@@ -77,6 +77,10 @@ public:
         // nothing was substituted, and the operator was told what to check.
         bool deviceSilent = false;
         QStringList failedIds; // reported at the end: unanswered, unconfirmed or refused
+        // Of failedIds, those the device said it does not know ("Invalid param ID"): answered,
+        // not silent.
+        QStringList unknownIds;
+        QStringList neverSentIds; // left when it stopped, each once, in document order
         QList<Mismatch> mismatches;
         int total = 0;      // parameters of the operation
         int asked = 0;      // placed in a line (or refused on the way), answered or not
@@ -131,6 +135,12 @@ public:
     void confirmationReceived(const QString& id, const QString& value);
     // A value refusal from the receiver: the id stays unconfirmed, but the device is answering.
     void refusalReceived(const QString& id);
+    // The device does not know the id ("Invalid param ID"): it stays unanswered, and the outcome
+    // names it among unknownIds.
+    void unknownIdReceived(const QString& id);
+    // Whether the end report names each failed id in the log (the default), or only says that
+    // there were errors, for a caller that names them in its own words.
+    void setFailureLines(bool on) { m_failureLines = on; }
     // The receiver has handled reply lines: a waiting operation checks whether a line is done.
     void repliesHandled();
 
@@ -246,6 +256,8 @@ private:
     QHash<QString, QString> m_sentValues; // of the running write, by id
     QList<Mismatch> m_mismatches;
     bool m_refusalSeen = false; // the running write got a refusal for one of its ids
+    QStringList m_unknown;      // ids the device said it does not know, during the running operation
+    bool m_failureLines = true;
 };
 
 } // namespace zr

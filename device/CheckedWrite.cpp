@@ -85,6 +85,7 @@ void CheckedWrite::writeFinished(const BulkTransfer::Outcome& written)
         return;
     }
     m_step = Step::Verify;
+    m_verifier.setReadFailureLines(!m_options.quietReadBack);
     m_verifier.start(m_root);
 }
 

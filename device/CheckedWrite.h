@@ -25,6 +25,8 @@ public:
         QString backupFolder; // empty: no backup
         QString imei;         // names the backup's folder
         bool verify = false;
+        // The read-back's unread parameters are named by the caller, not one by one in the log.
+        bool quietReadBack = false;
     };
     struct Result
     {

@@ -105,6 +105,7 @@ void CopyReader::readFinished(const BulkTransfer::Outcome& outcome)
     m_result.stopped = outcome.stopped;
     m_result.deviceSilent = outcome.deviceSilent;
     m_result.unansweredIds = outcome.failedIds;
+    m_result.unknownIds = outcome.unknownIds;
     m_running = false;
     Q_EMIT finished();
 }

@@ -28,6 +28,7 @@ public:
         bool stopped = false;
         bool deviceSilent = false;            // answered none of the first lines: nothing was read
         QStringList unansweredIds;            // given a substitute in the copy
+        QStringList unknownIds;               // of those, the ids the device does not know
         std::unique_ptr<ConfigDocument> copy; // the document with the device's values
         ConfigElement* copyRoot = nullptr;    // in the copy, the element matching the one read
     };

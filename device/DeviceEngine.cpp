@@ -17,6 +17,7 @@ DeviceEngine::DeviceEngine(DeviceContext& context, LogSink& log, EngineNotifier*
     });
     connect(&m_dispatcher, &ResponseDispatcher::valueConfirmed, &m_bulk, &BulkTransfer::confirmationReceived);
     connect(&m_dispatcher, &ResponseDispatcher::valueRefused, &m_bulk, &BulkTransfer::refusalReceived);
+    connect(&m_dispatcher, &ResponseDispatcher::idUnknown, &m_bulk, &BulkTransfer::unknownIdReceived);
     connect(&m_dispatcher, &ResponseDispatcher::linesHandled, &m_bulk, &BulkTransfer::repliesHandled);
     // Without a window, identification loads the identified model's template itself.
     m_dispatcher.setTemplateLoader(

@@ -267,8 +267,10 @@ void ResponseDispatcher::applyMatch(const ReplyRule& rule, const ReplyMatch& mat
     case ReplyPattern::InvalidParamId: {
         logReply(trimControl(match.m0));
         const QString id = ParamIndex::normalisedId(match.m1);
-        if (!id.isEmpty())
+        if (!id.isEmpty()) {
             m_context.BatchPending.removeOne(id);
+            Q_EMIT idUnknown(id);
+        }
         return;
     }
     case ReplyPattern::InvalidValue: {

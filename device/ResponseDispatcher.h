@@ -65,6 +65,8 @@ Q_SIGNALS:
     void valueConfirmed(const QString& id, const QString& value);
     // The device refused a value for this parameter ("Invalid value ID").
     void valueRefused(const QString& id);
+    // The device does not know this parameter ("Invalid param ID").
+    void idUnknown(const QString& id);
     // A line no reply pattern recognises (an error or a refusal in the device's own words):
     // the operator sees it even where the general log is not shown.
     void lineNotRecognised(const QString& line);

@@ -5,6 +5,7 @@
 #include "device/DeviceContext.h"
 #include "document/ConfigDocument.h"
 #include "document/Parameter.h"
+#include "document/ValueValidation.h"
 
 #include <QHash>
 
@@ -20,7 +21,7 @@ QStringList WriteVerifier::Result::failedIds() const
 }
 
 WriteVerifier::WriteVerifier(BulkTransfer& bulk, DeviceContext& context, LogSink& log, QObject* parent)
-    : QObject(parent), m_log(log), m_reader(bulk, context)
+    : QObject(parent), m_log(log), m_bulk(bulk), m_reader(bulk, context)
 {
     connect(&m_reader, &CopyReader::finished, this, &WriteVerifier::readFinished);
 }
@@ -47,6 +48,7 @@ void WriteVerifier::start(ConfigElement* writtenRoot)
         m_order.append(id);
     }
     m_log.write(LogChannel::Replies, LogKind::Operation, tr("Проверка записи: чтение записанных параметров"), true);
+    m_bulk.setFailureLines(m_readFailureLines);
     m_reader.start(writtenRoot);
 }
 
@@ -54,6 +56,7 @@ void WriteVerifier::readFinished()
 {
     Result result;
     const CopyReader::Result read = m_reader.takeResult();
+    m_bulk.setFailureLines(true);
     result.started = read.started;
     result.stopped = read.stopped;
     if (!read.started || read.stopped) {
@@ -66,14 +69,16 @@ void WriteVerifier::readFinished()
     for (const QString& id : order) {
         if (read.unansweredIds.contains(id)) {
             result.unreadIds.append(id);
+            if (read.unknownIds.contains(id))
+                result.unknownIds.append(id);
             continue;
         }
         ++result.checked;
         const ConfigElement* held = ConfigDocument::FindParamElement(read.copyRoot, id);
         const QString value = held ? held->attribute(xml::ParamValue) : QString();
-        if (held && value == sent.value(id))
-            continue;
         const ConfigElement* element = ConfigDocument::FindParamElement(writtenRoot, id);
+        if (held && SameParamValue(element, value, sent.value(id)))
+            continue;
         Mismatch mismatch{id, element ? displayName(element) : QString(), sent.value(id), value};
         m_log.write(LogChannel::Replies, LogKind::Error,
                     tr("Параметр <detail>%1 (%2)<main> не совпадает: записано <detail>\"%3\"<main>"

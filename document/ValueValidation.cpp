@@ -110,4 +110,16 @@ Outcome validateParamValue(const ConfigElement* element, const QString& text)
     return min <= value && value <= max ? Outcome() : unacceptable;
 }
 
+bool SameParamValue(const ConfigElement* element, const QString& a, const QString& b)
+{
+    if (a == b)
+        return true;
+    if (!element || !element->hasAttribute(xml::ParamType) ||
+        element->attribute(xml::ParamType) == QLatin1String("string"))
+        return false;
+    qint64 left = 0;
+    qint64 right = 0;
+    return IsInt64Text(a, &left) && IsInt64Text(b, &right) && left == right;
+}
+
 } // namespace zr

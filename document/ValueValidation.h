@@ -20,4 +20,9 @@ bool IsInt64Text(const QString& text, qint64* value = nullptr);
 // an error in the document, and the failure's text names it.
 Outcome validateParamValue(const ConfigElement* element, const QString& text);
 
+// Whether two texts are one value of the element's parameter: a whole-number parameter compares
+// them as numbers when both read as one ("$0A", "%1010", "+10" and "10" are the same), a string,
+// or a parameter of no type, as texts.
+bool SameParamValue(const ConfigElement* element, const QString& a, const QString& b);
+
 } // namespace zr

@@ -17,6 +17,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <csignal>
 #include <fcntl.h>
 #include <memory>
@@ -162,6 +163,17 @@ private:
         running.process.setProcessEnvironment(environment());
         running.process.start(QStringLiteral(ZR_CLI_PATH), args);
         QVERIFY(running.process.waitForStarted(10000));
+    }
+
+    // A field of the last row `journal --csv` lists, by the name of its column.
+    QString lastJournalField(const QString& column)
+    {
+        const CliRun journal = run({QStringLiteral("journal"), QStringLiteral("--csv")});
+        const QStringList lines = journal.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        if (lines.size() < 2)
+            return QStringLiteral("<no row>");
+        const qsizetype at = lines.first().split(QLatin1Char(',')).indexOf(column);
+        return lines.last().split(QLatin1Char(',')).value(at);
     }
 
 private Q_SLOTS:
@@ -660,6 +672,15 @@ private Q_SLOTS:
                 QCOMPARE(m_tracker->value(words[1]), element->attribute(QStringLiteral("param_value")));
             }
         }
+        if (command == QLatin1String("write")) {
+            // Every parameter not written is named, on the terminal and in the journal.
+            const QStringList failed = lastJournalField(QStringLiteral("failed_ids")).split(QLatin1Char(' '));
+            for (const QString& id : m_tracker->ids()) {
+                QVERIFY2(result.out.contains(QStringLiteral("\n  ") + id + QLatin1Char(' ')),
+                         qPrintable(id + QStringLiteral(" not named: ") + result.out.right(600)));
+                QVERIFY2(failed.contains(id), qPrintable(id + QStringLiteral(" not in the journal row")));
+            }
+        }
         if (command == QLatin1String("read"))
             QVERIFY(!QFile::exists(file) && !QFile::exists(file + QLatin1String(".partial")));
         if (fault == QLatin1String("password")) // the device's own words, without --verbose
@@ -929,6 +950,160 @@ private Q_SLOTS:
         QVERIFY2(result.exitCode == exitCode, qPrintable(result.out + result.err));
         QVERIFY2(result.err.contains(said), qPrintable(result.err));
         QVERIFY(!result.err.contains(QLatin1String("dialout")));
+    }
+
+    // diff with a device asks it who it is first: a file of another model is not compared with it
+    // unless --force.
+    void diffWithTheDeviceChecksTheModel_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("force");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("ZR740 file, Lumo device") << QStringLiteral("ZR740") << false << 2;
+        QTest::newRow("ZR740 file, Lumo device, forced") << QStringLiteral("ZR740") << true << 3;
+        QTest::newRow("Lumo file, Lumo device") << QStringLiteral("Lumo") << false << 0;
+    }
+
+    void diffWithTheDeviceChecksTheModel()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, force);
+        QFETCH(int, exitCode);
+        startTracker(QStringLiteral("Lumo"));
+        ConfigDocument document;
+        QVERIFY(DeviceCatalogue::loadTemplate(DeviceCatalogue::positionOf(file), document).ok());
+        const QString target = path(QStringLiteral("d.cf"));
+        save(document, target);
+        QStringList args{QStringLiteral("diff"), QStringLiteral("--port"), port(), target};
+        if (force)
+            args << QStringLiteral("--force");
+        const CliRun diff = run(args);
+        QVERIFY2(diff.exitCode == exitCode, qPrintable(diff.out.right(800) + diff.err));
+        QCOMPARE(linesStartingWith(QStringLiteral("getver")).size(), 1);
+        if (exitCode == 2) {
+            QVERIFY2(diff.err.contains(QLatin1String("ZR740")) && diff.err.contains(QLatin1String("Lumo")),
+                     qPrintable(diff.err));
+            QVERIFY(linesStartingWith(QStringLiteral("getparam")).isEmpty());
+            QVERIFY2(!diff.out.contains(QLatin1String("no answer")), qPrintable(diff.out.right(800)));
+        }
+    }
+
+    // A whole number confirmed and read back in another notation than the one sent is the same
+    // number; a string is compared as text.
+    void confirmationOfTheSameNumberInAnotherNotation_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("sent");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("hexadecimal") << QStringLiteral("integer") << QStringLiteral("$0A") << 0;
+        QTest::newRow("binary") << QStringLiteral("integer") << QStringLiteral("%1010") << 0;
+        QTest::newRow("with a sign") << QStringLiteral("integer") << QStringLiteral("+10") << 0;
+        QTest::newRow("a string stays text") << QStringLiteral("string") << QStringLiteral("+10") << 3;
+    }
+
+    void confirmationOfTheSameNumberInAnotherNotation()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, sent);
+        QFETCH(int, exitCode);
+        startTracker(QStringLiteral("ZR330"));
+        ConfigElement* target = nullptr;
+        if (type == QLatin1String("string")) {
+            target = firstString(m_template);
+        } else {
+            for (ConfigElement* e : params(m_template))
+                if (!target && e->attribute(QStringLiteral("param_type")) != QLatin1String("string") &&
+                    e->attribute(QStringLiteral("param_min")).toLongLong() <= 10 &&
+                    e->attribute(QStringLiteral("param_max")).toLongLong() >= 10 &&
+                    !e->attribute(QStringLiteral("param_max")).isEmpty())
+                    target = e;
+        }
+        QVERIFY(target);
+        target->setAttribute(kValue, sent);
+        const QString id = target->attribute(kNum).toUpper();
+        m_tracker->setStoredValues({{id, QStringLiteral("10")}});
+        const QString file = path(QStringLiteral("n.cf330"));
+        save(m_template, file);
+        const CliRun write =
+            run({QStringLiteral("write"), QStringLiteral("--port"), port(), QStringLiteral("--verify"), file});
+        QVERIFY2(write.exitCode == exitCode, qPrintable(write.out.right(800) + write.err));
+        QCOMPARE(write.out.contains(QLatin1String("confirmed with another value")), exitCode != 0);
+        QCOMPARE(write.out.contains(QLatin1String("differ when read back")), exitCode != 0);
+        QCOMPARE(m_tracker->value(id), QStringLiteral("10"));
+    }
+
+    // A port that goes away is said once, as such, with the system's own words in brackets,
+    // whatever the step and whatever the system said.
+    void lostPortSaidOnce_data()
+    {
+        QTest::addColumn<QString>("step"); // the request the tracker has been sent when pulled out
+        QTest::newRow("identifying") << QStringLiteral("getver");
+        QTest::newRow("backing up") << QStringLiteral("getparam");
+        QTest::newRow("writing") << QStringLiteral("setparam");
+    }
+
+    void lostPortSaidOnce()
+    {
+        QFETCH(QString, step);
+        startTracker(QStringLiteral("Lumo"));
+        VirtualTracker* tracker = m_tracker.get();
+        connect(tracker, &VirtualTracker::lineReceived, tracker, [tracker, step](const QString& line) {
+            if (line.startsWith(step))
+                QTimer::singleShot(0, tracker, [tracker] { tracker->unplug(); });
+        });
+        const QString file = path(QStringLiteral("l.cflumo"));
+        save(m_template, file);
+        const CliRun write = run({QStringLiteral("write"), QStringLiteral("--port"), port(),
+                                  QStringLiteral("--backup-dir"), path(QStringLiteral("backups")), file});
+        QVERIFY2(write.exitCode == 2, qPrintable(write.out.right(800) + write.err));
+        const QString said = write.out + write.err;
+        QVERIFY2(said.count(QLatin1String("the port went away (")) == 1, qPrintable(said.right(1200)));
+        QString rest = said;
+        static const QRegularExpression wentAway(QStringLiteral(R"(the port went away \([^\n]*\))"));
+        rest.remove(wentAway);
+        for (const char* systemText : {"File exists", "Invalid argument", "Inappropriate ioctl", " failed:"})
+            QVERIFY2(!rest.contains(QLatin1String(systemText)), qPrintable(said.right(1200)));
+    }
+
+    // The read-back says what became of a parameter it could not read: not read back because the
+    // device did not answer, or because it does not know the parameter ("Invalid param ID"),
+    // which is an answer, not silence. Nothing reads as if a value had been set.
+    void readBackWordsWhatHappened()
+    {
+        startTracker(QStringLiteral("Lumo"));
+        const QStringList ids = m_tracker->ids();
+        QVERIFY(ids.size() > 10);
+        const QString silent = ids.at(ids.size() - 1);
+        const QString unknown = ids.at(ids.size() - 2);
+        VirtualTracker* tracker = m_tracker.get();
+        // The write goes through; the read-back meets the two parameters.
+        connect(tracker, &VirtualTracker::lineReceived, tracker, [tracker, silent, unknown](const QString& line) {
+            if (line.startsWith(QLatin1String("getparam")) &&
+                !tracker->receivedLines().filter(QStringLiteral("setparam")).isEmpty()) {
+                tracker->setSilentIds({silent});
+                tracker->setInvalidIds({unknown});
+            }
+        });
+        const QString file = path(QStringLiteral("v.cflumo"));
+        save(m_template, file);
+        const CliRun write =
+            run({QStringLiteral("write"), QStringLiteral("--port"), port(), QStringLiteral("--verify"), file});
+        QVERIFY2(write.exitCode == 3, qPrintable(write.out.right(800) + write.err));
+        QVERIFY2(!write.out.contains(QLatin1String("value set to")), qPrintable(write.out.right(1200)));
+        const auto listedUnder = [&](const QString& heading, const QString& id) {
+            const qsizetype at = write.out.indexOf(heading);
+            if (at < 0)
+                return false;
+            const QStringList lines = write.out.mid(at).split(QLatin1Char('\n'));
+            for (qsizetype i = 1; i < lines.size() && lines[i].startsWith(QLatin1String("  ")); ++i)
+                if (lines[i].startsWith(QStringLiteral("  ") + id + QLatin1Char(' ')))
+                    return true;
+            return false;
+        };
+        QVERIFY2(listedUnder(QStringLiteral("not read back: no answer"), silent), qPrintable(write.out.right(1200)));
+        QVERIFY2(listedUnder(QStringLiteral("not read back: the device does not know"), unknown),
+                 qPrintable(write.out.right(1200)));
+        QVERIFY2(!listedUnder(QStringLiteral("not read back: no answer"), unknown), qPrintable(write.out.right(1200)));
     }
 };
 

@@ -194,6 +194,27 @@ private:
         return rows;
     }
 
+    // The ids of the file whose value the tracker does not hold: never written, or not yet.
+    QStringList unwrittenIds(const VirtualTracker& tracker) const
+    {
+        QStringList ids;
+        for (const QString& item : m_fileValues)
+            if (tracker.value(item.section(QLatin1Char('='), 0, 0)) != item.section(QLatin1Char('='), 1))
+                ids.append(item.section(QLatin1Char('='), 0, 0));
+        return ids;
+    }
+
+    // The one journal row of a run.
+    JournalEntry onlyJournalRow(const QString& journal)
+    {
+        Journal rows;
+        const Outcome opened = rows.open(journal, Journal::Access::Read);
+        if (!opened)
+            return {};
+        const auto entries = rows.entries({});
+        return entries.ok() && entries->size() == 1 ? entries->at(0) : JournalEntry();
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -1274,6 +1295,321 @@ private Q_SLOTS:
         QCOMPARE(rows.size(), 3);
         QCOMPARE(rows[1].value(1), QStringLiteral("356938035645551"));
         QCOMPARE(rows[2].value(1), QStringLiteral("356938035645552"));
+    }
+
+    // A write cut short (Ctrl+C, SIGTERM, the tracker pulled out) names every parameter of the file
+    // the device did not confirm, whether it was asked without an answer or never sent, on the
+    // terminal, in the journal and in the report.
+    void interruptedWriteNamesEveryUnwrittenParameter_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("cut");
+        QTest::newRow("write, Ctrl+C") << QStringLiteral("write") << QStringLiteral("SIGINT");
+        QTest::newRow("write, SIGTERM") << QStringLiteral("write") << QStringLiteral("SIGTERM");
+        QTest::newRow("write, the tracker pulled out") << QStringLiteral("write") << QStringLiteral("unplug");
+        QTest::newRow("provision, SIGTERM") << QStringLiteral("provision") << QStringLiteral("SIGTERM");
+    }
+
+    void interruptedWriteNamesEveryUnwrittenParameter()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, cut);
+        VirtualTracker* tracker = addTracker(QStringLiteral("ZR740"), QStringLiteral("356938035647701"));
+        QVERIFY(tracker);
+        tracker->setReplyLatencyMs(20);
+        const QString journal = path(QStringLiteral("journal.sqlite"));
+        const QString report = path(QStringLiteral("report.csv"));
+        const QStringList args = command == QLatin1String("write") ? QStringList{command,
+                                                                                 QStringLiteral("--port"),
+                                                                                 tracker->privatePortPath(),
+                                                                                 QStringLiteral("--journal"),
+                                                                                 journal,
+                                                                                 m_config}
+                                                                   : QStringList{command,
+                                                                                 QStringLiteral("--ports"),
+                                                                                 tracker->privatePortPath(),
+                                                                                 QStringLiteral("--config"),
+                                                                                 m_config,
+                                                                                 QStringLiteral("--journal"),
+                                                                                 journal,
+                                                                                 QStringLiteral("--report"),
+                                                                                 report};
+        QProcess process;
+        start(process, args);
+        QTRY_VERIFY_WITH_TIMEOUT(tracker->receivedLines().filter(QStringLiteral("setparam")).size() >= 5, 20000);
+        if (cut == QLatin1String("unplug"))
+            tracker->unplug();
+        else
+            ::kill(pid_t(process.processId()), cut == QLatin1String("SIGINT") ? SIGINT : SIGTERM);
+        QVERIFY(test::waitForExit(process, 60000));
+        const QString out = QString::fromUtf8(process.readAllStandardOutput());
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        QVERIFY2(process.exitStatus() == QProcess::NormalExit && process.exitCode() != 0, qPrintable(err));
+
+        const QStringList unwritten = unwrittenIds(*tracker);
+        QVERIFY(unwritten.size() > m_fileValues.size() / 2);
+        const JournalEntry row = onlyJournalRow(journal);
+        QVERIFY2(!row.result.isEmpty(), qPrintable(out.right(400) + err));
+        QStringList reported;
+        if (command == QLatin1String("provision")) {
+            const QList<QStringList> rows = reportRows(report);
+            QCOMPARE(rows.size(), 2);
+            reported = rows[1].value(5).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        }
+        for (const QString& id : unwritten) {
+            QVERIFY2(row.failedIds.contains(id), qPrintable(id + QStringLiteral(" not in the journal row")));
+            if (command == QLatin1String("write"))
+                QVERIFY2(out.contains(QStringLiteral("\n  ") + id + QLatin1Char(' ')),
+                         qPrintable(id + QStringLiteral(" not named: ") + out.right(600)));
+            else
+                QVERIFY2(reported.contains(id), qPrintable(id + QStringLiteral(" not in the report")));
+        }
+    }
+
+    // The terminal or the SSH session closed (SIGHUP) stops a write as Ctrl+C does: the record is
+    // finished, as unconfirmed, before the program ends.
+    void hangUpFinishesTheRecord_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("wholeGroup"); // the workers get the hang-up too, as from a terminal
+        QTest::newRow("write") << QStringLiteral("write") << false;
+        QTest::newRow("provision") << QStringLiteral("provision") << false;
+        QTest::newRow("provision and its workers") << QStringLiteral("provision") << true;
+    }
+
+    void hangUpFinishesTheRecord()
+    {
+        QFETCH(QString, command);
+        QFETCH(bool, wholeGroup);
+        VirtualTracker* tracker = addTracker(QStringLiteral("ZR740"), QStringLiteral("356938035647711"));
+        QVERIFY(tracker);
+        tracker->setReplyLatencyMs(20);
+        const QString journal = path(QStringLiteral("journal.sqlite"));
+        const QString report = path(QStringLiteral("report.csv"));
+        const QStringList args = command == QLatin1String("write") ? QStringList{command,
+                                                                                 QStringLiteral("--port"),
+                                                                                 tracker->privatePortPath(),
+                                                                                 QStringLiteral("--journal"),
+                                                                                 journal,
+                                                                                 m_config}
+                                                                   : QStringList{command,
+                                                                                 QStringLiteral("--ports"),
+                                                                                 tracker->privatePortPath(),
+                                                                                 QStringLiteral("--config"),
+                                                                                 m_config,
+                                                                                 QStringLiteral("--journal"),
+                                                                                 journal,
+                                                                                 QStringLiteral("--report"),
+                                                                                 report};
+        QProcess process;
+        start(process, args);
+        QTRY_VERIFY_WITH_TIMEOUT(tracker->receivedLines().filter(QStringLiteral("setparam")).size() >= 5, 20000);
+        const QList<qint64> workers = childrenOf(process.processId());
+        QCOMPARE(::kill(pid_t(process.processId()), SIGHUP), 0);
+        if (wholeGroup)
+            for (const qint64 worker : workers)
+                ::kill(pid_t(worker), SIGHUP);
+        QVERIFY(test::waitForExit(process, 60000));
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        QVERIFY2(process.exitStatus() == QProcess::NormalExit, qPrintable(err));
+        QVERIFY2(process.exitCode() == 3, qPrintable(err));
+        QCOMPARE(onlyJournalRow(journal).result, QStringLiteral("unconfirmed"));
+        if (command == QLatin1String("provision")) {
+            const QList<QStringList> rows = reportRows(report);
+            QCOMPARE(rows.size(), 2);
+            QCOMPARE(rows[1].value(4), QStringLiteral("unconfirmed"));
+        }
+        QVERIFY(unwrittenIds(*tracker).size() > 0);
+    }
+
+    // A tracker pulled out is a port error whichever step it was in: during the backup as during
+    // the write.
+    void lostTrackerIsAPortErrorInEveryStep_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("step"); // the request the tracker has been sent when pulled out
+        QTest::newRow("write, backing up") << QStringLiteral("write") << QStringLiteral("getparam");
+        QTest::newRow("write, writing") << QStringLiteral("write") << QStringLiteral("setparam");
+        QTest::newRow("provision, backing up") << QStringLiteral("provision") << QStringLiteral("getparam");
+        QTest::newRow("provision, writing") << QStringLiteral("provision") << QStringLiteral("setparam");
+    }
+
+    void lostTrackerIsAPortErrorInEveryStep()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, step);
+        VirtualTracker* tracker = addTracker(QStringLiteral("ZR740"), QStringLiteral("356938035647721"));
+        QVERIFY(tracker);
+        connect(tracker, &VirtualTracker::lineReceived, tracker, [tracker, step](const QString& line) {
+            if (line.startsWith(step))
+                QTimer::singleShot(0, tracker, [tracker] { tracker->unplug(); });
+        });
+        const QString journal = path(QStringLiteral("journal.sqlite"));
+        const QString backups = path(QStringLiteral("backups"));
+        const QString report = path(QStringLiteral("report.csv"));
+        const QStringList args = command == QLatin1String("write") ? QStringList{command,
+                                                                                 QStringLiteral("--port"),
+                                                                                 tracker->privatePortPath(),
+                                                                                 QStringLiteral("--journal"),
+                                                                                 journal,
+                                                                                 QStringLiteral("--backup-dir"),
+                                                                                 backups,
+                                                                                 m_config}
+                                                                   : QStringList{command,
+                                                                                 QStringLiteral("--ports"),
+                                                                                 tracker->privatePortPath(),
+                                                                                 QStringLiteral("--config"),
+                                                                                 m_config,
+                                                                                 QStringLiteral("--journal"),
+                                                                                 journal,
+                                                                                 QStringLiteral("--backup-dir"),
+                                                                                 backups,
+                                                                                 QStringLiteral("--report"),
+                                                                                 report};
+        const CliRun result = run(args);
+        QVERIFY2(result.exitCode == 2, qPrintable(result.out.right(600) + result.err));
+        QCOMPARE(onlyJournalRow(journal).result, QStringLiteral("port-error"));
+        if (command == QLatin1String("provision"))
+            QCOMPARE(reportRows(report).value(1).value(4), QStringLiteral("port-error"));
+    }
+
+    // A station provisions a tracker that comes back (unplugged and plugged again) after anything
+    // but ok; one that comes back after ok is said once and skipped. A tracker that gives no IMEI
+    // is told apart from the last one by having been unplugged in between.
+    void stationTakesBackATrackerThatCameBack_data()
+    {
+        QTest::addColumn<QString>("imei");
+        QTest::newRow("with an IMEI") << QStringLiteral("356938035647731");
+        QTest::newRow("without an IMEI") << QString();
+    }
+
+    void stationTakesBackATrackerThatCameBack()
+    {
+        QFETCH(QString, imei);
+        VirtualTracker* tracker = addTracker(QStringLiteral("ZR740"), imei);
+        QVERIFY(tracker);
+        const QString port = path(QStringLiteral("bench-port"));
+        const auto plugBackIn = [&] {
+            tracker->unplug();
+            QFile::remove(port);
+            QVERIFY(tracker->start().ok());
+            QVERIFY(QFile::link(tracker->portPath(), port));
+        };
+        QVERIFY(QFile::link(tracker->portPath(), port));
+        // The first time the tracker keeps one value it confirmed: a mismatch.
+        QString kept;
+        for (const QString& item : m_fileValues)
+            if (kept.isEmpty() &&
+                tracker->value(item.section(QLatin1Char('='), 0, 0)) != item.section(QLatin1Char('='), 1))
+                kept = item.section(QLatin1Char('='), 0, 0);
+        tracker->setStaleWriteIds({kept});
+        QProcess process;
+        start(process, {QStringLiteral("provision"), QStringLiteral("--station"), QStringLiteral("--poll"),
+                        QStringLiteral("100"), QStringLiteral("--ports"), port, QStringLiteral("--config"), m_config,
+                        QStringLiteral("--report"), path(QStringLiteral("report.csv"))});
+        QString out;
+        QString err;
+        connect(&process, &QProcess::readyReadStandardOutput, &process,
+                [&] { out += QString::fromUtf8(process.readAllStandardOutput()); });
+        connect(&process, &QProcess::readyReadStandardError, &process,
+                [&] { err += QString::fromUtf8(process.readAllStandardError()); });
+        const auto results = [&] {
+            QStringList found;
+            for (const QStringList& row : reportRows(path(QStringLiteral("report.csv"))).mid(1))
+                found.append(row.value(4));
+            return found;
+        };
+        // Some more looks at the port while the tracker stays plugged in.
+        const auto afterLooks = [&](int looks) {
+            const qsizetype seen = tracker->receivedLines().filter(QStringLiteral("getver")).size();
+            QTRY_VERIFY_WITH_TIMEOUT(tracker->receivedLines().filter(QStringLiteral("getver")).size() >= seen + looks,
+                                     20000);
+        };
+
+        QTRY_VERIFY2_WITH_TIMEOUT(results() == QStringList{QStringLiteral("mismatch")}, qPrintable(out + err), 60000);
+        afterLooks(3);
+        QCOMPARE(results(), QStringList{QStringLiteral("mismatch")});
+
+        tracker->setStaleWriteIds({});
+        plugBackIn();
+        const QStringList again{QStringLiteral("mismatch"), QStringLiteral("ok")};
+        QTRY_VERIFY2_WITH_TIMEOUT(results() == again, qPrintable(out + err), 60000);
+        QCOMPARE(valuesOf(*tracker, idsOf(m_fileValues)), m_fileValues);
+        afterLooks(3);
+        QCOMPARE(results(), again);
+
+        plugBackIn();
+        if (imei.isEmpty()) {
+            // Nothing tells it from another tracker without an IMEI: it is provisioned again.
+            const QStringList third{QStringLiteral("mismatch"), QStringLiteral("ok"), QStringLiteral("ok")};
+            QTRY_VERIFY2_WITH_TIMEOUT(results() == third, qPrintable(out + err), 60000);
+            afterLooks(3);
+            QCOMPARE(results(), third);
+        } else {
+            QTRY_VERIFY2_WITH_TIMEOUT(err.contains(QStringLiteral("already provisioned, skipped")),
+                                      qPrintable(out + err), 20000);
+            afterLooks(3);
+            QCOMPARE(err.count(QStringLiteral("already provisioned, skipped")), 1);
+            QCOMPARE(results(), again);
+        }
+        process.terminate();
+        QVERIFY(test::waitForExit(process, 10000));
+    }
+
+    // A station started before any tracker is plugged in waits: an empty port is no error, and
+    // leaves no row.
+    void stationWaitsForTheFirstTracker_data()
+    {
+        QTest::addColumn<QString>("bench");
+        QTest::newRow("nothing at the port") << QStringLiteral("nothing");
+        QTest::newRow("a port where nothing answers") << QStringLiteral("silent");
+    }
+
+    void stationWaitsForTheFirstTracker()
+    {
+        QFETCH(QString, bench);
+        VirtualTracker* tracker = addTracker(QStringLiteral("ZR740"), QStringLiteral("356938035647741"));
+        QVERIFY(tracker);
+        const QString port = path(QStringLiteral("bench-port"));
+        if (bench == QLatin1String("silent")) {
+            tracker->setRepliesLost(true);
+            QVERIFY(QFile::link(tracker->portPath(), port));
+        } else {
+            QVERIFY(QFile::link(path(QStringLiteral("no-tracker-yet")), port));
+        }
+        const QString journal = path(QStringLiteral("journal.sqlite"));
+        QProcess process;
+        start(process,
+              {QStringLiteral("provision"), QStringLiteral("--station"), QStringLiteral("--poll"),
+               QStringLiteral("100"), QStringLiteral("--ports"), port, QStringLiteral("--config"), m_config,
+               QStringLiteral("--journal"), journal, QStringLiteral("--report"), path(QStringLiteral("report.csv"))});
+        QString out;
+        QString err;
+        connect(&process, &QProcess::readyReadStandardOutput, &process,
+                [&] { out += QString::fromUtf8(process.readAllStandardOutput()); });
+        connect(&process, &QProcess::readyReadStandardError, &process,
+                [&] { err += QString::fromUtf8(process.readAllStandardError()); });
+        if (bench == QLatin1String("silent")) {
+            // Two looks at the port: the first round is over.
+            QTRY_VERIFY_WITH_TIMEOUT(tracker->receivedLines().filter(QStringLiteral("getver")).size() >= 2, 30000);
+            tracker->setRepliesLost(false);
+            QTRY_VERIFY2_WITH_TIMEOUT(out.count(QStringLiteral(" ok ")) == 1, qPrintable(out + err), 60000);
+        } else {
+            // The worker holds the port's lock before its first look at the port, which ends before
+            // it takes up a stop.
+            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(cli::PortLock::pathOf(port)), 20000);
+        }
+        process.terminate();
+        QVERIFY(test::waitForExit(process, 10000));
+        QVERIFY2(!out.contains(QStringLiteral("port-error")), qPrintable(out + err));
+        QVERIFY2(process.exitCode() == 0, qPrintable(out + err));
+        const QList<QStringList> rows = reportRows(path(QStringLiteral("report.csv")));
+        QCOMPARE(rows.size(), bench == QLatin1String("silent") ? 2 : 1);
+        Journal kept;
+        ZR_VERIFY_OK(kept.open(journal, Journal::Access::Read));
+        const auto entries = kept.entries({});
+        QVERIFY(entries.ok());
+        QCOMPARE(entries->size(), bench == QLatin1String("silent") ? 1 : 0);
     }
 };
 
