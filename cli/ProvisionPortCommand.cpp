@@ -45,6 +45,7 @@ public:
         parser.addOption({QStringLiteral("config"), tr("Configuration file to write."), QStringLiteral("FILE")});
         parser.addOption({QStringLiteral("backup-dir"), tr("Backup folder."), QStringLiteral("DIR")});
         parser.addOption({QStringLiteral("station"), tr("Keep watching the port for the next device.")});
+        parser.addOption(skipEqualOption());
         parser.addOption({QStringLiteral("poll"), tr("Milliseconds between looks at the port (default 1000)."),
                           QStringLiteral("MS"), QStringLiteral("1000")});
         parser.addOption({QStringLiteral("identify-wait"),
@@ -72,6 +73,7 @@ public:
             return code;
         m_fileModel = modelPositionOf(session.context.document());
         m_backupDir = parser.value(QStringLiteral("backup-dir"));
+        m_skipEqual = parser.isSet(QStringLiteral("skip-equal"));
 
         // Two provisionings of one port would interleave their commands on one line. The port is
         // locked under its name (a station's link keeps its name, whatever it leads to) and under
@@ -259,12 +261,14 @@ private:
             QObject::connect(&session.link, &SerialLink::portLost, &session.link, [&lost] { lost = true; });
         CheckedWrite write(session.engine);
         AppLoop::runUntil(&write, &CheckedWrite::finished, [&] {
-            write.start(session.context.document().RootElement(), {m_backupDir, identity.imei, true});
+            write.start(session.context.document().RootElement(), {m_backupDir, identity.imei, true, m_skipEqual});
             return true;
         });
         const CheckedWrite::Result& result = write.result();
         QObject::disconnect(watch);
         row.backup = result.backup.value();
+        if (m_skipEqual && result.started)
+            row.sent = result.sent;
         if (!m_backupDir.isEmpty() && !result.backup) {
             if (result.stopped)
                 return finish(QStringLiteral("unconfirmed"), tr("stopped during the backup; nothing was written"));
@@ -297,6 +301,7 @@ private:
 
     QString m_port;
     QString m_backupDir;
+    bool m_skipEqual = false;
     int m_fileModel = 0;
 };
 
