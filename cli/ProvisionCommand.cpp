@@ -326,6 +326,7 @@ private:
         entry.failedIds = row.failedIds;
         entry.backup = row.backup;
         entry.seconds = row.seconds;
+        entry.sent = row.sent;
         const QString problem = JournalRecord::add(m_journal, entry, console);
         if (!problem.isEmpty())
             m_journalProblems.append(tr("%1 (%2)").arg(row.port, problem));

@@ -11,6 +11,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QUrl>
 #include <QVariant>
 #include <sys/stat.h>
@@ -257,10 +258,21 @@ Outcome Journal::append(const JournalEntry& entry)
 {
     if (!isOpen())
         return Failure{tr("the journal is not open")};
-    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    // The column of the parameters sent is added to a table the first time a row needs it.
+    const bool withSent = entry.sent >= 0;
+    if (withSent && !db.record(QLatin1String(TableName)).contains(QStringLiteral("sent"))) {
+        QSqlQuery alter(db);
+        if (!alter.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN sent INTEGER").arg(QLatin1String(TableName))))
+            return Failure{tr("journal %1: %2").arg(m_description, sqlError(alter.lastError()))};
+    }
+    QSqlQuery query(db);
     // A table made by another version may lack a column: the statement's own error names it.
-    if (!query.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                           .arg(QLatin1String(TableName), kColumns)))
+    if (!query.prepare(withSent
+                           ? QStringLiteral("INSERT INTO %1 (%2, sent) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                                 .arg(QLatin1String(TableName), kColumns)
+                           : QStringLiteral("INSERT INTO %1 (%2) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                                 .arg(QLatin1String(TableName), kColumns)))
         return Failure{tr("journal %1: %2").arg(m_description, sqlError(query.lastError()))};
     query.addBindValue(timeText(entry.time.isValid() ? entry.time : QDateTime::currentDateTimeUtc()));
     query.addBindValue(entry.station);
@@ -274,6 +286,8 @@ Outcome Journal::append(const JournalEntry& entry)
     query.addBindValue(entry.failedIds.join(QLatin1Char(' ')));
     query.addBindValue(entry.backup);
     query.addBindValue(entry.seconds);
+    if (withSent)
+        query.addBindValue(entry.sent);
     if (!query.exec())
         return Failure{tr("journal %1: %2").arg(m_description, sqlError(query.lastError()))};
     return Outcome();
@@ -283,7 +297,10 @@ Result<QList<JournalEntry>> Journal::entries(const Filter& filter) const
 {
     if (!isOpen())
         return Failure{tr("the journal is not open")};
-    QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE 1 = 1").arg(kColumns, QLatin1String(TableName));
+    const bool withSent =
+        QSqlDatabase::database(m_connection, false).record(QLatin1String(TableName)).contains(QStringLiteral("sent"));
+    QString sql = QStringLiteral("SELECT %1%2 FROM %3 WHERE 1 = 1")
+                      .arg(kColumns, withSent ? QStringLiteral(", sent") : QString(), QLatin1String(TableName));
     if (!filter.imei.isEmpty())
         sql += QStringLiteral(" AND imei = ?");
     if (filter.sinceUtc.isValid())
@@ -314,6 +331,8 @@ Result<QList<JournalEntry>> Journal::entries(const Filter& filter) const
         e.failedIds = query.value(9).toString().split(QLatin1Char(' '), Qt::SkipEmptyParts);
         e.backup = query.value(10).toString();
         e.seconds = query.value(11).toDouble();
+        if (withSent && !query.value(12).isNull())
+            e.sent = query.value(12).toInt();
         rows.append(e);
     }
     return rows;

@@ -426,6 +426,13 @@ private Q_SLOTS:
             QVERIFY2(result.out.contains(QStringLiteral("Verified: the device holds all %1 values").arg(distinct)),
                      qPrintable(result.out));
         }
+        // The journal says how many were sent.
+        const CliRun journal = run({QStringLiteral("journal"), QStringLiteral("--csv")});
+        QCOMPARE(journal.exitCode, 0);
+        const QStringList lines = journal.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 2);
+        QVERIFY2(lines[0].endsWith(QStringLiteral(",seconds,sent")), qPrintable(lines[0]));
+        QVERIFY2(lines[1].endsWith(QLatin1Char(',') + QString::number(differing.size())), qPrintable(lines[1]));
     }
 
     // A write the device confirms with another value than the one sent is journaled as a mismatch
