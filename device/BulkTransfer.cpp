@@ -228,7 +228,7 @@ bool BulkTransfer::startEntries(Operation operation, QList<Entry> entries)
     m_idsSent = 0;
     m_anyAnswer = false;
     m_silent = false;
-    m_autoInFlight = BulkSettings::kAutoFirst;
+    m_autoInFlight = std::min(BulkSettings::kAutoFirst, autoWidest());
     m_autoProven = 0;
     m_autoAnswered = 0;
     m_autoSettled = false;
@@ -415,7 +415,7 @@ void BulkTransfer::judgeInFlight(const InFlightLine& line)
             return;
         m_autoProven = m_autoInFlight;
         m_autoAnswered = 0;
-        if (m_autoInFlight < BulkSettings::kAutoWidest)
+        if (m_autoInFlight < autoWidest())
             ++m_autoInFlight;
         return;
     }
@@ -553,6 +553,7 @@ void BulkTransfer::finish()
     outcome.stopped = m_context.StopRequested;
     outcome.deviceSilent = m_silent;
     outcome.settledInFlight = autoInFlight() ? m_autoInFlight : 0;
+    m_lastAutoSettled = autoInFlight() && m_autoSettled ? m_autoInFlight : 0;
     outcome.total = static_cast<int>(m_entries.size());
     outcome.asked = m_position;
     outcome.neverAsked = outcome.total - m_position;
@@ -619,6 +620,11 @@ void BulkTransfer::keepPending()
         if (!l.retired)
             m_context.BatchPending.append(l.pending);
     }
+}
+
+int BulkTransfer::autoWidest() const
+{
+    return m_autoCeiling > 0 ? std::min(m_autoCeiling, BulkSettings::kAutoWidest) : BulkSettings::kAutoWidest;
 }
 
 int BulkTransfer::requestsInFlight() const

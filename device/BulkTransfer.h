@@ -124,6 +124,12 @@ public:
 
     void setSettings(const BulkSettings& settings) { m_settings = settings; }
     const BulkSettings& settings() const { return m_settings; }
+    // With requests in flight found automatically: the widest setting the next operations try
+    // (0: BulkSettings::kAutoWidest). A step that follows one which found the device's limit
+    // starts within it instead of losing a line to find it again.
+    void setAutoCeiling(int widest) { m_autoCeiling = widest; }
+    // The setting the last operation settled at when a line of it came back short; 0 otherwise.
+    int lastAutoSettled() const { return m_lastAutoSettled; }
 
     // root is the start element: the document's root for a whole read, a tree node's element
     // for a per-node read. It is used only to collect the ids; every later lookup goes through
@@ -205,6 +211,7 @@ private:
     void sendLine(InFlightLine line, const QString& text, qint64 allowanceMs);
     void keepPending();
     int requestsInFlight() const;
+    int autoWidest() const;
     int awaiting() const;
     void matchAnswers();
     bool lineDone(const InFlightLine& line) const;
@@ -257,6 +264,8 @@ private:
     // Requests in flight found automatically: the setting now, the widest at which every line
     // was answered, the lines answered in full at the setting now, and whether it is settled.
     int m_autoInFlight = BulkSettings::kAutoFirst;
+    int m_autoCeiling = 0;
+    int m_lastAutoSettled = 0;
     int m_autoProven = 0;
     int m_autoAnswered = 0;
     bool m_autoSettled = false;

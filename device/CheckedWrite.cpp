@@ -38,6 +38,7 @@ void CheckedWrite::start(ConfigElement* root, const Options& options)
         m_file.insert(id, item.mid(eq + 1));
         m_order.append(id);
     }
+    m_readSettled = 0;
     m_result.parameters = static_cast<int>(m_order.size());
     m_result.sent = m_result.parameters;
     if (!options.backupFolder.isEmpty()) {
@@ -85,6 +86,7 @@ void CheckedWrite::backupFinished(const zr::Result<QString>& file)
         finish();
         return;
     }
+    m_readSettled = m_engine.bulk().lastAutoSettled();
     // The backup has just read what the device holds: nothing more is asked before the write.
     if (m_options.skipEqual) {
         writeDiffering(m_backup.deviceValues());
@@ -111,6 +113,7 @@ void CheckedWrite::compareFinished()
         finish();
         return;
     }
+    m_readSettled = m_engine.bulk().lastAutoSettled();
     // A substitute is not what the device holds: an id it did not answer is written.
     QHash<QString, QString> held;
     QStringList collected;
@@ -185,6 +188,8 @@ void CheckedWrite::writeFinished(const BulkTransfer::Outcome& written)
 
 void CheckedWrite::startVerify()
 {
+    // The read-back's lines are the read's: it starts within the limit the read found, if any.
+    m_engine.bulk().setAutoCeiling(m_readSettled);
     m_step = Step::Verify;
     m_verifier.start(m_root);
 }
@@ -201,6 +206,7 @@ void CheckedWrite::verifyFinished(const WriteVerifier::Result& verification)
 
 void CheckedWrite::finish()
 {
+    m_engine.bulk().setAutoCeiling(0);
     m_step = Step::Idle;
     Q_EMIT finished(m_result);
 }

@@ -91,6 +91,7 @@ private:
     QMetaObject::Connection m_writeConnection;
     QStringList m_order;            // the ids under the element, each once, in document order
     QHash<QString, QString> m_file; // the value each is written with
+    int m_readSettled = 0;          // where the read before the write found the device's limit
 };
 
 } // namespace zr

@@ -11,7 +11,6 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QUrl>
 #include <QVariant>
 #include <sys/stat.h>
@@ -34,6 +33,14 @@ QString sqlError(const QSqlError& error)
 {
     const QString text = error.text().trimmed();
     return text.isEmpty() ? tr("unknown database error") : text;
+}
+
+// A statement failed because the table has no column "sent". The first line of the database's
+// message names what it missed; the next may quote the statement.
+bool missesSentColumn(const QSqlError& error)
+{
+    static const QRegularExpression sentColumn(QStringLiteral("\\bsent\\b"));
+    return error.databaseText().section(QLatin1Char('\n'), 0, 0).contains(sentColumn);
 }
 
 bool isServerLocation(const QString& location)
@@ -259,63 +266,77 @@ Outcome Journal::append(const JournalEntry& entry)
     if (!isOpen())
         return Failure{tr("the journal is not open")};
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    // The column of the parameters sent is added to a table the first time a row needs it.
     const bool withSent = entry.sent >= 0;
-    if (withSent && !db.record(QLatin1String(TableName)).contains(QStringLiteral("sent"))) {
+    QSqlQuery query(db);
+    const auto insert = [&]() {
+        // A table made by another version may lack a column: the statement's own error names it.
+        if (!query.prepare(
+                withSent ? QStringLiteral("INSERT INTO %1 (%2, sent) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                               .arg(QLatin1String(TableName), kColumns)
+                         : QStringLiteral("INSERT INTO %1 (%2) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                               .arg(QLatin1String(TableName), kColumns)))
+            return false;
+        query.addBindValue(timeText(entry.time.isValid() ? entry.time : QDateTime::currentDateTimeUtc()));
+        query.addBindValue(entry.station);
+        query.addBindValue(entry.port);
+        query.addBindValue(entry.imei);
+        query.addBindValue(entry.model);
+        query.addBindValue(entry.firmware);
+        query.addBindValue(entry.configFile);
+        query.addBindValue(entry.configSha256);
+        query.addBindValue(entry.result);
+        query.addBindValue(entry.failedIds.join(QLatin1Char(' ')));
+        query.addBindValue(entry.backup);
+        query.addBindValue(entry.seconds);
+        if (withSent)
+            query.addBindValue(entry.sent);
+        return query.exec();
+    };
+    if (insert())
+        return Outcome();
+    // The column of the parameters sent is added to a table the first time a row needs it.
+    if (withSent && missesSentColumn(query.lastError())) {
         QSqlQuery alter(db);
         if (!alter.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN sent INTEGER").arg(QLatin1String(TableName))))
             return Failure{tr("journal %1: %2").arg(m_description, sqlError(alter.lastError()))};
+        if (insert())
+            return Outcome();
     }
-    QSqlQuery query(db);
-    // A table made by another version may lack a column: the statement's own error names it.
-    if (!query.prepare(withSent
-                           ? QStringLiteral("INSERT INTO %1 (%2, sent) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                                 .arg(QLatin1String(TableName), kColumns)
-                           : QStringLiteral("INSERT INTO %1 (%2) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                                 .arg(QLatin1String(TableName), kColumns)))
-        return Failure{tr("journal %1: %2").arg(m_description, sqlError(query.lastError()))};
-    query.addBindValue(timeText(entry.time.isValid() ? entry.time : QDateTime::currentDateTimeUtc()));
-    query.addBindValue(entry.station);
-    query.addBindValue(entry.port);
-    query.addBindValue(entry.imei);
-    query.addBindValue(entry.model);
-    query.addBindValue(entry.firmware);
-    query.addBindValue(entry.configFile);
-    query.addBindValue(entry.configSha256);
-    query.addBindValue(entry.result);
-    query.addBindValue(entry.failedIds.join(QLatin1Char(' ')));
-    query.addBindValue(entry.backup);
-    query.addBindValue(entry.seconds);
-    if (withSent)
-        query.addBindValue(entry.sent);
-    if (!query.exec())
-        return Failure{tr("journal %1: %2").arg(m_description, sqlError(query.lastError()))};
-    return Outcome();
+    return Failure{tr("journal %1: %2").arg(m_description, sqlError(query.lastError()))};
 }
 
 Result<QList<JournalEntry>> Journal::entries(const Filter& filter) const
 {
     if (!isOpen())
         return Failure{tr("the journal is not open")};
-    const bool withSent =
-        QSqlDatabase::database(m_connection, false).record(QLatin1String(TableName)).contains(QStringLiteral("sent"));
-    QString sql = QStringLiteral("SELECT %1%2 FROM %3 WHERE 1 = 1")
-                      .arg(kColumns, withSent ? QStringLiteral(", sent") : QString(), QLatin1String(TableName));
-    if (!filter.imei.isEmpty())
-        sql += QStringLiteral(" AND imei = ?");
-    if (filter.sinceUtc.isValid())
-        sql += QStringLiteral(" AND time_utc >= ?");
-    sql += QStringLiteral(" ORDER BY time_utc, id");
+    // A table that never had a row of a write sending only the differing values has no column
+    // "sent": the listing asks for it and, told it is missing, asks again without it. Asking the
+    // catalogue first would wait a second time on a table another connection holds.
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
     query.setForwardOnly(true);
-    if (!query.prepare(sql))
-        return Failure{tr("journal %1: %2").arg(m_description, sqlError(query.lastError()))};
-    if (!filter.imei.isEmpty())
-        query.addBindValue(filter.imei);
-    if (filter.sinceUtc.isValid())
-        query.addBindValue(timeText(filter.sinceUtc));
-    if (!query.exec())
-        return Failure{tr("journal %1: %2").arg(m_description, sqlError(query.lastError()))};
+    bool withSent = true;
+    for (;;) {
+        QString sql = QStringLiteral("SELECT %1%2 FROM %3 WHERE 1 = 1")
+                          .arg(kColumns, withSent ? QStringLiteral(", sent") : QString(), QLatin1String(TableName));
+        if (!filter.imei.isEmpty())
+            sql += QStringLiteral(" AND imei = ?");
+        if (filter.sinceUtc.isValid())
+            sql += QStringLiteral(" AND time_utc >= ?");
+        sql += QStringLiteral(" ORDER BY time_utc, id");
+        bool ran = query.prepare(sql);
+        if (ran) {
+            if (!filter.imei.isEmpty())
+                query.addBindValue(filter.imei);
+            if (filter.sinceUtc.isValid())
+                query.addBindValue(timeText(filter.sinceUtc));
+            ran = query.exec();
+        }
+        if (ran)
+            break;
+        if (!withSent || !missesSentColumn(query.lastError()))
+            return Failure{tr("journal %1: %2").arg(m_description, sqlError(query.lastError()))};
+        withSent = false;
+    }
     QList<JournalEntry> rows;
     while (query.next()) {
         JournalEntry e;

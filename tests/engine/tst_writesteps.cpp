@@ -419,6 +419,40 @@ private Q_SLOTS:
         for (const QStringList& p : params)
             QCOMPARE(h->tracker.value(p.at(0)), p.at(1));
     }
+
+    // Through a buffer that loses lines sent ahead, a checked write at auto requests in flight ends
+    // with every value right; the read-back starts within the limit the backup's read found, so
+    // only the backup and the write lose a line to find their limits.
+    void autoCheckedWriteThroughASmallBuffer()
+    {
+        QVERIFY(DeviceCatalogue::loadTemplate(DeviceCatalogue::kLumo, h->context.document()).ok());
+        QVERIFY(h->tracker.setModel(QStringLiteral("Lumo")));
+        QVERIFY(h->tracker.loadTemplate());
+        h->tracker.varyValues();
+        h->tracker.setBaudRate(115200);
+        h->tracker.setReceiveBuffer(128);
+        h->bulk.setSettings(BulkSettings{3, 250, 10, BulkSettings::kAutoInFlight});
+        h->log.clear();
+        QTemporaryDir folder;
+        CheckedWrite write(h->engine);
+        const CheckedWrite::Result result =
+            runChecked(write, h->context.document().RootElement(), {folder.path(), QStringLiteral("1"), true});
+        ZR_VERIFY_OK(result.backup);
+        QVERIFY(result.unconfirmedIds.isEmpty());
+        QVERIFY(result.write.mismatches.isEmpty());
+        QVERIFY(result.verified);
+        QVERIFY(result.verification.ok());
+        QVERIFY(h->tracker.bytesLost() > 0);
+        QCOMPARE(h->replies().filter(QStringLiteral("получила не все ответы")).size(), 2);
+        QStringList seen;
+        for (const QString& item : valuesOf(h->context.document())) {
+            const QString id = item.section(QLatin1Char('='), 0, 0);
+            if (seen.contains(id))
+                continue;
+            seen.append(id);
+            QCOMPARE(h->tracker.value(id), item.section(QLatin1Char('='), 1));
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestWriteSteps)

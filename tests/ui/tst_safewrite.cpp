@@ -138,7 +138,9 @@ void TestSafeWrite::settingsDialogStoresSafeWriting()
         QTest::mouseClick(dialog.findChild<QCheckBox*>("CBBackupWrite"), Qt::LeftButton);
         dialog.findChild<QLineEdit*>("EBackupFolder")->setText(folder.path());
         retries->setValue(7);
-        QTest::mouseClick(dialog.findChild<QCheckBox*>("CBSkipEqual"), Qt::LeftButton);
+        // A short text in a wide row: the click goes to the box, not to the middle of the row.
+        auto* skipEqual = dialog.findChild<QCheckBox*>("CBSkipEqual");
+        QTest::mouseClick(skipEqual, Qt::LeftButton, {}, QPoint(6, skipEqual->height() / 2));
     });
     m_window->form->AOpenSettingFormExecute();
     const SafeWriteSettings expected{true, true, folder.path(), 5, true};
