@@ -245,6 +245,12 @@ CheckedWriteRun runCheckedWrite(DeviceSession& session, const QCommandLineParser
         }
         return run;
     }
+    if (options.skipEqual && !result.started && result.stopped) {
+        console.out(tr("Stopped while reading the device's values: nothing was written.\n"));
+        run.exitCode = ExitIncomplete;
+        run.resultName = QStringLiteral("unconfirmed");
+        return run;
+    }
     if (result.backup)
         console.out(tr("Backup of the device's previous values: %1\n").arg(result.backup.value()));
     if (options.skipEqual && result.started) {

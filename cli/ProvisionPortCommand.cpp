@@ -275,6 +275,8 @@ private:
             return finish(QStringLiteral("port-error"),
                           tr("no backup, nothing written: %1").arg(result.backup.error()));
         }
+        if (!result.started && result.stopped)
+            return finish(QStringLiteral("unconfirmed"), tr("stopped before the write; nothing was written"));
         if (!result.started || lost || !session.link.Connected()) {
             row.failedIds = result.unconfirmedIds;
             return finish(QStringLiteral("port-error"), tr("the port failed during the write"));
