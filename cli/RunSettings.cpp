@@ -2,6 +2,7 @@
 
 #include "cli/Console.h"
 #include "cli/ExitCode.h"
+#include "device/BulkTransfer.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -86,7 +87,7 @@ QList<QCommandLineOption> RunSettings::overrideOptions()
                               "at which every line was answered and asks the lost parameters again.")
                                .arg(Setting::RequestsInFlight.minimum)
                                .arg(Setting::RequestsInFlight.maximum)
-                               .arg(2),
+                               .arg(BulkSettings::kAutoFirst),
                            QStringLiteral("N")),
         QCommandLineOption(QStringLiteral("baud"),
                            tr("Port speed: 115200, 230400, 256000, 460800 or 921600 (default: the settings "
