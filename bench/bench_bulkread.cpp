@@ -1,5 +1,6 @@
 // A bulk read and a bulk write of the Lumo template with a virtual tracker paced at 115200 baud
-// with no reply latency, at each number of requests in flight, against two bounds of the wire:
+// with no reply latency, at each number of requests in flight and at auto (target for a read at
+// auto: within 1.15 x the full-duplex bound), against two bounds of the wire:
 // send-and-wait (every byte sent and received, one after the other) and full duplex (the larger
 // of the two directions, at 10 bits a byte).
 //   ./bench/bench_bulkread            (prints wall time, both bounds, the ratios and CPU share)
@@ -162,6 +163,8 @@ void BenchBulkRead::lumoAt115200_data()
                 QTest::addRow("%s, %d in flight%s", reading ? "read" : "write", w, oneCpu ? ", one processor" : "")
                     << reading << w << oneCpu;
             }
+            QTest::addRow("%s, auto in flight%s", reading ? "read" : "write", oneCpu ? ", one processor" : "")
+                << reading << BulkSettings::kAutoInFlight << oneCpu;
         }
     }
 }
@@ -249,10 +252,14 @@ void BenchBulkRead::lumoAt115200()
     std::sort(cpuShares.begin(), cpuShares.end());
     std::sort(wakeUps.begin(), wakeUps.end());
     std::sort(wallMs.begin(), wallMs.end());
-    qInfo("%s, %d in flight%s, median of %d runs: wall %lld ms, %.3f x send-and-wait bound, %.3f x full-duplex "
-          "bound, CPU %.2f %% of wall, woken %ld times",
-          reading ? "read" : "write", inFlight, oneCpu ? ", one processor" : "", kRuns, wallMs.at(kRuns / 2),
-          sawRatios.at(kRuns / 2), duplexRatios.at(kRuns / 2), 100.0 * cpuShares.at(kRuns / 2), wakeUps.at(kRuns / 2));
+    const QByteArray inFlightText =
+        inFlight == BulkSettings::kAutoInFlight ? QByteArrayLiteral("auto") : QByteArray::number(inFlight);
+    qInfo("%s, %s in flight%s, median of %d runs: wall %lld ms, %.3f x send-and-wait bound, %.3f x full-duplex "
+          "bound%s, CPU %.2f %% of wall, woken %ld times",
+          reading ? "read" : "write", inFlightText.constData(), oneCpu ? ", one processor" : "", kRuns,
+          wallMs.at(kRuns / 2), sawRatios.at(kRuns / 2), duplexRatios.at(kRuns / 2),
+          reading && inFlight == BulkSettings::kAutoInFlight ? " (target <= 1.15)" : "",
+          100.0 * cpuShares.at(kRuns / 2), wakeUps.at(kRuns / 2));
     link.APortCloseExecute();
 }
 

@@ -196,9 +196,18 @@ bool checkNamed(const QCommandLineParser& parser, const QString& option, Console
     return false;
 }
 
+QCommandLineOption skipEqualOption()
+{
+    return {QStringLiteral("skip-equal"),
+            tr("Send only the parameters whose value in the device differs from the file's: the device's values "
+               "come from the backup (--backup-dir), else from a read made first. Every parameter of the file is "
+               "then read back and compared, as --verify does.")};
+}
+
 QList<QCommandLineOption> writeSafetyOptions()
 {
     return {
+        skipEqualOption(),
         {QStringLiteral("verify"),
          tr("Read every written parameter back and compare; differences are listed and give exit code 3.")},
         {QStringLiteral("backup-dir"),
@@ -278,6 +287,7 @@ CheckedWriteRun runCheckedWrite(DeviceSession& session, const QCommandLineParser
     run.firmware = identity.firmware;
     CheckedWrite::Options options;
     options.verify = parser.isSet(QStringLiteral("verify"));
+    options.skipEqual = parser.isSet(QStringLiteral("skip-equal"));
     options.backupFolder = parser.value(QStringLiteral("backup-dir"));
     options.imei = identity.imei;
     options.quietReadBack = true; // named below, in plain words
@@ -314,9 +324,25 @@ CheckedWriteRun runCheckedWrite(DeviceSession& session, const QCommandLineParser
         }
         return run;
     }
+    if (options.skipEqual && !result.started && result.stopped) {
+        console.out(tr("Stopped while reading the device's values: nothing was written.\n"));
+        run.exitCode = ExitIncomplete;
+        run.resultName = QStringLiteral("unconfirmed");
+        return run;
+    }
     if (result.backup)
         console.out(tr("Backup of the device's previous values: %1\n").arg(result.backup.value()));
-    run.exitCode = summarizeBulk(session, BulkTransfer::Operation::Write, result.write, console);
+    if (options.skipEqual && result.started) {
+        run.sent = result.sent;
+        console.out(tr("Sent %1 of %2 parameters; the device already held the others' values.\n")
+                        .arg(result.sent)
+                        .arg(result.parameters));
+    }
+    // A write that found nothing to send has no summary of its own: the read-back speaks.
+    if (options.skipEqual && result.started && result.sent == 0)
+        run.exitCode = session.portLost() ? ExitUnusable : ExitOk;
+    else
+        run.exitCode = summarizeBulk(session, BulkTransfer::Operation::Write, result.write, console);
 
     const WriteVerifier::Result& verification = result.verification;
     const auto name = [root](const QString& id) {
@@ -349,7 +375,9 @@ CheckedWriteRun runCheckedWrite(DeviceSession& session, const QCommandLineParser
         console.out(summary);
     }
     if (result.verified && verification.ok())
-        console.out(tr("Verified: the device holds all %1 written values.\n").arg(verification.checked));
+        console.out(options.skipEqual
+                        ? tr("Verified: the device holds all %1 values of the file.\n").arg(verification.checked)
+                        : tr("Verified: the device holds all %1 written values.\n").arg(verification.checked));
 
     const BulkTransfer::Outcome& written = result.write;
     if (run.exitCode == ExitUnusable || !written.started || written.deviceSilent || session.portLost()) {

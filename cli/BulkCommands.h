@@ -56,8 +56,10 @@ enum class WriteForce
 // Returns ExitOk when the file may be written, else ExitIncomplete after saying why.
 int checkFileForWrite(const QString& path, const ConfigDocument& document, WriteForce force, Console& console);
 
-// write's safety steps: --verify and --backup-dir.
+// write's safety steps: --verify, --backup-dir and --skip-equal.
 QList<QCommandLineOption> writeSafetyOptions();
+// --skip-equal: send only the parameters whose value in the device differs, then read every one back.
+QCommandLineOption skipEqualOption();
 
 enum class ModelCheck
 {
@@ -82,6 +84,7 @@ struct CheckedWriteRun
     QString imei;       // as identified
     QString firmware;   // likewise
     QString resultName; // ok, mismatch, unconfirmed or port-error
+    int sent = -1;      // with --skip-equal: the parameters written
 };
 
 // The write with the steps asked for on the command line, the backup named by the IMEI of the

@@ -102,6 +102,7 @@ int DeviceSession::configure(const QCommandLineParser& parser, const RunSettings
     link.setPortName(m_portName);
     link.setBaudRate(values.BaudRate);
     engine.setPassword(values.DevPass);
+    static_assert(Setting::AutoRequestsInFlight == BulkSettings::kAutoInFlight);
     bulk.setSettings(BulkSettings{values.ParamsCount, values.ParamsLen, values.WaitTime, values.RequestsInFlight});
     if (parser.isSet(QStringLiteral("verbose")))
         console.err(tr("Device password from %1.\n").arg(settings.passwordSource()));

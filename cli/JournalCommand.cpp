@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace zr::cli {
 
@@ -85,11 +86,19 @@ public:
             QStringLiteral("imei"),        QStringLiteral("model"),         QStringLiteral("firmware"),
             QStringLiteral("config_file"), QStringLiteral("config_sha256"), QStringLiteral("result"),
             QStringLiteral("failed_ids"),  QStringLiteral("backup"),        QStringLiteral("seconds")};
+        // Rows of writes that sent only the differing parameters say how many: a column of its own.
+        const bool withSent =
+            std::any_of(rows.cbegin(), rows.cend(), [](const JournalEntry& e) { return e.sent >= 0; });
         QList<QStringList> table{header};
-        for (const JournalEntry& e : rows)
+        if (withSent)
+            table.first().append(QStringLiteral("sent"));
+        for (const JournalEntry& e : rows) {
             table.append({Journal::timeText(e.time), e.station, e.port, e.imei, e.model, e.firmware, e.configFile,
                           e.configSha256, e.result, e.failedIds.join(QLatin1Char(' ')), e.backup,
                           QString::number(e.seconds, 'f', 1)});
+            if (withSent)
+                table.last().append(e.sent >= 0 ? QString::number(e.sent) : QString());
+        }
         QString text;
         if (csv) {
             for (const QStringList& cells : table) {
@@ -103,7 +112,7 @@ public:
             for (QStringList& cells : table)
                 for (QString& cell : cells)
                     cell = DocumentFiles::shown(cell, -1);
-            QList<int> widths(header.size(), 0);
+            QList<int> widths(table.first().size(), 0);
             for (const QStringList& cells : table)
                 for (int i = 0; i < cells.size(); ++i)
                     widths[i] = std::max<int>(widths[i], int(cells[i].size()));

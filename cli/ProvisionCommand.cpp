@@ -68,6 +68,7 @@ public:
                           tr("Station mode: milliseconds between looks at a port (default "
                              "1000)."),
                           QStringLiteral("MS"), QStringLiteral("1000")});
+        parser.addOption(skipEqualOption());
         parser.addOptions(RunSettings::overrideOptions());
         parser.addOption(RunSettings::passwordFileOption());
         parser.addOption(
@@ -169,6 +170,9 @@ public:
                    << QFileInfo(parser.value(QStringLiteral("backup-dir"))).absoluteFilePath();
         if (parser.isSet(QStringLiteral("station")))
             common << QStringLiteral("--station");
+        m_skipEqual = parser.isSet(QStringLiteral("skip-equal"));
+        if (m_skipEqual)
+            common << QStringLiteral("--skip-equal");
         for (const QCommandLineOption& option : RunSettings::overrideOptions())
             if (parser.isSet(option.names().first()))
                 common << QStringLiteral("--") + option.names().first() << parser.value(option.names().first());
@@ -303,6 +307,8 @@ private:
     {
         m_rows.append(row);
         QString detail = row.backup;
+        if (row.sent >= 0)
+            detail = (detail.isEmpty() ? QString() : detail + QLatin1Char(' ')) + tr("(%1 sent)").arg(row.sent);
         if (!row.failedIds.isEmpty())
             detail = (detail.isEmpty() ? QString() : detail + QLatin1Char(' ')) + row.failedIds.join(QLatin1Char(' '));
         console.out(tableLine({row.port, row.imei.isEmpty() ? QStringLiteral("-") : row.imei,
@@ -325,6 +331,7 @@ private:
         entry.failedIds = row.failedIds;
         entry.backup = row.backup;
         entry.seconds = row.seconds;
+        entry.sent = row.sent;
         const QString problem = JournalRecord::add(m_journal, entry, console);
         if (!problem.isEmpty())
             m_journalProblems.append(tr("%1 (%2)").arg(row.port, problem));
@@ -340,9 +347,9 @@ private:
             return true;
         if (m_reportStream)
             return writeReportRows(console);
-        QString text = ProvisionRow::csvHeader() + QLatin1Char('\n');
+        QString text = ProvisionRow::csvHeader(m_skipEqual) + QLatin1Char('\n');
         for (const ProvisionRow& row : m_rows)
-            text += row.csvLine() + QLatin1Char('\n');
+            text += row.csvLine(m_skipEqual) + QLatin1Char('\n');
         QSaveFile file(m_reportPath);
         if (file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) >= 0 && file.commit())
             return true;
@@ -358,11 +365,11 @@ private:
         if (m_reportRowsWritten < 0) {
             if (m_reportPath != QLatin1String("-") && !openReportStream(console))
                 return false;
-            text = ProvisionRow::csvHeader() + QLatin1Char('\n');
+            text = ProvisionRow::csvHeader(m_skipEqual) + QLatin1Char('\n');
             m_reportRowsWritten = 0;
         }
         for (; m_reportRowsWritten < m_rows.size(); ++m_reportRowsWritten)
-            text += m_rows[m_reportRowsWritten].csvLine() + QLatin1Char('\n');
+            text += m_rows[m_reportRowsWritten].csvLine(m_skipEqual) + QLatin1Char('\n');
         if (text.isEmpty())
             return true;
         const QByteArray bytes = text.toUtf8();
@@ -414,6 +421,7 @@ private:
     QString m_reportPath;
     QString m_station;
     bool m_verbose = false;
+    bool m_skipEqual = false;
     bool m_reportFailed = false;
     bool m_reportStream = false;
     qsizetype m_reportRowsWritten = -1; // of a stream; -1 before its header

@@ -46,6 +46,7 @@ public:
         parser.addOption({QStringLiteral("config"), tr("Configuration file to write."), QStringLiteral("FILE")});
         parser.addOption({QStringLiteral("backup-dir"), tr("Backup folder."), QStringLiteral("DIR")});
         parser.addOption({QStringLiteral("station"), tr("Keep watching the port for the next device.")});
+        parser.addOption(skipEqualOption());
         parser.addOption({QStringLiteral("poll"), tr("Milliseconds between looks at the port (default 1000)."),
                           QStringLiteral("MS"), QStringLiteral("1000")});
         parser.addOption({QStringLiteral("identify-wait"),
@@ -73,6 +74,7 @@ public:
             return code;
         m_fileModel = modelPositionOf(session.context.document());
         m_backupDir = parser.value(QStringLiteral("backup-dir"));
+        m_skipEqual = parser.isSet(QStringLiteral("skip-equal"));
 
         // Two provisionings of one port would interleave their commands on one line. The port is
         // locked under its name (a station's link keeps its name, whatever it leads to) and under
@@ -292,13 +294,20 @@ private:
             QObject::connect(&session.link, &SerialLink::portLost, &session.link, [&lost] { lost = true; });
         const auto wentAway = [&session] { return tr("the port went away (%1)").arg(session.lostReason()); };
         CheckedWrite write(session.engine);
+        CheckedWrite::Options options;
+        options.backupFolder = m_backupDir;
+        options.imei = identity.imei;
+        options.verify = true;
+        options.skipEqual = m_skipEqual;
         AppLoop::runUntil(&write, &CheckedWrite::finished, [&] {
-            write.start(session.context.document().RootElement(), {m_backupDir, identity.imei, true});
+            write.start(session.context.document().RootElement(), options);
             return true;
         });
         const CheckedWrite::Result& result = write.result();
         QObject::disconnect(watch);
         row.backup = result.backup.value();
+        if (m_skipEqual && result.started)
+            row.sent = result.sent;
         if (!m_backupDir.isEmpty() && !result.backup) {
             // A tracker lost is a port error in every step.
             if (lost)
@@ -309,6 +318,8 @@ private:
             return finish(QStringLiteral("port-error"),
                           tr("no backup, nothing written: %1").arg(result.backup.error()));
         }
+        if (!result.started && result.stopped && !lost)
+            return finish(QStringLiteral("unconfirmed"), tr("stopped before the write; nothing was written"));
         // Every parameter the device did not confirm is named, never sent ones included.
         if (!result.started || lost || !session.link.Connected()) {
             row.failedIds = unwrittenIds(result);
@@ -337,6 +348,7 @@ private:
 
     QString m_port;
     QString m_backupDir;
+    bool m_skipEqual = false;
     int m_fileModel = 0;
 };
 

@@ -44,6 +44,8 @@ QByteArray ProvisionRow::toJsonLine() const
         {QStringLiteral("backup"), backup},   {QStringLiteral("seconds"), seconds},
         {QStringLiteral("message"), message},
     };
+    if (sent >= 0)
+        object.insert(QStringLiteral("sent"), sent);
     return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
 }
 
@@ -65,22 +67,26 @@ std::optional<ProvisionRow> ProvisionRow::fromJsonLine(const QByteArray& line)
     row.backup = o.value(QStringLiteral("backup")).toString();
     row.seconds = o.value(QStringLiteral("seconds")).toDouble();
     row.message = o.value(QStringLiteral("message")).toString();
+    row.sent = o.value(QStringLiteral("sent")).toInt(-1);
     if (row.result.isEmpty())
         return std::nullopt;
     return row;
 }
 
-QString ProvisionRow::csvHeader()
+QString ProvisionRow::csvHeader(bool withSent)
 {
-    return QStringLiteral("port,imei,model,firmware,result,failed_ids,backup,seconds");
+    return QStringLiteral("port,imei,model,firmware,result,failed_ids,backup,seconds") +
+           (withSent ? QStringLiteral(",sent") : QString());
 }
 
-QString ProvisionRow::csvLine() const
+QString ProvisionRow::csvLine(bool withSent) const
 {
-    const QStringList fields{csvField(port),   csvField(imei),
-                             csvField(model),  csvField(firmware),
-                             csvField(result), csvField(failedIds.join(QLatin1Char(' '))),
-                             csvField(backup), QString::number(seconds, 'f', 1)};
+    QStringList fields{csvField(port),   csvField(imei),
+                       csvField(model),  csvField(firmware),
+                       csvField(result), csvField(failedIds.join(QLatin1Char(' '))),
+                       csvField(backup), QString::number(seconds, 'f', 1)};
+    if (withSent)
+        fields.append(sent >= 0 ? QString::number(sent) : QString());
     return fields.join(QLatin1Char(','));
 }
 

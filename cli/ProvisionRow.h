@@ -24,12 +24,14 @@ struct ProvisionRow
     QString backup;
     double seconds = 0;
     QString message; // why, when the result is not ok
+    int sent = -1;   // with --skip-equal: the parameters written (the others held the file's values)
 
     QByteArray toJsonLine() const;
     static std::optional<ProvisionRow> fromJsonLine(const QByteArray& line);
 
-    static QString csvHeader();
-    QString csvLine() const;
+    // withSent adds the column "sent" (of a round with --skip-equal).
+    static QString csvHeader(bool withSent = false);
+    QString csvLine(bool withSent = false) const;
 };
 
 // A field of a CSV record: quoted when it holds a comma, a quote, a CR or an LF, which a

@@ -2,6 +2,7 @@
 
 #include "cli/Console.h"
 #include "cli/ExitCode.h"
+#include "device/BulkTransfer.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -30,13 +31,14 @@ struct Limit
     const char* option;
     int min;
     int max;
+    bool acceptsAuto = false;
 };
 
 // The limits the settings dialog enforces.
 constexpr Limit ParamsCountLimit{"params-count", 1, 10};
 constexpr Limit ParamsLenLimit{"params-len", 1, 1024};
 constexpr Limit WaitTimeLimit{"wait-time", 10, 100000};
-constexpr Limit InFlightLimit{"in-flight", Setting::RequestsInFlight.minimum, Setting::RequestsInFlight.maximum};
+constexpr Limit InFlightLimit{"in-flight", Setting::RequestsInFlight.minimum, Setting::RequestsInFlight.maximum, true};
 constexpr int BaudRates[] = {115200, 230400, 256000, 460800, 921600};
 
 // Only options that were given: a command without the override options may still load settings.
@@ -52,11 +54,9 @@ bool parseOption(const QCommandLineParser& parser, const Limit& limit, int* valu
         return true;
     int number = 0;
     if (!AppSettings::parseWholeNumber(parser.value(name), &number) || number < limit.min || number > limit.max) {
-        console.error(tr("--%1 takes a whole number from %2 to %3, not \"%4\".")
-                          .arg(name)
-                          .arg(limit.min)
-                          .arg(limit.max)
-                          .arg(parser.value(name)));
+        const QString text = limit.acceptsAuto ? tr("--%1 takes a whole number from %2 to %3 or auto, not \"%4\".")
+                                               : tr("--%1 takes a whole number from %2 to %3, not \"%4\".");
+        console.error(text.arg(name).arg(limit.min).arg(limit.max).arg(parser.value(name)));
         return false;
     }
     *value = number;
@@ -80,11 +80,14 @@ QList<QCommandLineOption> RunSettings::overrideOptions()
                               "file, else 10)."),
                            QStringLiteral("MS")),
         QCommandLineOption(QStringLiteral("in-flight"),
-                           tr("Request lines sent before the first is answered, %1..%2 (default: the settings "
-                              "file, else 1: wait for each line). More keeps the line busy both ways; go back "
-                              "to 1 if a device that answers everything at 1 leaves parameters unanswered.")
+                           tr("Request lines sent before the first is answered, %1..%2 or auto (default: the "
+                              "settings file, else 1: wait for each line). More keeps the line busy both ways; a "
+                              "device with a small input buffer loses lines. auto starts at %3, widens while every "
+                              "line is answered, and at the first line left short steps back to the widest value "
+                              "at which every line was answered and asks the lost parameters again.")
                                .arg(Setting::RequestsInFlight.minimum)
-                               .arg(Setting::RequestsInFlight.maximum),
+                               .arg(Setting::RequestsInFlight.maximum)
+                               .arg(BulkSettings::kAutoFirst),
                            QStringLiteral("N")),
         QCommandLineOption(QStringLiteral("baud"),
                            tr("Port speed: 115200, 230400, 256000, 460800 or 921600 (default: the settings "
@@ -213,13 +216,20 @@ int RunSettings::load(const QCommandLineParser& parser, Console& console, bool w
     m_values.ParamsCount = settings.value(Setting::ParamsCount);
     m_values.ParamsLen = settings.value(Setting::ParamsLen);
     m_values.WaitTime = settings.value(Setting::WaitTime);
-    m_values.RequestsInFlight = Setting::RequestsInFlight.clamped(settings.value(Setting::RequestsInFlight));
+    m_values.RequestsInFlight = settings.requestsInFlight();
     m_values.BaudRate = settings.value(Setting::BaudRate);
 
+    const bool autoInFlight =
+        given(parser, QStringLiteral("in-flight")) &&
+        parser.value(QStringLiteral("in-flight"))
+                .trimmed()
+                .compare(QLatin1String(Setting::AutoRequestsInFlightText), Qt::CaseInsensitive) == 0;
+    if (autoInFlight)
+        m_values.RequestsInFlight = Setting::AutoRequestsInFlight;
     if (!parseOption(parser, ParamsCountLimit, &m_values.ParamsCount, console) ||
         !parseOption(parser, ParamsLenLimit, &m_values.ParamsLen, console) ||
         !parseOption(parser, WaitTimeLimit, &m_values.WaitTime, console) ||
-        !parseOption(parser, InFlightLimit, &m_values.RequestsInFlight, console))
+        (!autoInFlight && !parseOption(parser, InFlightLimit, &m_values.RequestsInFlight, console)))
         return ExitUsage;
     if (given(parser, QStringLiteral("baud"))) {
         int baud = 0;

@@ -28,6 +28,8 @@ class SimulateCommand final : public Command
 {
     Q_DECLARE_TR_FUNCTIONS(zr::cli::SimulateCommand)
 public:
+    static constexpr int kLargestRxBuffer = 1 << 20;
+
     QString name() const override { return QStringLiteral("simulate"); }
     QString summary() const override
     {
@@ -62,6 +64,14 @@ public:
             {QStringLiteral("firmware"), tr("Firmware text of the version reply."), QStringLiteral("TEXT")});
         parser.addOption({QStringLiteral("imei"), tr("IMEI of the tracker."), QStringLiteral("DIGITS")});
         parser.addOption({QStringLiteral("vary"), tr("Start with values that differ from the template's.")});
+        parser.addOption({QStringLiteral("baud"),
+                          tr("Pace both directions of the line at N baud, 10 bits a byte (default: unpaced)."),
+                          QStringLiteral("N")});
+        parser.addOption({QStringLiteral("rx-buffer"),
+                          tr("Give the tracker a receive buffer of BYTES: it takes the next command line only when "
+                             "its replies have left, and loses the bytes that arrive while the buffer is full "
+                             "(default 0: unlimited)."),
+                          QStringLiteral("BYTES")});
     }
 
     int run(const QCommandLineParser& parser, Console& console) override
@@ -80,6 +90,17 @@ public:
         if (parser.isSet(QStringLiteral("latency")) &&
             !readMilliseconds(parser, QStringLiteral("latency"), console, latency))
             return ExitUsage;
+        int rxBuffer = 0;
+        if (parser.isSet(QStringLiteral("rx-buffer"))) {
+            bool ok = false;
+            rxBuffer = parser.value(QStringLiteral("rx-buffer")).toInt(&ok);
+            if (!ok || rxBuffer < 0 || rxBuffer > kLargestRxBuffer) {
+                console.error(tr("--rx-buffer takes a whole number of bytes from 0 to %1, not \"%2\".")
+                                  .arg(kLargestRxBuffer)
+                                  .arg(parser.value(QStringLiteral("rx-buffer"))));
+                return ExitUsage;
+            }
+        }
         RunSettings settings;
         if (const int code = settings.load(parser, console))
             return code;
@@ -96,6 +117,9 @@ public:
         tracker.loadParameters(document.RootElement());
         tracker.setPassword(settings.values().DevPass);
         tracker.setReplyLatencyMs(latency);
+        tracker.setReceiveBuffer(rxBuffer);
+        if (parser.isSet(QStringLiteral("baud")))
+            tracker.setBaudRate(settings.values().BaudRate);
         if (parser.isSet(QStringLiteral("silent")))
             tracker.setSilentIds(idList(parser.value(QStringLiteral("silent"))));
         if (parser.isSet(QStringLiteral("invalid")))

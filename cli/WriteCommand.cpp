@@ -115,6 +115,7 @@ private:
         entry.failedIds = failed;
         entry.backup = run.result.backup.value();
         entry.seconds = seconds;
+        entry.sent = run.sent;
         JournalRecord::add(JournalRecord::location(parser), entry, console);
     }
 };

@@ -92,6 +92,8 @@ void BulkTransfer::confirmationReceived(const QString& id, const QString& value)
 {
     if (m_operation != Operation::Write)
         return;
+    if (m_lostRound)
+        m_lostConfirmed.insert(id);
     const auto sent = m_sentValues.constFind(id);
     // Blanks around a value are the device's to trim, and a whole number may come back in another
     // notation than the one sent; anything else it changed is reported.
@@ -186,6 +188,29 @@ bool BulkTransfer::start(Operation operation, ConfigElement* root)
     QList<Entry> entries;
     if (!checkStart(root, operation, entries))
         return false;
+    return startEntries(operation, std::move(entries));
+}
+
+bool BulkTransfer::start(Operation operation, ConfigElement* root, const QSet<QString>& onlyIds)
+{
+    if (isRunning() || operation == Operation::None)
+        return false;
+    QList<Entry> entries;
+    if (!checkStart(root, operation, entries))
+        return false;
+    entries.removeIf([&onlyIds](const Entry& e) { return !onlyIds.contains(e.id); });
+    if (entries.isEmpty()) {
+        m_log.write(LogChannel::Replies, LogKind::Error,
+                    operation == Operation::Read ? tr("Нечего читать: ни один из выбранных параметров не найден")
+                                                 : tr("Нечего записывать: ни один из выбранных параметров не найден"),
+                    true);
+        return false;
+    }
+    return startEntries(operation, std::move(entries));
+}
+
+bool BulkTransfer::startEntries(Operation operation, QList<Entry> entries)
+{
     m_sentLines.clear();
 
     const bool reading = operation == Operation::Read;
@@ -211,6 +236,12 @@ bool BulkTransfer::start(Operation operation, ConfigElement* root)
     m_idsSent = 0;
     m_anyAnswer = false;
     m_silent = false;
+    m_autoInFlight = std::min(BulkSettings::kAutoFirst, autoWidest());
+    m_autoProven = 0;
+    m_autoAnswered = 0;
+    m_autoSettled = false;
+    m_lostRound = false;
+    m_lostMismatches.clear();
 
     enterRunning(operation);
     m_started = QDateTime::currentDateTime();
@@ -369,11 +400,40 @@ void BulkTransfer::retireLines()
             m_silent = true;
             return;
         }
+        if (autoInFlight())
+            judgeInFlight(done);
         showProgress(done.reached);
         m_lines.removeFirst();
     }
     if (awaiting() > 0)
         keepPending();
+}
+
+// With requests in flight found automatically, each line the operation retires judges the
+// setting it was sent at: lines answered in full widen it, one at a time, up to the widest; the
+// first line left short settles it, for the rest of the operation, at the widest setting at which
+// every line was answered (1 when none was), and what was lost is asked again at the end.
+void BulkTransfer::judgeInFlight(const InFlightLine& line)
+{
+    if (m_autoSettled || m_context.StopRequested)
+        return;
+    if (line.pending.isEmpty()) {
+        if (line.inFlight != m_autoInFlight || ++m_autoAnswered < BulkSettings::kAutoProofLines)
+            return;
+        m_autoProven = m_autoInFlight;
+        m_autoAnswered = 0;
+        if (m_autoInFlight < autoWidest())
+            ++m_autoInFlight;
+        return;
+    }
+    const int failedAt = line.inFlight;
+    m_autoInFlight = m_autoProven < failedAt ? std::max(1, m_autoProven) : std::max(1, failedAt - 1);
+    m_autoSettled = true;
+    m_log.write(LogChannel::Replies, LogKind::Operation,
+                tr("Строка запросов при %1 одновременных запросах получила не все ответы: дальше не больше %2")
+                    .arg(failedAt)
+                    .arg(m_autoInFlight),
+                true);
 }
 
 // The pass's lines are over: the next round of ids asked again, or the end of the operation.
@@ -384,15 +444,89 @@ void BulkTransfer::linesOver()
     m_waitTimer.stop();
     if (m_pass == Pass::Again) {
         m_context.BatchPending.clear();
+        if (m_lostRound) {
+            lostRoundEnded();
+            ownLinesOver();
+            return;
+        }
         if (m_rounds)
             m_rounds->roundEnded();
-    } else if (m_rounds && !m_context.StopRequested && !m_silent) {
-        m_rounds->begin(static_cast<int>(m_operation));
-    } else {
-        finish();
+        nextRound();
         return;
     }
-    nextRound();
+    // Lines the device may have lost while the setting was too wide: their unanswered ids, and
+    // the ids confirmed with another value (a line that lost its end runs into the next one).
+    if (autoInFlight() && m_autoSettled && !m_context.StopRequested && !m_silent) {
+        QStringList lost = m_context.UnansweredIds;
+        for (const Mismatch& m : std::as_const(m_mismatches))
+            lost.append(m.id);
+        lost.removeDuplicates();
+        for (const QString& id : std::as_const(m_refused))
+            lost.removeAll(id);
+        if (!lost.isEmpty()) {
+            startLostRound(lost);
+            return;
+        }
+    }
+    ownLinesOver();
+}
+
+// The operation's own lines, and what they lost, are over: the rounds of asking again, or the end.
+void BulkTransfer::ownLinesOver()
+{
+    if (m_rounds && !m_context.StopRequested && !m_silent) {
+        m_rounds->begin(static_cast<int>(m_operation));
+        nextRound();
+        return;
+    }
+    finish();
+}
+
+void BulkTransfer::startLostRound(const QStringList& ids)
+{
+    m_lostRound = true;
+    m_lostBefore.clear();
+    for (const QString& id : std::as_const(m_context.UnansweredIds))
+        ++m_lostBefore[id];
+    m_lostConfirmed.clear();
+    m_lostMismatches.clear();
+    for (auto it = m_mismatches.begin(); it != m_mismatches.end();) {
+        if (ids.contains(it->id)) {
+            m_lostMismatches.append(*it);
+            it = m_mismatches.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    m_log.write(LogChannel::Replies, LogKind::Operation,
+                tr("Повторный запрос параметров, потерянных устройством, по одному в строке: <detail>%1")
+                    .arg(ids.join(QLatin1Char(' '))),
+                true);
+    m_pass = Pass::Again;
+    m_againIds = ids;
+    m_againNext = 0;
+    m_lines.clear();
+    m_context.BatchPending.clear();
+    advance();
+}
+
+void BulkTransfer::lostRoundEnded()
+{
+    for (const QString& id : std::as_const(m_againIds)) {
+        // An id the document holds twice was asked once; its one answer settles both.
+        if (m_context.UnansweredIds.count(id) < m_lostBefore.value(id))
+            m_context.UnansweredIds.removeAll(id);
+    }
+    // A value sent again and not confirmed keeps the confirmation it had.
+    for (const Mismatch& m : std::as_const(m_lostMismatches)) {
+        if (!m_lostConfirmed.contains(m.id))
+            m_mismatches.append(m);
+    }
+    m_lostMismatches.clear();
+    m_lostConfirmed.clear();
+    m_lostBefore.clear();
+    m_againIds.clear();
+    m_lostRound = false;
 }
 
 void BulkTransfer::nextRound()
@@ -425,6 +559,8 @@ void BulkTransfer::finish()
     outcome.started = true;
     outcome.stopped = m_context.StopRequested;
     outcome.deviceSilent = m_silent;
+    outcome.settledInFlight = autoInFlight() ? m_autoInFlight : 0;
+    m_lastAutoSettled = autoInFlight() && m_autoSettled ? m_autoInFlight : 0;
     outcome.total = static_cast<int>(m_entries.size());
     outcome.asked = m_position;
     outcome.neverAsked = outcome.total - m_position;
@@ -485,6 +621,7 @@ qint64 BulkTransfer::lineAllowance(int furtherIds) const
 void BulkTransfer::sendLine(InFlightLine line, const QString& text, qint64 allowanceMs)
 {
     line.pending = line.ids;
+    line.inFlight = requestsInFlight();
     m_lastLineBytes = text.size() + 2; // one byte a character and the line end
     m_link.SendCommand(text);
     line.deadline = QDeadlineTimer(allowanceMs, Qt::PreciseTimer);
@@ -502,8 +639,15 @@ void BulkTransfer::keepPending()
     }
 }
 
+int BulkTransfer::autoWidest() const
+{
+    return m_autoCeiling > 0 ? std::min(m_autoCeiling, BulkSettings::kAutoWidest) : BulkSettings::kAutoWidest;
+}
+
 int BulkTransfer::requestsInFlight() const
 {
+    if (autoInFlight())
+        return m_autoInFlight;
     return std::max(1, m_settings.RequestsInFlight);
 }
 

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -26,7 +27,14 @@ struct BulkSettings
     int WaitTime = 10;   // milliseconds per further id
     // Request lines sent before the first of them is answered. 1 is send-and-wait; more keeps
     // the line busy both ways, but a device with a small input buffer may lose lines.
+    // kAutoInFlight finds the most the device copes with during each operation (see BulkTransfer).
     int RequestsInFlight = 1;
+
+    static constexpr int kAutoInFlight = 0;
+    static constexpr int kAutoFirst = 2;
+    static constexpr int kAutoWidest = 4;
+    // Lines sent at one setting and answered in full before the next wider one is tried.
+    static constexpr int kAutoProofLines = 4;
 };
 
 // Rounds that ask the ids an operation left unanswered once more, between its last line and its
@@ -82,6 +90,8 @@ public:
         QStringList unknownIds;
         QStringList neverSentIds; // left when it stopped, each once, in document order
         QList<Mismatch> mismatches;
+        // With requests in flight found automatically, the setting the operation ended at.
+        int settledInFlight = 0;
         int total = 0;      // parameters of the operation
         int asked = 0;      // placed in a line (or refused on the way), answered or not
         int neverAsked = 0; // left when it stopped
@@ -118,6 +128,12 @@ public:
 
     void setSettings(const BulkSettings& settings) { m_settings = settings; }
     const BulkSettings& settings() const { return m_settings; }
+    // With requests in flight found automatically: the widest setting the next operations try
+    // (0: BulkSettings::kAutoWidest). A step that follows one which found the device's limit
+    // starts within it instead of losing a line to find it again.
+    void setAutoCeiling(int widest) { m_autoCeiling = widest; }
+    // The setting the last operation settled at when a line of it came back short; 0 otherwise.
+    int lastAutoSettled() const { return m_lastAutoSettled; }
 
     // root is the start element: the document's root for a whole read, a tree node's element
     // for a per-node read. It is used only to collect the ids; every later lookup goes through
@@ -126,6 +142,9 @@ public:
     // False when the start is refused (the port, the document or the subtree; the reason is
     // logged) or another operation runs: no finished() follows then.
     bool start(Operation operation, ConfigElement* root);
+    // Only the parameters under root whose ids are in onlyIds; refused like an empty subtree
+    // when none are.
+    bool start(Operation operation, ConfigElement* root, const QSet<QString>& onlyIds);
     // The whole document.
     bool startRead();
     bool startWrite();
@@ -178,6 +197,7 @@ private:
         QStringList pending;     // ids of the line still unanswered
         QDeadlineTimer deadline; // counted from the line's own sending
         int reached = 0;         // the position after the line, for progress
+        int inFlight = 0;        // the requests in flight allowed when it was sent
         bool retired = false;
     };
 
@@ -189,12 +209,19 @@ private:
     };
 
     bool checkStart(ConfigElement* root, Operation operation, QList<Entry>& entries);
+    bool startEntries(Operation operation, QList<Entry> entries);
+    bool autoInFlight() const { return m_settings.RequestsInFlight == BulkSettings::kAutoInFlight; }
+    void judgeInFlight(const InFlightLine& line);
+    void ownLinesOver();
+    void startLostRound(const QStringList& ids);
+    void lostRoundEnded();
     void enterRunning(Operation operation);
     void leaveRunning(Operation operation);
     qint64 lineAllowance(int furtherIds) const;
     void sendLine(InFlightLine line, const QString& text, qint64 allowanceMs);
     void keepPending();
     int requestsInFlight() const;
+    int autoWidest() const;
     int awaiting() const;
     void matchAnswers();
     bool lineDone(const InFlightLine& line) const;
@@ -243,6 +270,20 @@ private:
     QDateTime m_started;
     QStringList m_againIds; // of the round being asked
     qsizetype m_againNext = 0;
+
+    // Requests in flight found automatically: the setting now, the widest at which every line
+    // was answered, the lines answered in full at the setting now, and whether it is settled.
+    int m_autoInFlight = BulkSettings::kAutoFirst;
+    int m_autoCeiling = 0;
+    int m_lastAutoSettled = 0;
+    int m_autoProven = 0;
+    int m_autoAnswered = 0;
+    bool m_autoSettled = false;
+    // The round that asks again, one line each, what lines lost before the setting settled.
+    bool m_lostRound = false;
+    QHash<QString, int> m_lostBefore;
+    QList<Mismatch> m_lostMismatches; // set aside while their ids are sent again
+    QSet<QString> m_lostConfirmed;
 
     // The wait for a line to be done: the earliest deadline of the lines in flight.
     bool m_waiting = false;

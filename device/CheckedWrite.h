@@ -2,8 +2,10 @@
 
 #include "device/BulkTransfer.h"
 #include "device/ConfigBackup.h"
+#include "device/CopyReader.h"
 #include "device/WriteVerifier.h"
 
+#include <QHash>
 #include <QObject>
 #include <QStringList>
 
@@ -16,6 +18,12 @@ class DeviceEngine;
 // (whose failure stops everything before a byte is written), the bulk write itself with the
 // engine's retries, and a read-back of what was written. start() returns at once; each step
 // starts when the last one has finished, and finished() follows every start.
+//
+// With skipEqual the write sends only the parameters whose value in the device differs from
+// the one to be written, compared as the read-back compares. The device's values come from the
+// backup, or from a read into a copy when no backup is asked for; an id the device did not
+// answer counts as differing. The read-back then runs whatever `verify` says and checks every
+// parameter, so its result says whether the device holds every value.
 class CheckedWrite final : public QObject
 {
     Q_OBJECT
@@ -27,6 +35,7 @@ public:
         bool verify = false;
         // The read-back's unread parameters are named by the caller, not one by one in the log.
         bool quietReadBack = false;
+        bool skipEqual = false;
     };
     struct Result
     {
@@ -37,6 +46,8 @@ public:
         QStringList unconfirmedIds;
         bool verified = false; // the read-back ran
         WriteVerifier::Result verification;
+        int parameters = 0; // distinct parameters under the element written
+        int sent = 0;       // of them, sent to the device (all but those skipEqual found equal)
     };
 
     explicit CheckedWrite(DeviceEngine& engine, QObject* parent = nullptr);
@@ -55,11 +66,16 @@ private:
     {
         Idle,
         Backup,
+        Compare,
         Write,
         Verify,
     };
 
     void startWrite();
+    void startCompare();
+    void compareFinished();
+    void writeDiffering(const QHash<QString, QString>& held);
+    void startVerify();
     void backupFinished(const zr::Result<QString>& file);
     void writeFinished(const zr::BulkTransfer::Outcome& outcome);
     void verifyFinished(const zr::WriteVerifier::Result& verification);
@@ -69,11 +85,15 @@ private:
     DeviceEngine& m_engine;
     ConfigBackup m_backup;
     WriteVerifier m_verifier;
+    CopyReader m_reader;
     Step m_step = Step::Idle;
     ConfigElement* m_root = nullptr;
     Options m_options;
     Result m_result;
     QMetaObject::Connection m_writeConnection;
+    QStringList m_order;            // the ids under the element, each once, in document order
+    QHash<QString, QString> m_file; // the value each is written with
+    int m_readSettled = 0;          // where the read before the write found the device's limit
 };
 
 } // namespace zr

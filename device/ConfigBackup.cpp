@@ -107,6 +107,7 @@ Result<QString> ConfigBackup::claimBackupFile(const QString& folder, const QStri
 void ConfigBackup::start(ConfigElement* root, const QString& folder, const QString& imei, const QDateTime& when)
 {
     m_stopped = false;
+    m_values.clear();
     m_folder = folder;
     m_imei = imei;
     m_when = when;
@@ -143,6 +144,13 @@ void ConfigBackup::readFinished()
         Q_EMIT finished(
             Failure{tr("устройство не ответило на параметры %1").arg(read.unansweredIds.join(QLatin1Char(' ')))});
         return;
+    }
+    QStringList held;
+    ConfigDocument::CollectParams(read.copyRoot, held);
+    for (const QString& item : std::as_const(held)) {
+        const qsizetype eq = item.indexOf(QLatin1Char('='));
+        if (!m_values.contains(item.left(eq)))
+            m_values.insert(item.left(eq), item.mid(eq + 1));
     }
     const Result<QByteArray> bytes = ConfigFileWriter::toBytes(*read.copy);
     if (!bytes) {

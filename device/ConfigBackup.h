@@ -1,9 +1,10 @@
 #pragma once
 
-#include "device/CopyReader.h"
 #include "base/Outcome.h"
+#include "device/CopyReader.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QObject>
 #include <QString>
 
@@ -31,6 +32,8 @@ public:
     void cancel() { m_reader.cancel(); }
     // The last backup failed because the read was stopped (by the operator), not by a fault.
     bool stopped() const { return m_stopped; }
+    // What the last backup read from the device, by id: the values its file holds.
+    const QHash<QString, QString>& deviceValues() const { return m_values; }
 
     // "cf740" and so on, from the document's root element; "xml" for a root no model has.
     static QString fileExtension(const ConfigDocument& document);
@@ -58,6 +61,7 @@ private:
     QString m_imei;
     QString m_extension;
     QDateTime m_when;
+    QHash<QString, QString> m_values;
 };
 
 } // namespace zr

@@ -117,6 +117,15 @@ int AppSettings::value(const IntSetting& setting, int fallback) const
     return present && parseWholeNumber(text, &number) ? number : fallback;
 }
 
+int AppSettings::requestsInFlight() const
+{
+    bool present = false;
+    const QString text = rawValue(Setting::RequestsInFlight.key, &present);
+    if (present && text.trimmed().compare(QLatin1String(Setting::AutoRequestsInFlightText), Qt::CaseInsensitive) == 0)
+        return Setting::AutoRequestsInFlight;
+    return Setting::RequestsInFlight.clamped(value(Setting::RequestsInFlight));
+}
+
 QString AppSettings::value(const TextSetting& setting) const
 {
     return value(setting, QString::fromUtf8(setting.defaultValue));
@@ -197,7 +206,7 @@ Result<CommunicationSettings> AppSettings::communication() const
     values.ParamsLen = value(Setting::ParamsLen);
     values.WaitTime = value(Setting::WaitTime);
     // A hand-edited file must not make the engine flood a device's input buffer.
-    values.RequestsInFlight = Setting::RequestsInFlight.clamped(value(Setting::RequestsInFlight));
+    values.RequestsInFlight = requestsInFlight();
     values.BaudRate = value(Setting::BaudRate);
     const Result<QString> password = devicePassword();
     values.DevPass = password.value();
@@ -213,8 +222,12 @@ Outcome AppSettings::setCommunication(const CommunicationSettings& values)
     setValue(Setting::WaitTime, values.WaitTime);
     // Written only once it differs from the default, so the file of an operator who never
     // turns it on stays as it always was.
-    if (values.RequestsInFlight != Setting::RequestsInFlight.defaultValue || contains(Setting::RequestsInFlight.key))
-        setValue(Setting::RequestsInFlight, values.RequestsInFlight);
+    if (values.RequestsInFlight == Setting::AutoRequestsInFlight)
+        m_settings->setValue(storedKey(fullKey(Setting::RequestsInFlight.key)),
+                             QString::fromLatin1(Setting::AutoRequestsInFlightText));
+    else if (values.RequestsInFlight != Setting::RequestsInFlight.defaultValue ||
+             contains(Setting::RequestsInFlight.key))
+        setValue(Setting::RequestsInFlight, Setting::RequestsInFlight.clamped(values.RequestsInFlight));
     setValue(Setting::BaudRate, values.BaudRate);
     return setDevicePassword(values.DevPass);
 }
@@ -226,6 +239,7 @@ SafeWriteSettings AppSettings::safeWriting() const
     values.backup = value(Setting::BackupBeforeWrite) != 0;
     values.backupFolder = value(Setting::BackupFolder);
     values.retries = Setting::UnansweredRetries.clamped(value(Setting::UnansweredRetries));
+    values.skipEqual = value(Setting::WriteOnlyDiffering) != 0;
     return values;
 }
 
@@ -238,6 +252,7 @@ void AppSettings::setSafeWriting(const SafeWriteSettings& values)
     store(Setting::VerifyAfterWrite, values.verify ? 1 : 0);
     store(Setting::BackupBeforeWrite, values.backup ? 1 : 0);
     store(Setting::UnansweredRetries, Setting::UnansweredRetries.clamped(values.retries));
+    store(Setting::WriteOnlyDiffering, values.skipEqual ? 1 : 0);
     if (!values.backupFolder.isEmpty() || contains(Setting::BackupFolder.key))
         setValue(Setting::BackupFolder, values.backupFolder);
 }

@@ -60,6 +60,9 @@ inline constexpr IntSetting ParamsLen{"ParamsLen", 250};
 inline constexpr IntSetting WaitTime{"WaitTime", 10};
 // Request lines sent before the first of them is answered; 1 waits for each line in turn.
 inline constexpr IntSetting RequestsInFlight{"RequestsInFlight", 1, 1, 4};
+// RequestsInFlight found by the engine during each operation: "auto" in the settings file.
+inline constexpr int AutoRequestsInFlight = 0;
+inline constexpr const char* AutoRequestsInFlightText = "auto";
 inline constexpr IntSetting BaudRate{"BaudRate", 115200};
 // Missing, the custom command box keeps its current text: read with the fallback overload.
 inline constexpr TextSetting CustCMD{"CustCMD", ""};
@@ -73,6 +76,8 @@ inline constexpr IntSetting BackupBeforeWrite{"BackupBeforeWrite", 0, 0, 1};
 inline constexpr TextSetting BackupFolder{"BackupFolder", ""};
 // Rounds of asking an unanswered id again at the end of a read or write.
 inline constexpr IntSetting UnansweredRetries{"UnansweredRetries", 0, 0, 5};
+// A write sends only the parameters whose value in the device differs, and reads every one back.
+inline constexpr IntSetting WriteOnlyDiffering{"WriteOnlyDiffering", 0, 0, 1};
 // History of the custom command box: "SendStr0" .. "SendStr9".
 inline constexpr const char* HistoryPrefix = "SendStr";
 inline constexpr int HistoryKeyCount = 10;
@@ -84,7 +89,7 @@ struct CommunicationSettings
     int ParamsCount = Setting::ParamsCount.defaultValue;
     int ParamsLen = Setting::ParamsLen.defaultValue;
     int WaitTime = Setting::WaitTime.defaultValue;
-    int RequestsInFlight = Setting::RequestsInFlight.defaultValue;
+    int RequestsInFlight = Setting::RequestsInFlight.defaultValue; // or Setting::AutoRequestsInFlight
     int BaudRate = Setting::BaudRate.defaultValue;
     QString DevPass = QString::fromLatin1(Setting::DevPass.defaultValue);
 
@@ -104,11 +109,12 @@ struct SafeWriteSettings
     bool backup = false;
     QString backupFolder; // empty: AppPaths::backupFolder()
     int retries = Setting::UnansweredRetries.defaultValue;
+    bool skipEqual = false;
 
     bool operator==(const SafeWriteSettings& other) const
     {
         return verify == other.verify && backup == other.backup && backupFolder == other.backupFolder &&
-               retries == other.retries;
+               retries == other.retries && skipEqual == other.skipEqual;
     }
 };
 
@@ -127,6 +133,8 @@ public:
     QString filePath() const;
 
     int value(const IntSetting& setting) const;
+    // RequestsInFlight within its limits, or Setting::AutoRequestsInFlight for "auto".
+    int requestsInFlight() const;
     int value(const IntSetting& setting, int fallback) const;
     QString value(const TextSetting& setting) const;
     QString value(const TextSetting& setting, const QString& fallback) const;

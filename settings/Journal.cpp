@@ -35,6 +35,14 @@ QString sqlError(const QSqlError& error)
     return text.isEmpty() ? tr("unknown database error") : text;
 }
 
+// A statement failed because the table has no column "sent". The first line of the database's
+// message names what it missed; the next may quote the statement.
+bool missesSentColumn(const QSqlError& error)
+{
+    static const QRegularExpression sentColumn(QStringLiteral("\\bsent\\b"));
+    return error.databaseText().section(QLatin1Char('\n'), 0, 0).contains(sentColumn);
+}
+
 bool isServerLocation(const QString& location)
 {
     return location.startsWith(QLatin1String("postgresql://")) || location.startsWith(QLatin1String("postgres://"));
@@ -257,48 +265,78 @@ Outcome Journal::append(const JournalEntry& entry)
 {
     if (!isOpen())
         return Failure{tr("the journal is not open")};
-    QSqlQuery query(QSqlDatabase::database(m_connection, false));
-    // A table made by another version may lack a column: the statement's own error names it.
-    if (!query.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                           .arg(QLatin1String(TableName), kColumns)))
-        return Failure{tr("journal %1: %2").arg(m_description, sqlError(query.lastError()))};
-    query.addBindValue(timeText(entry.time.isValid() ? entry.time : QDateTime::currentDateTimeUtc()));
-    query.addBindValue(entry.station);
-    query.addBindValue(entry.port);
-    query.addBindValue(entry.imei);
-    query.addBindValue(entry.model);
-    query.addBindValue(entry.firmware);
-    query.addBindValue(entry.configFile);
-    query.addBindValue(entry.configSha256);
-    query.addBindValue(entry.result);
-    query.addBindValue(entry.failedIds.join(QLatin1Char(' ')));
-    query.addBindValue(entry.backup);
-    query.addBindValue(entry.seconds);
-    if (!query.exec())
-        return Failure{tr("journal %1: %2").arg(m_description, sqlError(query.lastError()))};
-    return Outcome();
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    const bool withSent = entry.sent >= 0;
+    QSqlQuery query(db);
+    const auto insert = [&]() {
+        // A table made by another version may lack a column: the statement's own error names it.
+        if (!query.prepare(
+                withSent ? QStringLiteral("INSERT INTO %1 (%2, sent) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                               .arg(QLatin1String(TableName), kColumns)
+                         : QStringLiteral("INSERT INTO %1 (%2) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                               .arg(QLatin1String(TableName), kColumns)))
+            return false;
+        query.addBindValue(timeText(entry.time.isValid() ? entry.time : QDateTime::currentDateTimeUtc()));
+        query.addBindValue(entry.station);
+        query.addBindValue(entry.port);
+        query.addBindValue(entry.imei);
+        query.addBindValue(entry.model);
+        query.addBindValue(entry.firmware);
+        query.addBindValue(entry.configFile);
+        query.addBindValue(entry.configSha256);
+        query.addBindValue(entry.result);
+        query.addBindValue(entry.failedIds.join(QLatin1Char(' ')));
+        query.addBindValue(entry.backup);
+        query.addBindValue(entry.seconds);
+        if (withSent)
+            query.addBindValue(entry.sent);
+        return query.exec();
+    };
+    if (insert())
+        return Outcome();
+    // The column of the parameters sent is added to a table the first time a row needs it.
+    if (withSent && missesSentColumn(query.lastError())) {
+        QSqlQuery alter(db);
+        if (!alter.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN sent INTEGER").arg(QLatin1String(TableName))))
+            return Failure{tr("journal %1: %2").arg(m_description, sqlError(alter.lastError()))};
+        if (insert())
+            return Outcome();
+    }
+    return Failure{tr("journal %1: %2").arg(m_description, sqlError(query.lastError()))};
 }
 
 Result<QList<JournalEntry>> Journal::entries(const Filter& filter) const
 {
     if (!isOpen())
         return Failure{tr("the journal is not open")};
-    QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE 1 = 1").arg(kColumns, QLatin1String(TableName));
-    if (!filter.imei.isEmpty())
-        sql += QStringLiteral(" AND imei = ?");
-    if (filter.sinceUtc.isValid())
-        sql += QStringLiteral(" AND time_utc >= ?");
-    sql += QStringLiteral(" ORDER BY time_utc, id");
+    // A table that never had a row of a write sending only the differing values has no column
+    // "sent": the listing asks for it and, told it is missing, asks again without it. Asking the
+    // catalogue first would wait a second time on a table another connection holds.
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
     query.setForwardOnly(true);
-    if (!query.prepare(sql))
-        return Failure{tr("journal %1: %2").arg(m_description, sqlError(query.lastError()))};
-    if (!filter.imei.isEmpty())
-        query.addBindValue(filter.imei);
-    if (filter.sinceUtc.isValid())
-        query.addBindValue(timeText(filter.sinceUtc));
-    if (!query.exec())
-        return Failure{tr("journal %1: %2").arg(m_description, sqlError(query.lastError()))};
+    bool withSent = true;
+    for (;;) {
+        QString sql = QStringLiteral("SELECT %1%2 FROM %3 WHERE 1 = 1")
+                          .arg(kColumns, withSent ? QStringLiteral(", sent") : QString(), QLatin1String(TableName));
+        if (!filter.imei.isEmpty())
+            sql += QStringLiteral(" AND imei = ?");
+        if (filter.sinceUtc.isValid())
+            sql += QStringLiteral(" AND time_utc >= ?");
+        sql += QStringLiteral(" ORDER BY time_utc, id");
+        bool ran = query.prepare(sql);
+        if (ran) {
+            if (!filter.imei.isEmpty())
+                query.addBindValue(filter.imei);
+            if (filter.sinceUtc.isValid())
+                query.addBindValue(timeText(filter.sinceUtc));
+            ran = query.exec();
+        }
+        if (ran)
+            break;
+        if (!withSent || !missesSentColumn(query.lastError()))
+            return Failure{tr("journal %1: %2").arg(m_description, sqlError(query.lastError()))};
+        withSent = false;
+    }
     QList<JournalEntry> rows;
     while (query.next()) {
         JournalEntry e;
@@ -314,6 +352,8 @@ Result<QList<JournalEntry>> Journal::entries(const Filter& filter) const
         e.failedIds = query.value(9).toString().split(QLatin1Char(' '), Qt::SkipEmptyParts);
         e.backup = query.value(10).toString();
         e.seconds = query.value(11).toDouble();
+        if (withSent && !query.value(12).isNull())
+            e.sent = query.value(12).toInt();
         rows.append(e);
     }
     return rows;

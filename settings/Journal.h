@@ -24,6 +24,7 @@ struct JournalEntry
     QStringList failedIds;
     QString backup;
     double seconds = 0;
+    int sent = -1; // parameters written, of a write that sent only those that differed; -1 otherwise
 };
 
 // The record of which unit got which configuration, in a database through Qt SQL: SQLite in the

@@ -1,9 +1,9 @@
 #include "sim/VirtualTracker.h"
 
+#include "base/Cp1251.h"
 #include "document/CommandTable.h"
 #include "document/ConfigDocument.h"
 #include "document/ConfigFileReader.h"
-#include "base/Cp1251.h"
 #include "document/DeviceCatalogue.h"
 #include "document/Parameter.h"
 #include "sim/PreciseTimer.h"
@@ -126,6 +126,8 @@ void VirtualTracker::closeFds()
     m_outbound.clear();
     m_writeBacklog.clear();
     m_lineBuffer.clear();
+    m_rxHeld.clear();
+    m_rxObeyed = 0;
 }
 
 bool VirtualTracker::setModel(const QString& name)
@@ -316,7 +318,9 @@ void VirtualTracker::service()
     if (!isRunning())
         return;
     const qint64 now = PreciseTimer::nowNs();
-    while (!m_inbound.empty() && m_inbound.front().dueNs <= now) {
+    if (m_rxCapacity > 0)
+        serviceBuffered(now);
+    while (m_rxCapacity == 0 && !m_inbound.empty() && m_inbound.front().dueNs <= now) {
         const Chunk chunk = std::move(m_inbound.front());
         m_inbound.pop_front();
         m_lineBuffer.append(chunk.bytes);
@@ -333,12 +337,79 @@ void VirtualTracker::service()
         }
         m_lineBuffer.remove(0, start);
     }
+    if (!isRunning())
+        return;
     while (!m_outbound.empty() && m_outbound.front().dueNs <= now) {
         m_writeBacklog.append(m_outbound.front().bytes);
         m_outbound.pop_front();
     }
     writeMaster();
     scheduleNext();
+}
+
+// With a receive buffer, arrivals (byte by byte, at the line's pace) and the device's takes of
+// whole lines are played in the order of their times, up to now: a byte that arrives while the
+// buffer is full is lost, and a line is taken only when the replies to the last one have left.
+void VirtualTracker::serviceBuffered(qint64 now)
+{
+    const qint64 perByte = nsPerByte();
+    for (;;) {
+        const qint64 takeAt = bufferedTakeNs();
+        qint64 arriveAt = LLONG_MAX;
+        if (!m_inbound.empty()) {
+            const Chunk& chunk = m_inbound.front();
+            arriveAt = chunk.dueNs - (chunk.bytes.size() - 1 - chunk.taken) * perByte;
+        }
+        const qint64 next = std::min(takeAt, arriveAt);
+        if (next > now)
+            return;
+        m_rxClockNs = std::max(m_rxClockNs, next);
+        if (takeAt > arriveAt) {
+            Chunk& chunk = m_inbound.front();
+            if (m_rxHeld.size() >= m_rxCapacity && m_rxObeyed == 0 && takeAt == LLONG_MAX) {
+                // A full buffer without a line end in it never empties: the device drops it.
+                m_bytesLost += m_rxHeld.size();
+                m_rxHeld.clear();
+            }
+            if (m_rxHeld.size() < m_rxCapacity)
+                m_rxHeld.append(chunk.bytes.at(chunk.taken));
+            else
+                ++m_bytesLost;
+            if (++chunk.taken == chunk.bytes.size())
+                m_inbound.pop_front();
+            continue;
+        }
+        if (m_rxObeyed > 0) {
+            // The replies have left: the line's bytes leave the buffer.
+            m_rxHeld.remove(0, m_rxObeyed);
+            m_rxObeyed = 0;
+            continue;
+        }
+        qsizetype end = 0;
+        while (end < m_rxHeld.size() && m_rxHeld.at(end) != '\r' && m_rxHeld.at(end) != '\n')
+            ++end;
+        qsizetype after = end;
+        while (after < m_rxHeld.size() && (m_rxHeld.at(after) == '\r' || m_rxHeld.at(after) == '\n'))
+            ++after;
+        if (end == 0) {
+            m_rxHeld.remove(0, after);
+            continue;
+        }
+        m_rxObeyed = after;
+        handleLine(m_rxHeld.left(end), m_rxClockNs);
+        if (!isRunning())
+            return;
+    }
+}
+
+// When the device next frees its buffer of the line it obeys, or takes the next line.
+qint64 VirtualTracker::bufferedTakeNs() const
+{
+    if (m_rxObeyed > 0)
+        return std::max(m_rxClockNs, m_txFreeNs);
+    if (m_rxHeld.contains('\r') || m_rxHeld.contains('\n'))
+        return m_rxClockNs;
+    return LLONG_MAX;
 }
 
 void VirtualTracker::scheduleNext()
@@ -348,6 +419,8 @@ void VirtualTracker::scheduleNext()
     qint64 next = LLONG_MAX;
     if (!m_inbound.empty())
         next = m_inbound.front().dueNs;
+    if (m_rxCapacity > 0)
+        next = std::min(next, bufferedTakeNs());
     if (!m_outbound.empty())
         next = std::min(next, m_outbound.front().dueNs);
     if (next == LLONG_MAX)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "document/DeviceCatalogue.h"
 #include "base/Outcome.h"
+#include "document/DeviceCatalogue.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -89,6 +89,12 @@ public:
     // 0 leaves the line unpaced; otherwise both directions move at 10 bits per byte.
     void setBaudRate(int baud) { m_baud = baud; }
     void setLineEnd(LineEnd lineEnd) { m_lineEnd = lineEnd; }
+    // A receive buffer of this many bytes (0, the default: unlimited, every line is taken as it
+    // arrives). A line stays in the buffer from its arrival until the replies to its commands
+    // have left; the next line is taken only then, and bytes that arrive while the buffer is
+    // full are lost, as on a device that cannot keep up with request lines sent ahead.
+    void setReceiveBuffer(int bytes) { m_rxCapacity = bytes < 0 ? 0 : bytes; }
+    int receiveBuffer() const { return m_rxCapacity; }
     void setSplitWrites(bool split, quint32 seed = 1);
     void setLowerCaseIds(bool lower) { m_lowerCaseIds = lower; }
     void setSilentIds(const QStringList& ids);
@@ -116,6 +122,8 @@ public:
     void clearReceivedLines() { m_received.clear(); }
     qint64 bytesReceived() const { return m_bytesIn; }
     qint64 bytesSent() const { return m_bytesOut; }
+    // Bytes a full receive buffer had no room for.
+    qint64 bytesLost() const { return m_bytesLost; }
 
 Q_SIGNALS:
     void lineReceived(const QString& line);
@@ -128,11 +136,14 @@ private:
     {
         QByteArray bytes;
         qint64 dueNs;
+        qsizetype taken = 0; // bytes already delivered into the receive buffer
     };
 
     void readMaster();
     void writeMaster();
     void service();
+    void serviceBuffered(qint64 now);
+    qint64 bufferedTakeNs() const;
     void scheduleNext();
     void handleLine(const QByteArray& raw, qint64 arrivedNs);
     void handleCommand(const QString& command, qint64 readyNs);
@@ -177,11 +188,18 @@ private:
     std::deque<Chunk> m_outbound; // reply pieces waiting for their time to leave
     QByteArray m_writeBacklog;    // due bytes the pseudo-terminal could not take yet
     qint64 m_rxFreeNs = 0;
+    // The receive buffer, when it has a size: the line being obeyed first (m_rxObeyed bytes,
+    // released once its replies have left), then the lines waiting.
+    int m_rxCapacity = 0;
+    QByteArray m_rxHeld;
+    qsizetype m_rxObeyed = 0;
+    qint64 m_rxClockNs = 0; // the time up to which arrivals and takes have been played
     qint64 m_txFreeNs = 0;
 
     QStringList m_received;
     qint64 m_bytesIn = 0;
     qint64 m_bytesOut = 0;
+    qint64 m_bytesLost = 0;
 };
 
 } // namespace zr

@@ -233,12 +233,36 @@
         <source>Ошибка записи параметра &lt;detail&gt;%1 (%2%3 - %4) &lt;note&gt;в значение  - &lt;detail&gt; %5</source>
         <translation>Error writing parameter &lt;detail&gt;%1 (%2%3 - %4) &lt;note&gt;to the value  - &lt;detail&gt; %5</translation>
     </message>
+    <message>
+        <source>Нечего читать: ни один из выбранных параметров не найден</source>
+        <translation>Nothing to read: none of the chosen parameters was found</translation>
+    </message>
+    <message>
+        <source>Нечего записывать: ни один из выбранных параметров не найден</source>
+        <translation>Nothing to write: none of the chosen parameters was found</translation>
+    </message>
+    <message>
+        <source>Строка запросов при %1 одновременных запросах получила не все ответы: дальше не больше %2</source>
+        <translation>A request line sent with %1 requests in flight did not get every answer: from now on at most %2</translation>
+    </message>
+    <message>
+        <source>Повторный запрос параметров, потерянных устройством, по одному в строке: &lt;detail&gt;%1</source>
+        <translation>Asking again, one per line, for the parameters the device lost: &lt;detail&gt;%1</translation>
+    </message>
 </context>
 <context>
     <name>zr::CheckedWrite</name>
     <message>
         <source>Запись отменена: нет резервной копии (%1)</source>
         <translation>Write cancelled: no backup (%1)</translation>
+    </message>
+    <message>
+        <source>Чтение значений устройства для сравнения с записываемыми</source>
+        <translation>Reading the device's values to compare them with those to be written</translation>
+    </message>
+    <message>
+        <source>Записываются только отличающиеся от устройства параметры: %1 из %2</source>
+        <translation>Writing only the parameters that differ from the device: %1 of %2</translation>
     </message>
 </context>
 <context>
@@ -1000,6 +1024,26 @@ Differences are shown in red and offered in the comparison table.</translation>
     <message>
         <source>Пароль не может содержать «;», CR или LF: на них команда пароля закончилась бы, а остаток ушёл бы в устройство отдельными командами.</source>
         <translation>The password cannot hold &quot;;&quot;, CR or LF: the password command would end there, and the rest would go to the device as commands of their own.</translation>
+    </message>
+    <message>
+        <source>Записывать только отличающиеся</source>
+        <translation>Write only the differing values</translation>
+    </message>
+    <message>
+        <source>Авто</source>
+        <translation>Auto</translation>
+    </message>
+    <message>
+        <source>Авто - начать с 2 и расширять до 4, пока устройство отвечает на каждую строку; при первой
+строке без полного ответа вернуться к наибольшему значению без потерь и переспросить потерянное.</source>
+        <translation>Auto - start at 2 and widen up to 4 while the device answers every line; at the first line
+without every answer go back to the widest value without losses and ask again for what was lost.</translation>
+    </message>
+    <message>
+        <source>Перед записью прочитать значения устройства (или взять их из резервной копии) и отправить
+только отличающиеся параметры; после записи прочитать и сравнить все параметры.</source>
+        <translation>Before writing, read the device's values (or take them from the backup) and send
+only the parameters that differ; after writing, read back and compare every parameter.</translation>
     </message>
 </context>
 <context>

@@ -32,7 +32,7 @@ bool SafeWriter::write(ConfigElement* root)
     if (m_running)
         return false;
     // Nothing to write: the bulk write's own refusal tells the operator what to load.
-    if (!root || (!m_settings.verify && !m_settings.backup)) {
+    if (!root || (!m_settings.verify && !m_settings.backup && !m_settings.skipEqual)) {
         BulkTransfer& bulk = m_engine.bulk();
         m_plain = connect(&bulk, &BulkTransfer::finished, this, &SafeWriter::plainWriteFinished);
         m_running = bulk.start(BulkTransfer::Operation::Write, root);
@@ -45,6 +45,7 @@ bool SafeWriter::write(ConfigElement* root)
     m_held = m_hold ? m_hold->hold() : DocumentHold::Guard();
     CheckedWrite::Options options;
     options.verify = m_settings.verify;
+    options.skipEqual = m_settings.skipEqual;
     if (m_settings.backup)
         options.backupFolder = backupFolder();
     options.imei = m_imei;

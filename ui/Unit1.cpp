@@ -267,6 +267,7 @@ void TForm1::setCommunication(const CommunicationSettings& values)
     bulk.ParamsCount = values.ParamsCount;
     bulk.ParamsLen = values.ParamsLen;
     bulk.WaitTime = values.WaitTime;
+    static_assert(Setting::AutoRequestsInFlight == BulkSettings::kAutoInFlight);
     bulk.RequestsInFlight = values.RequestsInFlight;
     m_engine->bulk().setSettings(bulk);
 }

@@ -14,7 +14,9 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent), m_ui(std::make_unique<Ui::TFo
 {
     m_ui->setupUi(this);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
-    m_ui->ERequestsInFlight->setRange(Setting::RequestsInFlight.minimum, Setting::RequestsInFlight.maximum);
+    // Below the numbers, "Авто": the engine finds the most the device copes with.
+    static_assert(Setting::AutoRequestsInFlight == Setting::RequestsInFlight.minimum - 1);
+    m_ui->ERequestsInFlight->setRange(Setting::AutoRequestsInFlight, Setting::RequestsInFlight.maximum);
     m_ui->ERetries->setRange(Setting::UnansweredRetries.minimum, Setting::UnansweredRetries.maximum);
     // An empty field keeps the default folder, which the placeholder shows.
     m_ui->EBackupFolder->setPlaceholderText(AppPaths::backupFolder());
@@ -43,8 +45,16 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent), m_ui(std::make_unique<Ui::TFo
                "Больше 1 - линия занята в обе стороны, чтение и запись идут быстрее.\n"
                "Входной буфер устройства мал: если при значении больше 1 остаются параметры без ответа,\n"
                "которые при 1 читаются, верните 1.");
-        m_ui->ERequestsInFlight->setToolTip(inFlight);
-        m_ui->LRequestsInFlight->setToolTip(inFlight);
+        m_ui->ERequestsInFlight->setSpecialValueText(tr("Авто"));
+        const QString inFlightAll =
+            inFlight + QLatin1Char('\n') +
+            tr("Авто - начать с 2 и расширять до 4, пока устройство отвечает на каждую строку; при первой\n"
+               "строке без полного ответа вернуться к наибольшему значению без потерь и переспросить потерянное.");
+        m_ui->ERequestsInFlight->setToolTip(inFlightAll);
+        m_ui->LRequestsInFlight->setToolTip(inFlightAll);
+        m_ui->CBSkipEqual->setToolTip(
+            tr("Перед записью прочитать значения устройства (или взять их из резервной копии) и отправить\n"
+               "только отличающиеся параметры; после записи прочитать и сравнить все параметры."));
         m_ui->LBaudrate->setToolTip(m_ui->CBBaudrate->toolTip());
         const QString retries = tr("Сколько раз переспросить параметр, не получивший ответа при чтении или записи,\n"
                                    "отдельной строкой. 0 - не переспрашивать (как всегда).");
@@ -122,6 +132,7 @@ void TForm2::loadSafeWriting(const SafeWriteSettings& values)
     m_ui->EBackupFolder->setEnabled(values.backup);
     m_ui->EBackupFolder->setText(values.backupFolder);
     m_ui->ERetries->setValue(values.retries);
+    m_ui->CBSkipEqual->setChecked(values.skipEqual);
 }
 
 SafeWriteSettings TForm2::safeWriting() const
@@ -131,6 +142,7 @@ SafeWriteSettings TForm2::safeWriting() const
     result.backup = m_ui->CBBackupWrite->isChecked();
     result.backupFolder = m_ui->EBackupFolder->text().trimmed();
     result.retries = m_ui->ERetries->value();
+    result.skipEqual = m_ui->CBSkipEqual->isChecked();
     return result;
 }
 

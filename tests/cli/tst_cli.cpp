@@ -578,6 +578,14 @@ private Q_SLOTS:
             << QStringList{QStringLiteral("identify"), QStringLiteral("--port"), QStringLiteral("/dev/x"),
                            QStringLiteral("--in-flight"), QStringLiteral("5")}
             << QStringLiteral("--in-flight takes a whole number from 1 to 4");
+        QTest::newRow("requests in flight neither a number nor auto")
+            << QStringList{QStringLiteral("identify"), QStringLiteral("--port"), QStringLiteral("/dev/x"),
+                           QStringLiteral("--in-flight"), QStringLiteral("automatic")}
+            << QStringLiteral("from 1 to 4 or auto, not \"automatic\"");
+        QTest::newRow("receive buffer not a size")
+            << QStringList{QStringLiteral("simulate"), QStringLiteral("--model"), QStringLiteral("Lumo"),
+                           QStringLiteral("--rx-buffer"), QStringLiteral("-1")}
+            << QStringLiteral("--rx-buffer takes a whole number of bytes");
         QTest::newRow("speed not offered")
             << QStringList{QStringLiteral("identify"), QStringLiteral("--port"), QStringLiteral("/dev/x"),
                            QStringLiteral("--baud"), QStringLiteral("9600")}

@@ -388,6 +388,74 @@ private Q_SLOTS:
                  qPrintable(journal.out));
     }
 
+    void skipEqualThroughASmallBuffer_data()
+    {
+        QTest::addColumn<bool>("provision");
+        QTest::newRow("provision") << true;
+        QTest::newRow("write") << false;
+    }
+
+    // A device that holds the file but for a handful of values, and loses request lines sent
+    // ahead: with auto requests in flight and --skip-equal only the differing values are sent,
+    // every value is read back, and the device ends holding the file.
+    void skipEqualThroughASmallBuffer()
+    {
+        QFETCH(bool, provision);
+        VirtualTracker* tracker = addTracker(QStringLiteral("ZR740"), QStringLiteral("356938035647771"));
+        QVERIFY(tracker);
+        QVERIFY(tracker->loadFile(m_config));
+        QStringList differing;
+        for (const QString& item : std::as_const(m_fileValues)) {
+            const QString id = item.section(QLatin1Char('='), 0, 0);
+            if (differing.size() < 5 && !differing.contains(id) && !item.section(QLatin1Char('='), 1).isEmpty()) {
+                tracker->setValue(id, item.section(QLatin1Char('='), 1) + QStringLiteral("9"));
+                differing.append(id);
+            }
+        }
+        tracker->setBaudRate(115200);
+        tracker->setReceiveBuffer(128);
+        const QString report = path(QStringLiteral("report.csv"));
+        const QStringList common{QStringLiteral("--in-flight"), QStringLiteral("auto"), QStringLiteral("--skip-equal"),
+                                 QStringLiteral("--backup-dir"), path(QStringLiteral("backups"))};
+        const CliRun result =
+            provision
+                ? run(QStringList{QStringLiteral("provision"), QStringLiteral("--ports"), tracker->privatePortPath(),
+                                  QStringLiteral("--config"), m_config, QStringLiteral("--report"), report} +
+                      common)
+                : run(QStringList{QStringLiteral("write"), QStringLiteral("--port"), tracker->privatePortPath(),
+                                  m_config} +
+                      common);
+        QVERIFY2(result.exitCode == 0, qPrintable(result.out + result.err));
+        QCOMPARE(valuesOf(*tracker, idsOf(m_fileValues)), m_fileValues);
+        int distinct = 0;
+        {
+            QStringList ids = idsOf(m_fileValues);
+            ids.removeDuplicates();
+            distinct = int(ids.size());
+        }
+        if (provision) {
+            const QList<QStringList> rows = reportRows(report);
+            QCOMPARE(rows.size(), 2);
+            QCOMPARE(rows[0].join(QLatin1Char(',')),
+                     QStringLiteral("port,imei,model,firmware,result,failed_ids,backup,seconds,sent"));
+            QCOMPARE(rows[1].value(4), QStringLiteral("ok"));
+            QCOMPARE(rows[1].value(8), QString::number(differing.size()));
+        } else {
+            QVERIFY2(
+                result.out.contains(QStringLiteral("Sent %1 of %2 parameters").arg(differing.size()).arg(distinct)),
+                qPrintable(result.out));
+            QVERIFY2(result.out.contains(QStringLiteral("Verified: the device holds all %1 values").arg(distinct)),
+                     qPrintable(result.out));
+        }
+        // The journal says how many were sent.
+        const CliRun journal = run({QStringLiteral("journal"), QStringLiteral("--csv")});
+        QCOMPARE(journal.exitCode, 0);
+        const QStringList lines = journal.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 2);
+        QVERIFY2(lines[0].endsWith(QStringLiteral(",seconds,sent")), qPrintable(lines[0]));
+        QVERIFY2(lines[1].endsWith(QLatin1Char(',') + QString::number(differing.size())), qPrintable(lines[1]));
+    }
+
     // A write the device confirms with another value than the one sent is journaled as a mismatch
     // naming that parameter, with a read-back or without one.
     void writeJournalNamesWhatTheDeviceConfirmedOtherwise_data()

@@ -92,6 +92,10 @@ private Q_SLOTS:
     void pipelinedUnansweredIds();
     void pipelinedStop_data();
     void pipelinedStop();
+    void smallReceiveBufferLosesLines_data();
+    void smallReceiveBufferLosesLines();
+    void autoInFlight_data();
+    void autoInFlight();
 
 private:
     // What one operation left behind, to compare a pipelined run with a send-and-wait one.
@@ -808,6 +812,89 @@ void TestBulkTransfer::pipelinedStop()
     const QStringList replies = h->replies();
     QVERIFY(replies.indexOf(QRegularExpression(QStringLiteral("^Чтение конфигурации окончено\\. .*"))) > 0);
     QVERIFY(h->replies().contains(QStringLiteral("Были ошибки при чтении конфигурации")));
+}
+
+void TestBulkTransfer::smallReceiveBufferLosesLines_data()
+{
+    QTest::addColumn<int>("inFlight");
+    QTest::addColumn<bool>("loses");
+    QTest::newRow("1") << 1 << false;
+    QTest::newRow("2") << 2 << false;
+    QTest::newRow("3") << 3 << true;
+}
+
+// A device that holds a request line in its 128-byte buffer until its replies have left answers
+// every parameter of a Lumo read at one or two lines in flight, and loses request lines at three.
+void TestBulkTransfer::smallReceiveBufferLosesLines()
+{
+    QFETCH(int, inFlight);
+    QFETCH(bool, loses);
+    QVERIFY(DeviceCatalogue::loadTemplate(DeviceCatalogue::kLumo, h->context.document()).ok());
+    QVERIFY(h->tracker.setModel(QStringLiteral("Lumo")));
+    QVERIFY(h->tracker.loadTemplate());
+    h->tracker.setBaudRate(115200);
+    h->tracker.setReceiveBuffer(128);
+    QVERIFY(h->open());
+    h->bulk.setSettings(BulkSettings{3, 250, 10, inFlight});
+    const BulkTransfer::Outcome outcome = h->readAll();
+    qInfo("%d in flight: %d of %d parameters unanswered, %lld bytes lost", inFlight, int(outcome.failedIds.size()),
+          outcome.total, h->tracker.bytesLost());
+    QVERIFY(outcome.started);
+    QVERIFY(!outcome.deviceSilent);
+    QCOMPARE(!outcome.failedIds.isEmpty(), loses);
+    QCOMPARE(h->tracker.bytesLost() > 0, loses);
+}
+
+void TestBulkTransfer::autoInFlight_data()
+{
+    QTest::addColumn<BulkTransfer::Operation>("operation");
+    QTest::addColumn<int>("buffer");
+    QTest::addColumn<int>("settled");
+    using Op = BulkTransfer::Operation;
+    QTest::newRow("read, no limit") << Op::Read << 0 << BulkSettings::kAutoWidest;
+    QTest::newRow("read, 128 bytes") << Op::Read << 128 << 2;
+    QTest::newRow("write, no limit") << Op::Write << 0 << BulkSettings::kAutoWidest;
+    // Two write lines are more than 128 bytes: only one at a time gets through whole.
+    QTest::newRow("write, 128 bytes") << Op::Write << 128 << 1;
+}
+
+// Requests in flight found automatically: two lines first, widening while every line is answered;
+// through a small buffer it settles where no line was lost, and what was lost is asked again, so
+// the read stores every value the device holds and the write leaves the device holding every value.
+void TestBulkTransfer::autoInFlight()
+{
+    QFETCH(BulkTransfer::Operation, operation);
+    QFETCH(int, buffer);
+    QFETCH(int, settled);
+    QVERIFY(DeviceCatalogue::loadTemplate(DeviceCatalogue::kLumo, h->context.document()).ok());
+    QVERIFY(h->tracker.setModel(QStringLiteral("Lumo")));
+    QVERIFY(h->tracker.loadTemplate());
+    h->tracker.varyValues();
+    h->tracker.setBaudRate(115200);
+    h->tracker.setReceiveBuffer(buffer);
+    QVERIFY(h->open());
+    QStringList entries;
+    ConfigDocument::CollectParams(h->context.document().RootElement(), entries);
+
+    const Run run = runWith(operation, BulkSettings::kAutoInFlight);
+    QVERIFY2(run.outcome.failedIds.isEmpty(), qPrintable(run.outcome.failedIds.join(',')));
+    QVERIFY(run.outcome.mismatches.isEmpty());
+    QVERIFY(!run.outcome.stopped);
+    QCOMPARE(run.sentBeforeFirstAnswer, BulkSettings::kAutoFirst);
+    QCOMPARE(run.outcome.settledInFlight, settled);
+    QCOMPARE(h->tracker.bytesLost() > 0, buffer > 0);
+    QVERIFY(run.progress.contains(100));
+    QStringList seen;
+    for (const QString& entry : std::as_const(entries)) {
+        const QString id = entry.section(QLatin1Char('='), 0, 0);
+        if (seen.contains(id))
+            continue;
+        seen.append(id);
+        if (operation == BulkTransfer::Operation::Read)
+            QCOMPARE(h->documentValue(id), h->tracker.value(id));
+        else
+            QCOMPARE(h->tracker.value(id), entry.section(QLatin1Char('='), 1));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestBulkTransfer)

@@ -366,6 +366,93 @@ private Q_SLOTS:
         QVERIFY(outcome.stopped);
         QCOMPARE(h->bulk.sentLines().size(), 1);
     }
+
+    void skipEqual_data()
+    {
+        QTest::addColumn<bool>("backup");
+        QTest::addColumn<QStringList>("differing");
+        QTest::newRow("backup, two differ") << true << QStringList{QStringLiteral("0003"), QStringLiteral("0006")};
+        QTest::newRow("read into a copy, two differ")
+            << false << QStringList{QStringLiteral("0003"), QStringLiteral("0006")};
+        QTest::newRow("read into a copy, none differs") << false << QStringList();
+    }
+
+    // Only the parameters whose value in the device differs from the file's are sent; the
+    // read-back checks every one of them.
+    void skipEqual()
+    {
+        QFETCH(bool, backup);
+        QFETCH(QStringList, differing);
+        const QList<QStringList> params = numberedParams(8);
+        h->setDocument(params);
+        QList<QPair<QString, QString>> held = pairsOf(params);
+        for (auto& [id, value] : held)
+            if (differing.contains(id))
+                value += QStringLiteral("0");
+        h->tracker.setParameters(held);
+        h->tracker.clearReceivedLines();
+
+        QTemporaryDir folder;
+        CheckedWrite write(h->engine);
+        CheckedWrite::Options options;
+        options.backupFolder = backup ? folder.path() : QString();
+        options.imei = QStringLiteral("356938035640001");
+        options.skipEqual = true;
+        const CheckedWrite::Result result = runChecked(write, h->context.document().RootElement(), options);
+        QVERIFY(result.started);
+        QVERIFY(!result.stopped);
+        QCOMPARE(bool(result.backup), backup);
+        QCOMPARE(result.parameters, 8);
+        QCOMPARE(result.sent, int(differing.size()));
+        QVERIFY(result.unconfirmedIds.isEmpty());
+        QVERIFY(result.verified);
+        QVERIFY(result.verification.ok());
+        QCOMPARE(result.verification.checked, 8);
+        QStringList written;
+        for (const QString& line : h->tracker.receivedLines())
+            if (line.startsWith(QLatin1String("setparam")))
+                written.append(line);
+        QStringList expected;
+        for (const QString& id : differing)
+            expected.append(QStringLiteral("setparam %1 %2;").arg(id).arg(id.toInt()));
+        QCOMPARE(written, expected.isEmpty() ? QStringList() : QStringList{expected.join(QString())});
+        for (const QStringList& p : params)
+            QCOMPARE(h->tracker.value(p.at(0)), p.at(1));
+    }
+
+    // Through a buffer that loses lines sent ahead, a checked write at auto requests in flight ends
+    // with every value right; the read-back starts within the limit the backup's read found, so
+    // only the backup and the write lose a line to find their limits.
+    void autoCheckedWriteThroughASmallBuffer()
+    {
+        QVERIFY(DeviceCatalogue::loadTemplate(DeviceCatalogue::kLumo, h->context.document()).ok());
+        QVERIFY(h->tracker.setModel(QStringLiteral("Lumo")));
+        QVERIFY(h->tracker.loadTemplate());
+        h->tracker.varyValues();
+        h->tracker.setBaudRate(115200);
+        h->tracker.setReceiveBuffer(128);
+        h->bulk.setSettings(BulkSettings{3, 250, 10, BulkSettings::kAutoInFlight});
+        h->log.clear();
+        QTemporaryDir folder;
+        CheckedWrite write(h->engine);
+        const CheckedWrite::Result result =
+            runChecked(write, h->context.document().RootElement(), {folder.path(), QStringLiteral("1"), true});
+        ZR_VERIFY_OK(result.backup);
+        QVERIFY(result.unconfirmedIds.isEmpty());
+        QVERIFY(result.write.mismatches.isEmpty());
+        QVERIFY(result.verified);
+        QVERIFY(result.verification.ok());
+        QVERIFY(h->tracker.bytesLost() > 0);
+        QCOMPARE(h->replies().filter(QStringLiteral("получила не все ответы")).size(), 2);
+        QStringList seen;
+        for (const QString& item : valuesOf(h->context.document())) {
+            const QString id = item.section(QLatin1Char('='), 0, 0);
+            if (seen.contains(id))
+                continue;
+            seen.append(id);
+            QCOMPARE(h->tracker.value(id), item.section(QLatin1Char('='), 1));
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestWriteSteps)

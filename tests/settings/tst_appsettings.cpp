@@ -177,6 +177,32 @@ private Q_SLOTS:
         QCOMPARE(AppSettings().communication()->RequestsInFlight, 1);
     }
 
+    void requestsInFlightAuto_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::newRow("missing") << QByteArray();
+        QTest::newRow("a number") << QByteArray("RequestsInFlight=3\n");
+        QTest::newRow("auto") << QByteArray("RequestsInFlight=Auto\n");
+    }
+
+    // "auto" is a value of its own in the file, read back as such; the default stays 1.
+    void requestsInFlightAuto()
+    {
+        QFETCH(QByteArray, stored);
+        writeAll(iniPath(), "[Settings]\nPortName=COM7\n" + stored);
+        QCOMPARE(AppSettings().communication()->RequestsInFlight == Setting::AutoRequestsInFlight,
+                 stored.contains("Auto"));
+        {
+            AppSettings settings;
+            CommunicationSettings comm = settings.communication().value();
+            comm.RequestsInFlight = Setting::AutoRequestsInFlight;
+            QVERIFY(settings.setCommunication(comm).ok());
+            QVERIFY(settings.sync().ok());
+        }
+        QVERIFY(readAll(iniPath()).contains("RequestsInFlight=auto\n"));
+        QCOMPARE(AppSettings().communication()->RequestsInFlight, Setting::AutoRequestsInFlight);
+    }
+
     void textReadAsWritten_data()
     {
         QTest::addColumn<QByteArray>("stored");

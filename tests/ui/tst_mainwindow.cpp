@@ -633,6 +633,10 @@ void TestMainWindow::settingsDialogOkAndCancel_data()
                                    << "2"
                                    << "ERequestsInFlight"
                                    << "2" << true << 2;
+    QTest::newRow("in flight auto, OK") << "RequestsInFlight"
+                                        << "auto"
+                                        << "ERequestsInFlight"
+                                        << "0" << true << 0;
     // Brought inside its limits when read: a hand-edited file must not flood the device.
     QTest::newRow("in flight above limit, Cancel") << "RequestsInFlight"
                                                    << "9"

@@ -63,6 +63,7 @@ private Q_SLOTS:
     void verificationCatchesStaleWrite();
     void compareWriteIsVerified();
     void backupHoldsPreviousValues();
+    void onlyDifferingValuesWritten();
 
 private:
     void startWindow();
@@ -127,6 +128,7 @@ void TestSafeWrite::settingsDialogStoresSafeWriting()
         // The defaults change nothing in a write.
         QVERIFY(!dialog.findChild<QCheckBox*>("CBVerifyWrite")->isChecked());
         QVERIFY(!dialog.findChild<QCheckBox*>("CBBackupWrite")->isChecked());
+        QVERIFY(!dialog.findChild<QCheckBox*>("CBSkipEqual")->isChecked());
         QVERIFY(!dialog.findChild<QLineEdit*>("EBackupFolder")->isEnabled());
         QCOMPARE(dialog.findChild<QLineEdit*>("EBackupFolder")->placeholderText(), AppPaths::backupFolder());
         auto* retries = dialog.findChild<QSpinBox*>("ERetries");
@@ -136,9 +138,12 @@ void TestSafeWrite::settingsDialogStoresSafeWriting()
         QTest::mouseClick(dialog.findChild<QCheckBox*>("CBBackupWrite"), Qt::LeftButton);
         dialog.findChild<QLineEdit*>("EBackupFolder")->setText(folder.path());
         retries->setValue(7);
+        // A short text in a wide row: the click goes to the box, not to the middle of the row.
+        auto* skipEqual = dialog.findChild<QCheckBox*>("CBSkipEqual");
+        QTest::mouseClick(skipEqual, Qt::LeftButton, {}, QPoint(6, skipEqual->height() / 2));
     });
     m_window->form->AOpenSettingFormExecute();
-    const SafeWriteSettings expected{true, true, folder.path(), 5};
+    const SafeWriteSettings expected{true, true, folder.path(), 5, true};
     QVERIFY(m_window->form->safeWriter().settings() == expected);
     QCOMPARE(m_window->form->engine().retry().retries(), 5);
 
@@ -245,6 +250,26 @@ void TestSafeWrite::backupHoldsPreviousValues()
     click("BSendConfig");
     QCOMPARE(m_window->tracker->value("0245"), QStringLiteral("new.example"));
     QVERIFY(m_window->form->setLog()->toPlainText().contains(QStringLiteral("Запись отменена: нет резервной копии")));
+}
+
+// Only the parameter whose value differs from the device's is sent; every one is read back.
+void TestSafeWrite::onlyDifferingValuesWritten()
+{
+    m_window->form->safeWriter().setSettings({false, false, QString(), 0, true});
+    // The document first holds what the device holds.
+    click("BReadConfig");
+    setDocumentValue("0245", "new.example");
+    m_window->tracker->clearReceivedLines();
+    click("BSendConfig");
+    QCOMPARE(m_window->tracker->value("0245"), QStringLiteral("new.example"));
+    QCOMPARE(m_window->tracker->receivedLines().filter(QStringLiteral("setparam")),
+             QStringList{QStringLiteral("setparam 0245 new.example;")});
+    const QString log = m_window->form->setLog()->toPlainText();
+    QVERIFY2(log.contains(QRegularExpression(QStringLiteral("Записываются только отличающиеся от устройства параметры: "
+                                                            "1 из \\d+"))),
+             qPrintable(log.right(600)));
+    QVERIFY2(m_window->form->statusText().startsWith(QStringLiteral("Запись проверена: совпадают все ")),
+             qPrintable(m_window->form->statusText()));
 }
 
 QTEST_MAIN(TestSafeWrite)
