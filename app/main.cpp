@@ -4,8 +4,8 @@
 #include "ui/ApplicationIdentity.h"
 #include "ui/FirstPaintProbe.h"
 #include "ui/QtOperatorPrompts.h"
-#include "ui/Unit1.h"
 #include "ui/WindowStyle.h"
+#include "ui/mainwindow/MainWindow.h"
 
 #include <QApplication>
 #include <QStyle>
@@ -57,7 +57,7 @@ int main(int argc, char* argv[])
     }
 
     fontConfiguration.wait();
-    zr::TForm1 form(std::move(settings));
+    zr::MainWindow form(std::move(settings));
     zr::FirstPaintProbe::install(form);
     form.show();
     return QApplication::exec();

@@ -38,7 +38,7 @@ class LineRecorder
 {
 public:
     virtual ~LineRecorder() = default;
-    virtual void LogToFile(const QString& text) = 0;
+    virtual void recordLine(const QString& text) = 0;
 };
 
 } // namespace zr

@@ -38,18 +38,18 @@ inline QByteArray lumoRepeated(int copies)
         return {};
     ConfigDocument out;
     out.setDeclaration(lumo.declaration());
-    ConfigElement* root = out.createRoot(lumo.RootElement()->name());
-    for (const XmlAttribute& a : lumo.RootElement()->attributes())
+    ConfigElement* root = out.createRoot(lumo.rootElement()->name());
+    for (const XmlAttribute& a : lumo.rootElement()->attributes())
         root->setAttribute(a.name, a.value);
     for (int c = 0; c < copies; ++c)
-        copyChildren(lumo.RootElement(), root);
+        copyChildren(lumo.rootElement(), root);
     return ConfigFileWriter::toBytes(out).value();
 }
 
 inline int parameterCount(const ConfigDocument& document)
 {
     QStringList entries;
-    ConfigDocument::CollectParams(document.RootElement(), entries);
+    ConfigDocument::collectParams(document.rootElement(), entries);
     return static_cast<int>(entries.size());
 }
 

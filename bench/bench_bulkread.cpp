@@ -184,13 +184,13 @@ void BenchBulkRead::lumoAt115200()
     bulk.setSettings(BulkSettings{3, 250, 10, inFlight});
     link.setPortName(m_port);
     link.setBaudRate(kBaud);
-    const Outcome opened = link.APortOpenExecute();
+    const Outcome opened = link.openPort();
     QVERIFY2(opened.ok(), qPrintable(opened.error()));
     QVERIFY(DeviceCatalogue::loadTemplate(DeviceCatalogue::kLumo, context.document()).ok());
 
     // The tracker holds the template's values and a write sends them, so the reply bytes are known.
     QStringList entries;
-    ConfigDocument::CollectParams(context.document().RootElement(), entries);
+    ConfigDocument::collectParams(context.document().rootElement(), entries);
     const QString reply = reading ? QStringLiteral("Param ID: %1 Val: %2") : QStringLiteral("Param ID: %1 New Val: %2");
 
     QList<double> sawRatios;
@@ -222,9 +222,9 @@ void BenchBulkRead::lumoAt115200()
         QVERIFY2(outcome.failedIds.isEmpty(), qPrintable(outcome.failedIds.join(',')));
 
         qint64 sent =
-            DeviceCommands::EncodeLine(DeviceCommands::PasswordCommand(QString::fromLatin1(kPassword))).size();
+            DeviceCommands::encodeLine(DeviceCommands::passwordCommand(QString::fromLatin1(kPassword))).size();
         for (const BulkTransfer::SentLine& line : bulk.sentLines())
-            sent += DeviceCommands::EncodeLine(line.line).size();
+            sent += DeviceCommands::encodeLine(line.line).size();
         qint64 received = 0;
         for (const QString& entry : entries) {
             received +=
@@ -260,7 +260,7 @@ void BenchBulkRead::lumoAt115200()
           wallMs.at(kRuns / 2), sawRatios.at(kRuns / 2), duplexRatios.at(kRuns / 2),
           reading && inFlight == BulkSettings::kAutoInFlight ? " (target <= 1.15)" : "",
           100.0 * cpuShares.at(kRuns / 2), wakeUps.at(kRuns / 2));
-    link.APortCloseExecute();
+    link.closePort();
 }
 
 int main(int argc, char** argv)

@@ -109,7 +109,7 @@ void BenchConcurrent::initTestCase()
         SerialLink& link = engine->engine.link();
         link.setPortName(QString::fromLocal8Bit(m_trackers.readLine()).trimmed());
         link.setBaudRate(kBaud);
-        const Outcome opened = link.APortOpenExecute();
+        const Outcome opened = link.openPort();
         QVERIFY2(opened.ok(), qPrintable(opened.error()));
         QVERIFY(DeviceCatalogue::loadTemplate(DeviceCatalogue::kLumo, engine->context.document()).ok());
         m_engines.push_back(std::move(engine));

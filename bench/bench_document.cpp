@@ -3,10 +3,10 @@
 // 720, 10 000 and 100 000 parameters, cost per parameter against the template's).
 //   ./bench/bench_document            (scaling prints processor time per parameter)
 #include "GeneratedDocuments.h"
+#include "base/Cp1251.h"
 #include "document/ConfigDocument.h"
 #include "document/ConfigFileReader.h"
 #include "document/ConfigFileWriter.h"
-#include "base/Cp1251.h"
 #include "document/DeviceCatalogue.h"
 
 #include <QFile>
@@ -163,11 +163,11 @@ void BenchDocument::scaling()
     const double collect = nsPerParameter(
         [&] {
             QStringList entries;
-            ConfigDocument::CollectParams(doc.RootElement(), entries);
+            ConfigDocument::collectParams(doc.rootElement(), entries);
         },
         params);
     QStringList entries;
-    ConfigDocument::CollectParams(doc.RootElement(), entries);
+    ConfigDocument::collectParams(doc.rootElement(), entries);
     const QString firstId = entries.first().section(QLatin1Char('='), 0, 0);
     ConfigElement* first = doc.findParam(firstId);
     QVERIFY(first);

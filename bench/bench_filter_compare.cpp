@@ -6,10 +6,10 @@
 #include "document/ConfigDocument.h"
 #include "document/DeviceCatalogue.h"
 #include "document/DocumentCompare.h"
-#include "ui/ParameterTree.h"
 #include "ui/compare/CompareDialog.h"
 #include "ui/compare/CompareTableModel.h"
 #include "ui/tree/ParameterFilter.h"
+#include "ui/tree/ParameterTree.h"
 #include "ui/tree/TreePane.h"
 
 #include <QImage>
@@ -77,7 +77,7 @@ private Q_SLOTS:
         pane.resize(240, 700);
         pane.show();
         QVERIFY(QTest::qWaitForWindowExposed(&pane));
-        tree.BuildParameterTree(document.RootElement());
+        tree.buildParameterTree(document.rootElement());
         pane.filter().setText(before);
         paint(tree);
         // Each round is one keystroke, alternating forward and back, so none is a no-op.
@@ -98,13 +98,13 @@ private Q_SLOTS:
         ConfigDocument there;
         QVERIFY(DeviceCatalogue::loadTemplate(DeviceCatalogue::kLumo, here).ok());
         CopyReader::copyDocument(here, there);
-        varyAll(there.RootElement());
+        varyAll(there.rootElement());
         CompareDialog dialog;
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QBENCHMARK
         {
-            dialog.showResult(CompareDocuments(here.RootElement(), there.RootElement()), QStringLiteral("bench"),
+            dialog.showResult(compareDocuments(here.rootElement(), there.rootElement()), QStringLiteral("bench"),
                               QStringLiteral("other"));
             paint(dialog);
         }

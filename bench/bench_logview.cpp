@@ -8,10 +8,10 @@
 #include "settings/AppPaths.h"
 #include "sim/VirtualTracker.h"
 #include "support/ScriptedPrompts.h"
-#include "ui/LogView.h"
 #include "ui/OperatorPrompts.h"
-#include "ui/RichLogView.h"
-#include "ui/Unit1.h"
+#include "ui/mainwindow/MainWindow.h"
+#include "ui/panels/LogView.h"
+#include "ui/panels/RichLogView.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -57,11 +57,11 @@ void BenchLogView::writeTwoThousandLines()
     {
         view.clear();
         for (int i = 0; i < 2000; ++i) {
-            LogWrite(view,
-                     QStringLiteral("Ошибка получения параметра <color clBlack>%1 (Server port - Port on server), "
-                                    "<color clBlue>установлено значение  -<color clBlack> 0")
-                         .arg(i, 4, 16, QLatin1Char('0')),
-                     true, LogColours::clRed);
+            appendToLog(view,
+                        QStringLiteral("Ошибка получения параметра <color clBlack>%1 (Server port - Port on server), "
+                                       "<color clBlue>установлено значение  -<color clBlack> 0")
+                            .arg(i, 4, 16, QLatin1Char('0')),
+                        true, LogColours::clRed);
         }
         QCoreApplication::processEvents();
     }
@@ -84,7 +84,7 @@ void BenchLogView::writeIntoAFullView()
         view.appendText(lines, LogColours::clBlack);
         QElapsedTimer timer;
         timer.start();
-        LogWrite(view, QStringLiteral("getparam 0011;"), true, LogColours::clGreen);
+        appendToLog(view, QStringLiteral("getparam 0011;"), true, LogColours::clGreen);
         total += timer.nsecsElapsed();
         QCOMPARE(view.lineCount(), 1601);
     }
@@ -105,7 +105,7 @@ void BenchLogView::windowReadOf720Parameters()
     tracker.setBaudRate(115200);
     qputenv(AppPaths::ExtraPortsVariable, tracker.portPath().toUtf8());
 
-    TForm1 form(std::make_shared<test::ScriptedPrompts>());
+    MainWindow form(std::make_shared<test::ScriptedPrompts>());
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     auto* ports = form.findChild<QComboBox*>(QStringLiteral("CBPorts"));
@@ -114,8 +114,8 @@ void BenchLogView::windowReadOf720Parameters()
     types->setCurrentIndex(3);
     Q_EMIT types->activated(3);
     form.pageControl()->setCurrentIndex(1);
-    form.APortOpenExecute();
-    QVERIFY(form.serialLink().Connected());
+    form.openPort();
+    QVERIFY(form.serialLink().isConnected());
 
     qint64 longestGap = 0;
     QElapsedTimer sinceTick;
@@ -138,7 +138,7 @@ void BenchLogView::windowReadOf720Parameters()
     }
     QVERIFY(!readEnd.timeout());
     qInfo("read in %lld ms; longest event-loop gap during the read: %lld ms; SetLog %d lines, MemoFull %d lines",
-          wall.elapsed(), longestGap, form.setLog()->lineCount(), form.memoFull()->lineCount());
+          wall.elapsed(), longestGap, form.repliesLogView()->lineCount(), form.generalLogView()->lineCount());
     form.close();
 }
 

@@ -75,7 +75,7 @@ bool writeTemplate(int position, ConfigDocument& document, const QString& path)
 {
     if (!DeviceCatalogue::loadTemplate(position, document).ok())
         return false;
-    visitInDocumentOrder(document.RootElement(), [](ConfigElement* e) {
+    visitInDocumentOrder(document.rootElement(), [](ConfigElement* e) {
         if (e->hasAttribute(QStringLiteral("param_num")) &&
             !validateParamValue(e, e->attribute(QStringLiteral("param_value"))))
             e->setAttribute(QStringLiteral("param_value"), e->attribute(QStringLiteral("param_min")));
@@ -172,7 +172,7 @@ double fullDuplexBound(const QStringList& values, const QStringList& written)
         if (seen.contains(id))
             continue;
         seen.append(id);
-        readOut += DeviceCommands::ReadBatchPiece(id, inLine == 0).size() + (inLine == 0 ? 2 : 0);
+        readOut += DeviceCommands::readBatchPiece(id, inLine == 0).size() + (inLine == 0 ? 2 : 0);
         inLine = (inLine + 1) % 4;
         readIn +=
             Cp1251::encode(QStringLiteral("Param ID: %1 Val: %2").arg(id, item.section(QLatin1Char('='), 1))).size() +
@@ -183,7 +183,7 @@ double fullDuplexBound(const QStringList& values, const QStringList& written)
     for (const QString& item : written) {
         const QString id = item.section(QLatin1Char('='), 0, 0);
         const QString value = item.section(QLatin1Char('='), 1);
-        writeOut += Cp1251::encode(DeviceCommands::WriteBatchPiece(id, value)).size() + 2;
+        writeOut += Cp1251::encode(DeviceCommands::writeBatchPiece(id, value)).size() + 2;
         writeIn += Cp1251::encode(QStringLiteral("Param ID: %1 New Val: %2").arg(id, value)).size() + 2;
     }
     return 2 * wireSeconds(std::max(readOut, readIn)) + wireSeconds(std::max(writeOut, writeIn));
@@ -199,10 +199,10 @@ bool lumo(const QTemporaryDir& dir)
     if (!writeTemplate(DeviceCatalogue::kLumo, document, templateFile))
         return false;
     QStringList templateValues;
-    ConfigDocument::CollectParams(document.RootElement(), templateValues);
+    ConfigDocument::collectParams(document.rootElement(), templateValues);
     // The file of the last case: the template with a handful of numbers changed.
     QStringList changed;
-    forEachParameter(document.RootElement(), [&changed](const Parameter& p) {
+    forEachParameter(document.rootElement(), [&changed](const Parameter& p) {
         bool number = false;
         const qint64 value = p.value().toLongLong(&number);
         if (changed.size() >= kDiffering || !number || p.maximum().toLongLong() <= value)
@@ -216,7 +216,7 @@ bool lumo(const QTemporaryDir& dir)
     if (changed.size() != kDiffering || !ConfigFileWriter::writeFile(document, differingFile).ok())
         return false;
     QStringList fileValues;
-    ConfigDocument::CollectParams(document.RootElement(), fileValues);
+    ConfigDocument::collectParams(document.rootElement(), fileValues);
     // Each id's first entry is what a write sends.
     QStringList firstValues;
     QStringList firstIds;

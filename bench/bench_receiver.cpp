@@ -135,7 +135,7 @@ void BenchReceiver::fullDispatch()
     fillDocument(ctx.document(), params);
     // The id index is built once per document, on its first lookup; it is not per-line cost.
     QVERIFY(ctx.document().findParam(idOf(0)));
-    ctx.BulkReadActive = true;
+    ctx.bulkReadActive = true;
     NullSink sink;
     ResponseDispatcher dispatcher(ctx, sink);
     int pass = 0;
@@ -150,7 +150,7 @@ void BenchReceiver::fullDispatch()
         ++pass;
         lines += kReplies;
     }
-    QVERIFY(ctx.DocumentModified());
+    QVERIFY(ctx.documentModified());
     qInfo("receiver: %.0f lines/s wall, %.0f lines per processor second (%d parameters, %d-byte chunks)",
           linesPerSecond(timer.nsecsElapsed(), lines), linesPerCpuSecond(cpuStart, lines), params, kChunk);
 }

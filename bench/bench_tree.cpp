@@ -7,12 +7,12 @@
 #include "document/ConfigFileReader.h"
 #include "document/DeviceCatalogue.h"
 #include "support/ScriptedPrompts.h"
-#include "ui/DocumentActions.h"
-#include "ui/DocumentSession.h"
 #include "ui/OperatorPrompts.h"
-#include "ui/ParameterEditor.h"
-#include "ui/ParameterTree.h"
-#include "ui/ParameterTreeModel.h"
+#include "ui/editor/ParameterEditor.h"
+#include "ui/mainwindow/DocumentActions.h"
+#include "ui/mainwindow/DocumentSession.h"
+#include "ui/tree/ParameterTree.h"
+#include "ui/tree/ParameterTreeModel.h"
 
 #include <QComboBox>
 #include <QImage>
@@ -70,7 +70,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&tree));
         QBENCHMARK
         {
-            tree.BuildParameterTree(document.RootElement());
+            tree.buildParameterTree(document.rootElement());
             paint(tree);
         }
         QVERIFY(tree.treeModel()->nodeCount() > 300);
@@ -103,7 +103,7 @@ private Q_SLOTS:
         const double begin = cpuNow();
         while (runs.size() < 3 || (cpuNow() - begin < 1.0 && runs.size() < 51)) {
             const double start = cpuNow();
-            tree.BuildParameterTree(document.RootElement());
+            tree.buildParameterTree(document.rootElement());
             paint(tree);
             runs.push_back(cpuNow() - start);
         }
@@ -124,7 +124,7 @@ private Q_SLOTS:
         {
             ParameterTree tree;
             tree.resize(188, 600);
-            tree.BuildParameterTree(document.RootElement());
+            tree.buildParameterTree(document.rootElement());
             paint(tree);
         }
     }
@@ -150,10 +150,10 @@ private Q_SLOTS:
         box.setCurrentIndex(DeviceCatalogue::kLumo);
         QBENCHMARK
         {
-            actions.CBTrassTypeSelect();
+            actions.chooseModel();
             paint(window);
         }
-        QVERIFY(session.DocumentLoaded());
+        QVERIFY(session.documentLoaded());
     }
 };
 

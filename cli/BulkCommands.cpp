@@ -30,7 +30,7 @@ constexpr int kIdentifyWaitMs = 3000;
 int runBulk(DeviceSession& session, BulkTransfer::Operation operation, Console& console, BulkTransfer::Outcome* result)
 {
     const bool reading = operation == BulkTransfer::Operation::Read;
-    ConfigElement* root = session.context.document().RootElement();
+    ConfigElement* root = session.context.document().rootElement();
     const int total = static_cast<int>(DocumentFiles::parameters(root).size());
     BulkTransfer::Outcome outcome;
     {
@@ -61,9 +61,9 @@ int summarizeBulk(DeviceSession& session, BulkTransfer::Operation operation, con
                               : tr("the write did not start (see the message above)."));
         return ExitUnusable;
     }
-    ConfigElement* root = session.context.document().RootElement();
+    ConfigElement* root = session.context.document().rootElement();
     auto described = [root](const QString& id) {
-        const ConfigElement* element = ConfigDocument::FindParamElement(root, id);
+        const ConfigElement* element = ConfigDocument::findParamElement(root, id);
         return element ? DocumentFiles::describe(element) : QString();
     };
 
@@ -128,11 +128,11 @@ int reportSilentDevice(const QString& operation, const QString& outcome, Console
 
 int checkFileForWrite(const QString& path, const ConfigDocument& document, WriteForce force, Console& console)
 {
-    QList<DocumentProblem> problems = DocumentCheck::idProblems(document.RootElement());
+    QList<DocumentProblem> problems = DocumentCheck::idProblems(document.rootElement());
     const bool malformed = std::any_of(problems.cbegin(), problems.cend(), [](const DocumentProblem& p) {
         return p.kind == DocumentProblem::Kind::MalformedId;
     });
-    problems += DocumentCheck::valueProblems(document.RootElement());
+    problems += DocumentCheck::valueProblems(document.rootElement());
     if (problems.isEmpty())
         return ExitOk;
     console.out(DocumentFiles::describeProblems(problems));
@@ -220,7 +220,7 @@ QList<QCommandLineOption> writeSafetyOptions()
 int checkDeviceModel(DeviceSession& session, const ConfigDocument& document, bool force, ModelCheck purpose,
                      DeviceIdentifier::Identity& identity, Console& console)
 {
-    const ConfigElement* root = document.RootElement();
+    const ConfigElement* root = document.rootElement();
     int fileModel = DeviceCatalogue::kUnknown;
     for (int position = 1; position < DeviceCatalogue::count(); ++position)
         if (root && DeviceCatalogue::model(position)->rootName == root->name())
@@ -293,7 +293,7 @@ CheckedWriteRun runCheckedWrite(DeviceSession& session, const QCommandLineParser
     options.quietReadBack = true; // named below, in plain words
     if (!options.backupFolder.isEmpty() && identity.imei.isEmpty())
         console.warning(tr("the device did not tell its IMEI; the backup goes to the folder unknown-imei."));
-    ConfigElement* root = session.context.document().RootElement();
+    ConfigElement* root = session.context.document().rootElement();
     const int total = static_cast<int>(DocumentFiles::parameters(root).size());
     {
         ProgressMeter meter(console, tr("Writing"), total);
@@ -346,7 +346,7 @@ CheckedWriteRun runCheckedWrite(DeviceSession& session, const QCommandLineParser
 
     const WriteVerifier::Result& verification = result.verification;
     const auto name = [root](const QString& id) {
-        const ConfigElement* element = ConfigDocument::FindParamElement(root, id);
+        const ConfigElement* element = ConfigDocument::findParamElement(root, id);
         return element ? DocumentFiles::describe(element) : QString();
     };
     if (result.verified && !verification.mismatches.isEmpty()) {

@@ -116,7 +116,7 @@ bool DeviceSession::portExists() const
 
 int DeviceSession::openPort(bool quiet)
 {
-    if (const Outcome opened = link.APortOpenExecute(); !opened) {
+    if (const Outcome opened = link.openPort(); !opened) {
         if (quiet)
             return ExitUnusable;
         const QString hint = QFileInfo::exists(m_portName)
@@ -128,15 +128,15 @@ int DeviceSession::openPort(bool quiet)
     }
     m_lostReason.clear();
     if (!logFile.isOpen())
-        logFile.OpenLogFile();
+        logFile.openLogFile();
     engine.setLineRecorder(logFile.isOpen() ? &logFile : nullptr);
     return ExitOk;
 }
 
 void DeviceSession::close()
 {
-    if (link.Connected())
-        link.APortCloseExecute();
+    if (link.isConnected())
+        link.closePort();
 }
 
 bool DeviceSession::waitUntil(const std::function<bool()>& done, int timeoutMs)

@@ -28,7 +28,7 @@ struct ValueTable
 
     explicit ValueTable(const ConfigDocument& document)
     {
-        for (const ConfigElement* param : DocumentFiles::parameters(document.RootElement())) {
+        for (const ConfigElement* param : DocumentFiles::parameters(document.rootElement())) {
             const QString id = DocumentFiles::idOf(param);
             if (occurrences[id]++ > 0)
                 continue;
@@ -114,12 +114,12 @@ private:
         CopyReader::Result read;
         {
             ProgressMeter meter(console, tr("Reading"),
-                                static_cast<int>(DocumentFiles::parameters(document.RootElement()).size()));
+                                static_cast<int>(DocumentFiles::parameters(document.rootElement()).size()));
             QObject::connect(&session.bulk, &BulkTransfer::progressChanged, &session.link,
                              [&meter](int percent) { meter.update(percent); });
             CopyReader reader(session.bulk, session.context);
             AppLoop::runUntil(&reader, &CopyReader::finished, [&] {
-                reader.start(document.RootElement());
+                reader.start(document.rootElement());
                 return true;
             });
             read = reader.takeResult();

@@ -51,7 +51,7 @@ int load(const QString& path, ConfigDocument& document, Console& console)
                           .arg(path, info.size() == 0 ? tr("the file is empty") : tr("no XML element in it")));
         return ExitUnusable;
     }
-    if (!result.ok() || parameters(document.RootElement()).isEmpty()) {
+    if (!result.ok() || parameters(document.rootElement()).isEmpty()) {
         console.error(tr("the file %1 holds no parameters.").arg(path));
         return ExitUnusable;
     }

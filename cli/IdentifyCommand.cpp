@@ -57,15 +57,15 @@ public:
         QObject::connect(&session.context, &DeviceContext::deviceTypeChanged, &session.link,
                          [&] { versionSeen = true; });
         session.context.setDeviceType(DeviceCatalogue::kUnknown);
-        session.actions.AAutoConfigExecute();
+        session.actions.identifyDevice();
         session.waitUntil([&] { return versionSeen && !imei.isEmpty(); }, wait);
         const bool lost = session.portLost();
         session.close();
 
-        const int type = session.context.DeviceType();
+        const int type = session.context.deviceType();
         const DeviceModel* model = type > DeviceCatalogue::kUnknown ? DeviceCatalogue::model(type) : nullptr;
         console.out(tr("Model: %1\nFirmware: %2\nIMEI: %3\n")
-                        .arg(model ? model->modelName : ResponseDispatcher::DeviceTypeText(type),
+                        .arg(model ? model->modelName : ResponseDispatcher::deviceTypeText(type),
                              DocumentFiles::shown(firmware, -1), DocumentFiles::shown(imei, -1)));
         if (lost)
             return ExitUnusable;

@@ -122,7 +122,7 @@ public:
         m_model = modelNameOf(modelPositionOf(document));
         if (m_model.isEmpty()) {
             console.error(tr("%1 is for no known model (its root element is <%2>); use one of %3.")
-                              .arg(config, document.RootElement()->name(), DocumentFiles::modelNames()));
+                              .arg(config, document.rootElement()->name(), DocumentFiles::modelNames()));
             return ExitUnusable;
         }
         if (const int code = checkFileForWrite(config, document, WriteForce::NotOffered, console))

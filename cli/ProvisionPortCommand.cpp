@@ -148,7 +148,7 @@ public:
         while (!stopping) {
             const bool reportProblems = firstRound;
             firstRound = false;
-            if (!session.link.Connected()) {
+            if (!session.link.isConnected()) {
                 present = false;
                 // Another provisioning that holds the device the link leads to now keeps it.
                 if (!reportProblems && !holdDevice().isEmpty()) {
@@ -300,7 +300,7 @@ private:
         options.verify = true;
         options.skipEqual = m_skipEqual;
         AppLoop::runUntil(&write, &CheckedWrite::finished, [&] {
-            write.start(session.context.document().RootElement(), options);
+            write.start(session.context.document().rootElement(), options);
             return true;
         });
         const CheckedWrite::Result& result = write.result();
@@ -321,7 +321,7 @@ private:
         if (!result.started && result.stopped && !lost)
             return finish(QStringLiteral("unconfirmed"), tr("stopped before the write; nothing was written"));
         // Every parameter the device did not confirm is named, never sent ones included.
-        if (!result.started || lost || !session.link.Connected()) {
+        if (!result.started || lost || !session.link.isConnected()) {
             row.failedIds = unwrittenIds(result);
             return finish(QStringLiteral("port-error"),
                           lost ? tr("%1 during the write").arg(wentAway()) : tr("the port failed during the write"));

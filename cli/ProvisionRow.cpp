@@ -92,7 +92,7 @@ QString ProvisionRow::csvLine(bool withSent) const
 
 int modelPositionOf(const ConfigDocument& document)
 {
-    const ConfigElement* root = document.RootElement();
+    const ConfigElement* root = document.rootElement();
     if (!root)
         return DeviceCatalogue::kUnknown;
     for (int position = 1; position < DeviceCatalogue::count(); ++position) {

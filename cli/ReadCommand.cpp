@@ -76,7 +76,7 @@ public:
         if (byConfig) {
             // The receiver stores a value into the first holder of its id: a second holder would keep
             // a value that was never read.
-            const QList<DocumentProblem> problems = DocumentCheck::idProblems(document.RootElement());
+            const QList<DocumentProblem> problems = DocumentCheck::idProblems(document.rootElement());
             if (!problems.isEmpty() && !force) {
                 console.out(DocumentFiles::describeProblems(problems));
                 console.error(tr("%1 holds ids that cannot be read as they are (listed above); --force reads it "

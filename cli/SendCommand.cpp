@@ -47,7 +47,7 @@ public:
         DeviceSession session(console, parser.isSet(QStringLiteral("verbose")));
         if (const int code = session.open(parser, settings))
             return code;
-        session.actions.ASendCustomCommandExecute(args.first());
+        session.actions.sendCustomCommand(args.first());
         session.waitUntil([] { return false; }, wait);
         const bool lost = session.portLost();
         session.close();

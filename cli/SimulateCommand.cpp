@@ -114,7 +114,7 @@ public:
 
         VirtualTracker tracker;
         tracker.setModel(model->name);
-        tracker.loadParameters(document.RootElement());
+        tracker.loadParameters(document.rootElement());
         tracker.setPassword(settings.values().DevPass);
         tracker.setReplyLatencyMs(latency);
         tracker.setReceiveBuffer(rxBuffer);

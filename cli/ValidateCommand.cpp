@@ -41,10 +41,10 @@ public:
         if (const int code = DocumentFiles::load(args.first(), document, console))
             return code;
 
-        const QList<const ConfigElement*> params = DocumentFiles::parameters(document.RootElement());
+        const QList<const ConfigElement*> params = DocumentFiles::parameters(document.rootElement());
         // The same checks a write makes before it sends anything.
         const QList<DocumentProblem> problems =
-            DocumentCheck::idProblems(document.RootElement()) + DocumentCheck::valueProblems(document.RootElement());
+            DocumentCheck::idProblems(document.rootElement()) + DocumentCheck::valueProblems(document.rootElement());
         const QString report = DocumentFiles::describeProblems(problems);
         const qsizetype failures = problems.size();
         if (failures == 0) {

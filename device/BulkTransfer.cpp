@@ -73,18 +73,18 @@ int BulkTransfer::progressPercent(int position, int count)
 
 bool BulkTransfer::startRead()
 {
-    return start(Operation::Read, m_context.document().RootElement());
+    return start(Operation::Read, m_context.document().rootElement());
 }
 
 bool BulkTransfer::startWrite()
 {
-    return start(Operation::Write, m_context.document().RootElement());
+    return start(Operation::Write, m_context.document().rootElement());
 }
 
 void BulkTransfer::cancel()
 {
-    m_context.BatchPending.clear();
-    m_context.StopRequested = true;
+    m_context.batchPending.clear();
+    m_context.stopRequested = true;
     wakeLater();
 }
 
@@ -120,18 +120,18 @@ void BulkTransfer::unknownIdReceived(const QString& id)
 
 bool BulkTransfer::checkStart(ConfigElement* root, Operation operation, QList<Entry>& entries)
 {
-    if (!m_link.Connected()) {
+    if (!m_link.isConnected()) {
         m_log.write(LogChannel::Replies, LogKind::Error, tr("Откройте порт!!!"), true);
         return false;
     }
-    if (m_context.document().IsDocumentEmpty()) {
+    if (m_context.document().isEmpty()) {
         m_log.write(LogChannel::Replies, LogKind::Error, tr("Загрузите шаблон или конфигурацию !!!!"), true);
         if (m_notifier)
             m_notifier->showRepliesPage();
         return false;
     }
     QStringList collected;
-    ConfigDocument::CollectParams(root, collected);
+    ConfigDocument::collectParams(root, collected);
     if (collected.isEmpty()) {
         if (operation == Operation::Read) {
             m_log.write(LogChannel::Replies, LogKind::Error,
@@ -156,19 +156,19 @@ bool BulkTransfer::checkStart(ConfigElement* root, Operation operation, QList<En
 void BulkTransfer::enterRunning(Operation operation)
 {
     m_operation = operation;
-    m_context.StopRequested = false;
+    m_context.stopRequested = false;
     Q_EMIT runningChanged(true, operation);
     if (operation == Operation::Read)
         Q_EMIT statusTextChanged(tr("Получаем настройки"));
     Q_EMIT progressChanged(0);
-    m_context.BatchPending.clear();
-    m_context.UnansweredIds.clear();
+    m_context.batchPending.clear();
+    m_context.unansweredIds.clear();
 }
 
 void BulkTransfer::leaveRunning(Operation operation)
 {
     if (operation == Operation::Read)
-        m_context.BulkReadActive = false;
+        m_context.bulkReadActive = false;
     m_operation = Operation::None;
     Q_EMIT progressChanged(0);
     Q_EMIT runningChanged(false, operation);
@@ -177,8 +177,8 @@ void BulkTransfer::leaveRunning(Operation operation)
 QString BulkTransfer::lineCommand(Operation operation, const Entry& entry, bool first) const
 {
     if (operation == Operation::Read)
-        return DeviceCommands::ReadBatchPiece(entry.id, first);
-    return DeviceCommands::WriteBatchPiece(entry.id, entry.value);
+        return DeviceCommands::readBatchPiece(entry.id, first);
+    return DeviceCommands::writeBatchPiece(entry.id, entry.value);
 }
 
 bool BulkTransfer::start(Operation operation, ConfigElement* root)
@@ -247,9 +247,9 @@ bool BulkTransfer::startEntries(Operation operation, QList<Entry> entries)
     m_started = QDateTime::currentDateTime();
     m_log.write(LogChannel::Replies, LogKind::Operation,
                 reading ? tr("Запрос параметров в трассере") : tr("Запись параметров в трассер"), true);
-    m_link.ASendPassExecute();
+    m_link.sendPassword();
     if (reading)
-        m_context.BulkReadActive = true;
+        m_context.bulkReadActive = true;
     m_pass = Pass::Lines;
     advance();
     return true;
@@ -301,17 +301,17 @@ void BulkTransfer::advance()
 bool BulkTransfer::fillLines()
 {
     const int count = static_cast<int>(m_entries.size());
-    if (m_silent || m_context.StopRequested || (m_position >= count && m_lines.isEmpty()))
+    if (m_silent || m_context.stopRequested || (m_position >= count && m_lines.isEmpty()))
         return true;
     const bool reading = m_operation == Operation::Read;
     auto refuse = [this](const Entry& e) {
         m_refused.append(e.id);
-        m_context.UnansweredIds.append(e.id);
+        m_context.unansweredIds.append(e.id);
     };
     auto unsafe = [reading](const Entry& e) { return breaksCommand(e.id) || (!reading && breaksCommand(e.value)); };
-    while (!m_context.StopRequested && m_position < count && awaiting() < requestsInFlight()) {
+    while (!m_context.stopRequested && m_position < count && awaiting() < requestsInFlight()) {
         if (m_lines.isEmpty())
-            m_context.BatchPending.clear();
+            m_context.batchPending.clear();
         while (m_position < count && unsafe(m_entries.at(m_position)))
             refuse(m_entries.at(m_position++));
         if (m_position == count) {
@@ -323,15 +323,15 @@ bool BulkTransfer::fillLines()
         InFlightLine sent;
         auto take = [&](const Entry& e) {
             sent.ids.append(e.id);
-            m_context.BatchPending.append(e.id);
-            m_context.UnansweredIds.append(e.id);
+            m_context.batchPending.append(e.id);
+            m_context.unansweredIds.append(e.id);
         };
         const Entry& first = m_entries.at(m_position++);
         take(first);
         QString line = lineCommand(m_operation, first, true);
         qsizetype lineBytes = utf8Length(line);
         int further = 0;
-        while (!m_context.StopRequested && m_position < count && further < m_settings.ParamsCount) {
+        while (!m_context.stopRequested && m_position < count && further < m_settings.ParamsCount) {
             const Entry& next = m_entries.at(m_position);
             if (unsafe(next)) {
                 refuse(next);
@@ -358,10 +358,10 @@ bool BulkTransfer::fillLines()
 // A round of ids asked again: one id a line.
 bool BulkTransfer::fillAgainLines()
 {
-    if (m_context.StopRequested || (m_againNext >= m_againIds.size() && m_lines.isEmpty()))
+    if (m_context.stopRequested || (m_againNext >= m_againIds.size() && m_lines.isEmpty()))
         return true;
     const bool reading = m_operation == Operation::Read;
-    while (!m_context.StopRequested && m_againNext < m_againIds.size() && awaiting() < requestsInFlight()) {
+    while (!m_context.stopRequested && m_againNext < m_againIds.size() && awaiting() < requestsInFlight()) {
         const QString& id = m_againIds.at(m_againNext++);
         if (!reading && !m_sentValues.contains(id))
             continue;
@@ -370,7 +370,7 @@ bool BulkTransfer::fillAgainLines()
             continue;
         InFlightLine line;
         line.ids = QStringList{id};
-        m_context.BatchPending.append(id);
+        m_context.batchPending.append(id);
         sendLine(std::move(line), lineCommand(m_operation, entry, true), lineAllowance(0));
     }
     return false;
@@ -392,11 +392,11 @@ void BulkTransfer::retireLines()
         ++m_linesRetired;
         // Any id ticked off, in this line or late from an earlier one, is an answer; so is a
         // refused value, which leaves its id unconfirmed.
-        if (!m_context.StopRequested &&
-            (done.pending.size() < done.ids.size() || m_context.UnansweredIds.size() < m_idsSent + m_refused.size() ||
+        if (!m_context.stopRequested &&
+            (done.pending.size() < done.ids.size() || m_context.unansweredIds.size() < m_idsSent + m_refused.size() ||
              m_refusalSeen))
             m_anyAnswer = true;
-        if (!m_anyAnswer && !m_context.StopRequested && m_linesRetired >= kSilentLineLimit) {
+        if (!m_anyAnswer && !m_context.stopRequested && m_linesRetired >= kSilentLineLimit) {
             m_silent = true;
             return;
         }
@@ -415,7 +415,7 @@ void BulkTransfer::retireLines()
 // every line was answered (1 when none was), and what was lost is asked again at the end.
 void BulkTransfer::judgeInFlight(const InFlightLine& line)
 {
-    if (m_autoSettled || m_context.StopRequested)
+    if (m_autoSettled || m_context.stopRequested)
         return;
     if (line.pending.isEmpty()) {
         if (line.inFlight != m_autoInFlight || ++m_autoAnswered < BulkSettings::kAutoProofLines)
@@ -443,7 +443,7 @@ void BulkTransfer::linesOver()
     m_waiting = false;
     m_waitTimer.stop();
     if (m_pass == Pass::Again) {
-        m_context.BatchPending.clear();
+        m_context.batchPending.clear();
         if (m_lostRound) {
             lostRoundEnded();
             ownLinesOver();
@@ -456,8 +456,8 @@ void BulkTransfer::linesOver()
     }
     // Lines the device may have lost while the setting was too wide: their unanswered ids, and
     // the ids confirmed with another value (a line that lost its end runs into the next one).
-    if (autoInFlight() && m_autoSettled && !m_context.StopRequested && !m_silent) {
-        QStringList lost = m_context.UnansweredIds;
+    if (autoInFlight() && m_autoSettled && !m_context.stopRequested && !m_silent) {
+        QStringList lost = m_context.unansweredIds;
         for (const Mismatch& m : std::as_const(m_mismatches))
             lost.append(m.id);
         lost.removeDuplicates();
@@ -474,7 +474,7 @@ void BulkTransfer::linesOver()
 // The operation's own lines, and what they lost, are over: the rounds of asking again, or the end.
 void BulkTransfer::ownLinesOver()
 {
-    if (m_rounds && !m_context.StopRequested && !m_silent) {
+    if (m_rounds && !m_context.stopRequested && !m_silent) {
         m_rounds->begin(static_cast<int>(m_operation));
         nextRound();
         return;
@@ -486,7 +486,7 @@ void BulkTransfer::startLostRound(const QStringList& ids)
 {
     m_lostRound = true;
     m_lostBefore.clear();
-    for (const QString& id : std::as_const(m_context.UnansweredIds))
+    for (const QString& id : std::as_const(m_context.unansweredIds))
         ++m_lostBefore[id];
     m_lostConfirmed.clear();
     m_lostMismatches.clear();
@@ -506,7 +506,7 @@ void BulkTransfer::startLostRound(const QStringList& ids)
     m_againIds = ids;
     m_againNext = 0;
     m_lines.clear();
-    m_context.BatchPending.clear();
+    m_context.batchPending.clear();
     advance();
 }
 
@@ -514,8 +514,8 @@ void BulkTransfer::lostRoundEnded()
 {
     for (const QString& id : std::as_const(m_againIds)) {
         // An id the document holds twice was asked once; its one answer settles both.
-        if (m_context.UnansweredIds.count(id) < m_lostBefore.value(id))
-            m_context.UnansweredIds.removeAll(id);
+        if (m_context.unansweredIds.count(id) < m_lostBefore.value(id))
+            m_context.unansweredIds.removeAll(id);
     }
     // A value sent again and not confirmed keeps the confirmation it had.
     for (const Mismatch& m : std::as_const(m_lostMismatches)) {
@@ -531,7 +531,7 @@ void BulkTransfer::lostRoundEnded()
 
 void BulkTransfer::nextRound()
 {
-    const QStringList ids = m_context.StopRequested ? QStringList() : m_rounds->nextRound();
+    const QStringList ids = m_context.stopRequested ? QStringList() : m_rounds->nextRound();
     if (ids.isEmpty()) {
         finish();
         return;
@@ -540,10 +540,10 @@ void BulkTransfer::nextRound()
     m_againIds = ids;
     m_againNext = 0;
     m_lines.clear();
-    m_context.BatchPending.clear();
+    m_context.batchPending.clear();
     // Ids go unanswered above all when the device restarted or locked itself meanwhile; either
     // way it wants the password again before it answers.
-    m_link.ASendPassExecute();
+    m_link.sendPassword();
     advance();
 }
 
@@ -557,7 +557,7 @@ void BulkTransfer::finish()
 
     Outcome outcome;
     outcome.started = true;
-    outcome.stopped = m_context.StopRequested;
+    outcome.stopped = m_context.stopRequested;
     outcome.deviceSilent = m_silent;
     outcome.settledInFlight = autoInFlight() ? m_autoInFlight : 0;
     m_lastAutoSettled = autoInFlight() && m_autoSettled ? m_autoInFlight : 0;
@@ -623,7 +623,7 @@ void BulkTransfer::sendLine(InFlightLine line, const QString& text, qint64 allow
     line.pending = line.ids;
     line.inFlight = requestsInFlight();
     m_lastLineBytes = text.size() + 2; // one byte a character and the line end
-    m_link.SendCommand(text);
+    m_link.sendCommand(text);
     line.deadline = QDeadlineTimer(allowanceMs, Qt::PreciseTimer);
     m_lines.append(std::move(line));
     m_sentLines.append(SentLine{text, allowanceMs});
@@ -632,10 +632,10 @@ void BulkTransfer::sendLine(InFlightLine line, const QString& text, qint64 allow
 
 void BulkTransfer::keepPending()
 {
-    m_context.BatchPending.clear();
+    m_context.batchPending.clear();
     for (const InFlightLine& l : std::as_const(m_lines)) {
         if (!l.retired)
-            m_context.BatchPending.append(l.pending);
+            m_context.batchPending.append(l.pending);
     }
 }
 
@@ -656,7 +656,7 @@ int BulkTransfer::awaiting() const
     return static_cast<int>(std::count_if(m_lines.cbegin(), m_lines.cend(), [](const auto& l) { return !l.retired; }));
 }
 
-// The receiver takes an answered id's first occurrence out of BatchPending, which holds the ids
+// The receiver takes an answered id's first occurrence out of batchPending, which holds the ids
 // of the lines awaiting answers in the order sent. So the occurrences left of an id are its
 // last ones, and each line's unanswered ids follow from counting them back from the newest line.
 // It runs at every wake-up, over the few ids in flight: a list of the distinct ids with their
@@ -670,7 +670,7 @@ void BulkTransfer::matchAnswers()
         int count;
     };
     constexpr qsizetype kScanned = 32;
-    const QStringList& batch = m_context.BatchPending;
+    const QStringList& batch = m_context.batchPending;
     QVarLengthArray<Left, kScanned> left;
     QHash<QStringView, qsizetype> index;
     const bool indexed = batch.size() > kScanned;
@@ -714,7 +714,7 @@ void BulkTransfer::matchAnswers()
 bool BulkTransfer::lineDone(const InFlightLine& line) const
 {
     // Deadlines less than a millisecond away count as reached.
-    return m_context.StopRequested || line.pending.isEmpty() || line.deadline.remainingTimeNSecs() < 1000000;
+    return m_context.stopRequested || line.pending.isEmpty() || line.deadline.remainingTimeNSecs() < 1000000;
 }
 
 bool BulkTransfer::anyLineDone()
@@ -827,7 +827,7 @@ int BulkTransfer::readHoldMs() const
 QStringList BulkTransfer::takeUnanswered()
 {
     QStringList ids;
-    ids.swap(m_context.UnansweredIds);
+    ids.swap(m_context.unansweredIds);
     return ids;
 }
 

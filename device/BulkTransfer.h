@@ -122,7 +122,7 @@ public:
     // Asked between the last line of an operation that was neither stopped nor met a silent
     // device and its report, while it still counts as running. Each round's ids are asked again
     // after the password command, each on a line of its own, a write with the value it sent, as
-    // many lines at a time as requests may be in flight. An answered id leaves UnansweredIds as
+    // many lines at a time as requests may be in flight. An answered id leaves unansweredIds as
     // in the operation itself; an id the operation refused to send is skipped. Not owned.
     void setAnswerRounds(AnswerRounds* rounds) { m_rounds = rounds; }
 

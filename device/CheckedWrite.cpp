@@ -29,7 +29,7 @@ void CheckedWrite::start(ConfigElement* root, const Options& options)
     m_order.clear();
     m_file.clear();
     QStringList collected;
-    ConfigDocument::CollectParams(root, collected);
+    ConfigDocument::collectParams(root, collected);
     for (const QString& item : std::as_const(collected)) {
         const qsizetype eq = item.indexOf(QLatin1Char('='));
         const QString id = item.left(eq);
@@ -116,7 +116,7 @@ void CheckedWrite::compareFinished()
     // A substitute is not what the device holds: an id it did not answer is written.
     QHash<QString, QString> held;
     QStringList collected;
-    ConfigDocument::CollectParams(read.copyRoot, collected);
+    ConfigDocument::collectParams(read.copyRoot, collected);
     for (const QString& item : std::as_const(collected)) {
         const qsizetype eq = item.indexOf(QLatin1Char('='));
         const QString id = item.left(eq);
@@ -144,7 +144,7 @@ void CheckedWrite::writeDiffering(const QHash<QString, QString>& held)
         // Nothing to send: the read-back says whether the device holds the values.
         m_result.started = true;
         m_result.write.started = true;
-        if (m_engine.link().Connected())
+        if (m_engine.link().isConnected())
             startVerify();
         else
             finishLater();
@@ -178,7 +178,7 @@ void CheckedWrite::writeFinished(const BulkTransfer::Outcome& written)
     m_result.stopped = written.stopped;
     m_result.unconfirmedIds = written.failedIds;
     if (!written.started || written.stopped || written.deviceSilent || !(m_options.verify || m_options.skipEqual) ||
-        !m_engine.link().Connected()) {
+        !m_engine.link().isConnected()) {
         finish();
         return;
     }

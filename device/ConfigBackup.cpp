@@ -67,7 +67,7 @@ ConfigBackup::ConfigBackup(BulkTransfer& bulk, DeviceContext& context, LogSink& 
 
 QString ConfigBackup::fileExtension(const ConfigDocument& document)
 {
-    const ConfigElement* root = document.RootElement();
+    const ConfigElement* root = document.rootElement();
     if (!root)
         return QStringLiteral("xml");
     for (int position = 1; position < DeviceCatalogue::count(); ++position) {
@@ -146,7 +146,7 @@ void ConfigBackup::readFinished()
         return;
     }
     QStringList held;
-    ConfigDocument::CollectParams(read.copyRoot, held);
+    ConfigDocument::collectParams(read.copyRoot, held);
     for (const QString& item : std::as_const(held)) {
         const qsizetype eq = item.indexOf(QLatin1Char('='));
         if (!m_values.contains(item.left(eq)))

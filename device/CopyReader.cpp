@@ -14,7 +14,7 @@ void CopyReader::copyDocument(const ConfigDocument& from, ConfigDocument& to)
     to.clear();
     if (from.hasDeclaration())
         to.setDeclaration(from.declaration());
-    const ConfigElement* source = from.RootElement();
+    const ConfigElement* source = from.rootElement();
     if (!source)
         return;
     ConfigElement* root = to.createRoot(source->name());
@@ -40,7 +40,7 @@ ConfigElement* CopyReader::counterpart(const ConfigElement* element, const Confi
             ++index;
         path.push_back(index);
     }
-    ConfigElement* found = copy.RootElement();
+    ConfigElement* found = copy.rootElement();
     for (auto it = path.rbegin(); found && it != path.rend(); ++it)
         found = *it < found->childCount() ? found->child(*it) : nullptr;
     return found;
@@ -71,7 +71,7 @@ void CopyReader::start(ConfigElement* root)
     m_result.copyRoot = root ? counterpart(root, *m_result.copy) : nullptr;
     m_running = true;
     if (m_result.copyRoot) {
-        m_modified = m_context.DocumentModified();
+        m_modified = m_context.documentModified();
         m_context.document().swap(*m_result.copy);
         m_connection = connect(&m_bulk, &BulkTransfer::finished, this, &CopyReader::readFinished);
         if (m_bulk.start(BulkTransfer::Operation::Read, m_result.copyRoot))

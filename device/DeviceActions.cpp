@@ -13,39 +13,39 @@ DeviceActions::DeviceActions(DeviceContext& context, SerialLink& link, QObject* 
 {
 }
 
-void DeviceActions::AAutoConfigExecute()
+void DeviceActions::identifyDevice()
 {
     identify(false);
 }
 
-void DeviceActions::AAutoConfigDefExecute()
+void DeviceActions::identifyAndLoadTemplate()
 {
     identify(true);
 }
 
 void DeviceActions::identify(bool loadTemplate)
 {
-    if (!m_link.Connected()) {
+    if (!m_link.isConnected()) {
         m_link.logSink().write(LogChannel::Replies, LogKind::Error, tr("Откройте порт!!!"), true);
         return;
     }
-    m_context.TemplateOnIdentify = loadTemplate;
+    m_context.templateOnIdentify = loadTemplate;
     Q_EMIT identificationStarted();
-    m_link.SendWithPassword(DeviceCommands::GetVersion());
+    m_link.sendWithPassword(DeviceCommands::getVersion());
 }
 
 void DeviceActions::runQuickCommand(const QString& action)
 {
     if (const std::optional<QuickCommand> row = CommandTable::find(action))
-        m_link.SendWithPassword(row->command);
+        m_link.sendWithPassword(row->command);
 }
 
-void DeviceActions::ASendCustomCommandExecute(const QString& text)
+void DeviceActions::sendCustomCommand(const QString& text)
 {
     if (text.isEmpty())
         return;
-    m_link.ASendPassExecute();
-    m_link.SendCommand(DeviceCommands::CustomCommand(text));
+    m_link.sendPassword();
+    m_link.sendCommand(DeviceCommands::customCommand(text));
     Q_EMIT customCommandSent(text);
 }
 

@@ -17,15 +17,15 @@ public:
     DeviceActions(DeviceContext& context, SerialLink& link, QObject* parent = nullptr);
 
     // Identification; the second also loads the identified model's template.
-    void AAutoConfigExecute();
-    void AAutoConfigDefExecute();
+    void identifyDevice();
+    void identifyAndLoadTemplate();
 
     // The quick command of the command table's row for this action ("AGetStatus"); an action
     // the table does not hold sends nothing.
     void runQuickCommand(const QString& action);
 
     // The box's text as typed (not trimmed); an empty text sends nothing.
-    void ASendCustomCommandExecute(const QString& text);
+    void sendCustomCommand(const QString& text);
 
 Q_SIGNALS:
     // An identification went out: the window empties its firmware and IMEI fields.

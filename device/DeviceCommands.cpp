@@ -6,72 +6,72 @@
 
 namespace zr::DeviceCommands {
 
-QString PasswordCommand(const QString& password)
+QString passwordCommand(const QString& password)
 {
     return QLatin1String(kPasswordPrefix) + password + QLatin1Char(';');
 }
 
 // Each piece of a bulk line is built in one allocation (the builder's %), not one a part.
-QString GetParam(const QString& id)
+QString getParam(const QString& id)
 {
     return QLatin1String("getparam ") % id % QLatin1Char(';');
 }
 
-QString SetParam(const QString& id, const QString& value)
+QString setParam(const QString& id, const QString& value)
 {
     return QLatin1String("setparam ") % id % QLatin1Char(' ') % value % QLatin1Char(';');
 }
 
-QString GetVersion()
+QString getVersion()
 {
     return QStringLiteral("getver; flush;");
 }
 
-QString CustomCommand(const QString& text)
+QString customCommand(const QString& text)
 {
     return text + QLatin1Char(';');
 }
 
-QString ReadBatchPiece(const QString& id, bool firstOnLine)
+QString readBatchPiece(const QString& id, bool firstOnLine)
 {
-    return firstOnLine ? GetParam(id) : QLatin1Char(' ') % GetParam(id);
+    return firstOnLine ? getParam(id) : QLatin1Char(' ') % getParam(id);
 }
 
-QString WriteBatchPiece(const QString& id, const QString& value)
+QString writeBatchPiece(const QString& id, const QString& value)
 {
-    return SetParam(id, value);
+    return setParam(id, value);
 }
 
-QString ReadBatchLine(const QStringList& ids)
+QString readBatchLine(const QStringList& ids)
 {
     QString line;
     for (qsizetype i = 0; i < ids.size(); ++i)
-        line += ReadBatchPiece(ids.at(i), i == 0);
+        line += readBatchPiece(ids.at(i), i == 0);
     return line;
 }
 
-QString WriteBatchLine(const std::vector<std::pair<QString, QString>>& idValues)
+QString writeBatchLine(const std::vector<std::pair<QString, QString>>& idValues)
 {
     QString line;
     for (const auto& [id, value] : idValues)
-        line += WriteBatchPiece(id, value);
+        line += writeBatchPiece(id, value);
     return line;
 }
 
-bool IsPasswordCommand(const QString& line)
+bool isPasswordCommand(const QString& line)
 {
     return line.startsWith(QLatin1String(kPasswordPrefix));
 }
 
-QString MaskedEcho(const QString& line)
+QString maskedEcho(const QString& line)
 {
-    if (!IsPasswordCommand(line))
+    if (!isPasswordCommand(line))
         return line;
     return QLatin1String(kPasswordPrefix) + QLatin1String(kPasswordMask) +
            (line.endsWith(QLatin1Char(';')) ? QStringLiteral(";") : QString());
 }
 
-QByteArray EncodeLine(const QString& line)
+QByteArray encodeLine(const QString& line)
 {
     QByteArray bytes = Cp1251::encode(line);
     for (char& c : bytes) {

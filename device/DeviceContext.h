@@ -19,14 +19,14 @@ public:
     const ConfigDocument& document() const { return m_document; }
 
     // Ordered id lists; an id may occur more than once, removal takes its first occurrence.
-    QStringList BatchPending;
-    QStringList UnansweredIds;
+    QStringList batchPending;
+    QStringList unansweredIds;
 
-    bool StopRequested = false;
-    bool BulkReadActive = false;
-    bool TemplateOnIdentify = false;
+    bool stopRequested = false;
+    bool bulkReadActive = false;
+    bool templateOnIdentify = false;
 
-    bool DocumentModified() const { return m_documentModified; }
+    bool documentModified() const { return m_documentModified; }
     void setDocumentModified(bool modified)
     {
         if (m_documentModified == modified)
@@ -36,7 +36,7 @@ public:
     }
 
     // Position of the device-type list: 0 UNKNOWN, 1 ZR740, 2 ZR720, 3 Lumo, 4 Wren (ZR330).
-    int DeviceType() const { return m_deviceType; }
+    int deviceType() const { return m_deviceType; }
     void setDeviceType(int type)
     {
         if (m_deviceType == type)

@@ -27,13 +27,13 @@ DeviceEngine::DeviceEngine(DeviceContext& context, LogSink& log, EngineNotifier*
 DeviceEngine::~DeviceEngine()
 {
     // Closing asks a running bulk operation to stop before its parts go.
-    if (m_link.Connected())
-        m_link.APortCloseExecute();
+    if (m_link.isConnected())
+        m_link.closePort();
 }
 
 void DeviceEngine::setPassword(const QString& password)
 {
-    m_link.setDevPass(password);
+    m_link.setPassword(password);
     m_dispatcher.setPassword(password);
 }
 

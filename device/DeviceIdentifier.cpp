@@ -19,7 +19,7 @@ void DeviceIdentifier::start(int timeoutMs)
     m_running = true;
     m_identity = Identity();
     SerialLink& link = m_engine.link();
-    if (!link.Connected()) {
+    if (!link.isConnected()) {
         m_identity.portLost = true;
         QMetaObject::invokeMethod(this, &DeviceIdentifier::finish, Qt::QueuedConnection);
         return;
@@ -42,7 +42,7 @@ void DeviceIdentifier::start(int timeoutMs)
                 }),
     };
     m_timer.start(timeoutMs);
-    m_engine.actions().AAutoConfigExecute();
+    m_engine.actions().identifyDevice();
 }
 
 void DeviceIdentifier::cancel()
@@ -62,7 +62,7 @@ void DeviceIdentifier::finish()
     for (const QMetaObject::Connection& c : std::as_const(m_connections))
         disconnect(c);
     m_connections.clear();
-    m_identity.deviceType = m_engine.context().DeviceType();
+    m_identity.deviceType = m_engine.context().deviceType();
     Q_EMIT finished(m_identity);
 }
 

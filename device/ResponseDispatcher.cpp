@@ -92,7 +92,7 @@ void ResponseDispatcher::setPassword(const QString& password)
     m_passwordMask = QLatin1String(DeviceCommands::kPasswordPrefix) + QLatin1String(DeviceCommands::kPasswordMask);
 }
 
-QString ResponseDispatcher::DeviceTypeText(int deviceType)
+QString ResponseDispatcher::deviceTypeText(int deviceType)
 {
     const DeviceModel* model = DeviceCatalogue::model(deviceType);
     return model ? model->listText : QString();
@@ -182,7 +182,7 @@ void ResponseDispatcher::handleLine(const QString& line)
     const ReplyGrammar& grammar = ReplyGrammar::instance();
     const QString shown = maskSecrets(line);
     if (m_logFile)
-        m_logFile->LogToFile(trimControl(shown));
+        m_logFile->recordLine(trimControl(shown));
     const LogKind kind = grammar.contains(ReplyPattern::Error, line) ? LogKind::Error : LogKind::Reply;
     m_log.write(LogChannel::General, kind, shown, false);
 
@@ -219,12 +219,12 @@ void ResponseDispatcher::logReply(const QString& text)
 
 void ResponseDispatcher::flagStep()
 {
-    if (!m_context.TemplateOnIdentify)
+    if (!m_context.templateOnIdentify)
         return;
-    m_context.TemplateOnIdentify = false;
+    m_context.templateOnIdentify = false;
     if (!m_templateLoader)
         return;
-    if (!m_templateLoader(m_context.DeviceType()))
+    if (!m_templateLoader(m_context.deviceType()))
         throw LineHandlingFailed{QString(), true};
 }
 
@@ -237,11 +237,11 @@ void ResponseDispatcher::applyMatch(const ReplyRule& rule, const ReplyMatch& mat
         if (id.isEmpty())
             return;
         ConfigElement* element = findParam(id);
-        m_context.BatchPending.removeOne(id);
-        m_context.UnansweredIds.removeOne(id);
+        m_context.batchPending.removeOne(id);
+        m_context.unansweredIds.removeOne(id);
         if (!element)
             return;
-        if (m_context.BulkReadActive) {
+        if (m_context.bulkReadActive) {
             if (element->attribute(xml::ParamValue) != match.m2) {
                 element->setAttribute(xml::ParamValue, match.m2);
                 m_context.setDocumentModified(true);
@@ -258,8 +258,8 @@ void ResponseDispatcher::applyMatch(const ReplyRule& rule, const ReplyMatch& mat
         logReply(trimControl(match.m0));
         const QString id = ParamIndex::normalisedId(match.m1);
         if (!id.isEmpty()) {
-            m_context.BatchPending.removeOne(id);
-            m_context.UnansweredIds.removeOne(id);
+            m_context.batchPending.removeOne(id);
+            m_context.unansweredIds.removeOne(id);
             Q_EMIT valueConfirmed(id, match.m2);
         }
         return;
@@ -268,7 +268,7 @@ void ResponseDispatcher::applyMatch(const ReplyRule& rule, const ReplyMatch& mat
         logReply(trimControl(match.m0));
         const QString id = ParamIndex::normalisedId(match.m1);
         if (!id.isEmpty()) {
-            m_context.BatchPending.removeOne(id);
+            m_context.batchPending.removeOne(id);
             Q_EMIT idUnknown(id);
         }
         return;
@@ -289,7 +289,7 @@ void ResponseDispatcher::applyMatch(const ReplyRule& rule, const ReplyMatch& mat
         const VersionReply& version = rule.version;
         m_context.setDeviceType(version.position);
         flagStep();
-        logReply(DeviceTypeText(m_context.DeviceType()) + QLatin1String(" - ") + replyPart(version.shown, match));
+        logReply(deviceTypeText(m_context.deviceType()) + QLatin1String(" - ") + replyPart(version.shown, match));
         if (version.firmware != ReplyPart::None)
             Q_EMIT firmwareReceived(replyPart(version.firmware, match));
         return;
@@ -297,7 +297,7 @@ void ResponseDispatcher::applyMatch(const ReplyRule& rule, const ReplyMatch& mat
     case ReplyPattern::IdentityBracketed:
     case ReplyPattern::IdentityLine:
         Q_EMIT imeiReceived(match.m1);
-        logReply(DeviceTypeText(m_context.DeviceType()) + QLatin1String(" - ") + match.m1);
+        logReply(deviceTypeText(m_context.deviceType()) + QLatin1String(" - ") + match.m1);
         return;
     case ReplyPattern::Error:
         return;

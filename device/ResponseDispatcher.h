@@ -53,7 +53,7 @@ public:
     bool processPendingLines();
 
     // The text shown for a position of the device-type list.
-    static QString DeviceTypeText(int deviceType);
+    static QString deviceTypeText(int deviceType);
     // Text with every "TPASS: <password>" masked (the password becomes DeviceCommands::kPasswordMask).
     QString maskSecrets(const QString& text) const;
 

@@ -30,20 +30,20 @@ SerialLink::~SerialLink()
         m_port->close();
 }
 
-QStringList SerialLink::AvailablePorts()
+QStringList SerialLink::availablePorts()
 {
     return SystemPorts::names();
 }
 
 QString SerialLink::passwordCommand(const QString& password)
 {
-    return DeviceCommands::PasswordCommand(password);
+    return DeviceCommands::passwordCommand(password);
 }
 
-Outcome SerialLink::APortOpenExecute()
+Outcome SerialLink::openPort()
 {
-    if (Connected())
-        closePort();
+    if (isConnected())
+        releasePort();
 
     auto port = std::make_unique<QSerialPort>();
     port->setPortName(m_portName);
@@ -83,8 +83,8 @@ Outcome SerialLink::APortOpenExecute()
 
 void SerialLink::attachDevice(QIODevice* device, qint32 baudRate)
 {
-    if (Connected())
-        closePort();
+    if (isConnected())
+        releasePort();
     if (!device || !device->isOpen())
         return;
     wireDevice(device);
@@ -161,25 +161,25 @@ QSocketNotifier* SerialLink::readNotifier()
     return m_readNotifier;
 }
 
-bool SerialLink::Connected() const
+bool SerialLink::isConnected() const
 {
     return m_device && m_device->isOpen() && !m_closing;
 }
 
 QIODevice* SerialLink::device() const
 {
-    return Connected() ? m_device.data() : nullptr;
-}
-
-void SerialLink::APortCloseExecute()
-{
-    // The same request as the Stop action: a bulk operation waiting on this port ends first.
-    m_context.BatchPending.clear();
-    m_context.StopRequested = true;
-    closePort();
+    return isConnected() ? m_device.data() : nullptr;
 }
 
 void SerialLink::closePort()
+{
+    // The same request as the Stop action: a bulk operation waiting on this port ends first.
+    m_context.batchPending.clear();
+    m_context.stopRequested = true;
+    releasePort();
+}
+
+void SerialLink::releasePort()
 {
     if (!m_device)
         return;
@@ -218,17 +218,17 @@ void SerialLink::deviceFailed(const QString& reason)
             m_log.write(LogChannel::Replies, LogKind::Error, tr("Связь с портом потеряна"), true);
             Q_EMIT m_context.connectionLost();
             Q_EMIT portLost(reason);
-            APortCloseExecute();
+            closePort();
         },
         Qt::QueuedConnection);
 }
 
-void SerialLink::SendCommand(const QString& text)
+void SerialLink::sendCommand(const QString& text)
 {
-    if (!Connected())
+    if (!isConnected())
         return;
-    m_log.write(LogChannel::Replies, LogKind::Sent, DeviceCommands::MaskedEcho(text), true);
-    const QByteArray bytes = DeviceCommands::EncodeLine(text);
+    m_log.write(LogChannel::Replies, LogKind::Sent, DeviceCommands::maskedEcho(text), true);
+    const QByteArray bytes = DeviceCommands::encodeLine(text);
     if (!m_port) {
         m_device->write(bytes);
         return;
@@ -253,15 +253,15 @@ void SerialLink::SendCommand(const QString& text)
     }
 }
 
-void SerialLink::ASendPassExecute()
+void SerialLink::sendPassword()
 {
-    SendCommand(DeviceCommands::PasswordCommand(m_devPass));
+    sendCommand(DeviceCommands::passwordCommand(m_devPass));
 }
 
-void SerialLink::SendWithPassword(const QString& text)
+void SerialLink::sendWithPassword(const QString& text)
 {
-    ASendPassExecute();
-    SendCommand(text);
+    sendPassword();
+    sendCommand(text);
 }
 
 } // namespace zr

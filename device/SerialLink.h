@@ -29,30 +29,30 @@ public:
     ~SerialLink() override;
 
     // The system's serial ports, sorted as text without regard to letter case.
-    static QStringList AvailablePorts();
+    static QStringList availablePorts();
 
     void setPortName(const QString& name) { m_portName = name; }
     QString portName() const { return m_portName; }
     // Bits per second; takes effect at the next open.
     void setBaudRate(qint32 baud) { m_baudRate = baud; }
     qint32 baudRate() const { return m_baudRate; }
-    void setDevPass(const QString& password) { m_devPass = password; }
-    QString DevPass() const { return m_devPass; }
+    void setPassword(const QString& password) { m_devPass = password; }
+    QString password() const { return m_devPass; }
 
     // Closes an open port first, then opens the named one. On failure nothing changes and
     // the failure carries the reason for the caller to show; no log line is written.
-    Outcome APortOpenExecute();
+    Outcome openPort();
     // Puts an already open device in the port's place (tests, demo mode); not owned.
     void attachDevice(QIODevice* device, qint32 baudRate);
     // Asks a running bulk operation to stop, then closes.
-    void APortCloseExecute();
-    bool Connected() const;
+    void closePort();
+    bool isConnected() const;
     // The device the receiver reads from; null while closed.
     QIODevice* device() const;
 
     // Writes one command line (the text without its line end) and echoes it in green.
     // Does nothing while closed.
-    void SendCommand(const QString& text);
+    void sendCommand(const QString& text);
     // Read moderation for pipelined exchanges: the port is not watched for holdMs from now, so
     // what arrives meanwhile gathers in the system's input queue and reaches the receiver in one
     // piece when the hold ends, the engine waking once for several reply lines instead of once
@@ -65,8 +65,8 @@ public:
     // A reply's deadline is judged after this, so a reply that arrived in time is not taken
     // for a missing one.
     void takeWaiting();
-    void ASendPassExecute();
-    void SendWithPassword(const QString& text);
+    void sendPassword();
+    void sendWithPassword(const QString& text);
 
     static QString passwordCommand(const QString& password);
     LogSink& logSink() const { return m_log; }
@@ -80,7 +80,7 @@ Q_SIGNALS:
     void portLost(const QString& reason);
 
 private:
-    void closePort();
+    void releasePort();
     void deviceFailed(const QString& reason);
     void wireDevice(QIODevice* device);
     void releaseReads();

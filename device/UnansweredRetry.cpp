@@ -25,14 +25,14 @@ void UnansweredRetry::begin(int /*operation*/)
 QStringList UnansweredRetry::nextRound()
 {
     m_asked.clear();
-    if (++m_round > m_rounds || m_context.StopRequested)
+    if (++m_round > m_rounds || m_context.stopRequested)
         return {};
-    QStringList ids = m_context.UnansweredIds;
+    QStringList ids = m_context.unansweredIds;
     ids.removeDuplicates();
     if (ids.isEmpty())
         return {};
     m_before.clear();
-    for (const QString& id : std::as_const(m_context.UnansweredIds))
+    for (const QString& id : std::as_const(m_context.unansweredIds))
         ++m_before[id];
     m_log.write(LogChannel::Replies, LogKind::Operation,
                 tr("Повторный запрос параметров без ответа (%1 из %2): <detail>%3")
@@ -48,8 +48,8 @@ void UnansweredRetry::roundEnded()
 {
     for (const QString& id : std::as_const(m_asked)) {
         // An id the document holds twice was asked once; its one answer settles both.
-        if (m_context.UnansweredIds.count(id) < m_before.value(id)) {
-            m_context.UnansweredIds.removeAll(id);
+        if (m_context.unansweredIds.count(id) < m_before.value(id)) {
+            m_context.unansweredIds.removeAll(id);
             m_recovered.append(id);
         }
     }

@@ -38,7 +38,7 @@ void WriteVerifier::start(ConfigElement* writtenRoot)
     m_order.clear();
     m_sent.clear();
     QStringList collected;
-    ConfigDocument::CollectParams(writtenRoot, collected);
+    ConfigDocument::collectParams(writtenRoot, collected);
     for (const QString& item : collected) {
         const qsizetype eq = item.indexOf(QLatin1Char('='));
         const QString id = item.left(eq);
@@ -74,9 +74,9 @@ void WriteVerifier::readFinished()
             continue;
         }
         ++result.checked;
-        const ConfigElement* held = ConfigDocument::FindParamElement(read.copyRoot, id);
+        const ConfigElement* held = ConfigDocument::findParamElement(read.copyRoot, id);
         const QString value = held ? held->attribute(xml::ParamValue) : QString();
-        const ConfigElement* element = ConfigDocument::FindParamElement(writtenRoot, id);
+        const ConfigElement* element = ConfigDocument::findParamElement(writtenRoot, id);
         if (held && SameParamValue(element, value, sent.value(id)))
             continue;
         Mismatch mismatch{id, element ? displayName(element) : QString(), sent.value(id), value};

@@ -133,7 +133,7 @@ ConfigElement* ConfigDocument::createRoot(const QString& name)
     return m_root.get();
 }
 
-bool ConfigDocument::IsDocumentEmpty() const
+bool ConfigDocument::isEmpty() const
 {
     return !m_root || (m_root->name().isEmpty() && m_root->attributeCount() == 0 && m_root->childCount() == 0);
 }
@@ -143,7 +143,7 @@ ConfigElement* ConfigDocument::findParam(const QString& id) const
     return m_index ? m_index->find(id) : nullptr;
 }
 
-ConfigElement* ConfigDocument::FindParamElement(ConfigElement* start, const QString& id)
+ConfigElement* ConfigDocument::findParamElement(ConfigElement* start, const QString& id)
 {
     if (!start || id.isEmpty())
         return nullptr;
@@ -158,7 +158,7 @@ ConfigElement* ConfigDocument::FindParamElement(ConfigElement* start, const QStr
     return found;
 }
 
-void ConfigDocument::CollectParams(const ConfigElement* start, QStringList& list)
+void ConfigDocument::collectParams(const ConfigElement* start, QStringList& list)
 {
     forEachParameter(start, [&list](const ConstParameter& parameter) {
         list.append(ParamIndex::normalisedId(parameter.id()) + QLatin1Char('=') + parameter.value());

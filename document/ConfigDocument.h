@@ -112,11 +112,11 @@ public:
     void setDeclaration(std::vector<XmlAttribute> attributes);
     QString declarationAttribute(const QString& name) const;
 
-    ConfigElement* RootElement() const { return m_root.get(); }
+    ConfigElement* rootElement() const { return m_root.get(); }
     // Replaces any existing root.
     ConfigElement* createRoot(const QString& name);
 
-    bool IsDocumentEmpty() const;
+    bool isEmpty() const;
 
     // The first parameter element in document order whose upper-cased param_num equals `id`
     // (compared as given, so only an upper-case id matches), through the id index.
@@ -124,8 +124,8 @@ public:
 
     // From the document's root this is findParam(); from any other element a walk of its
     // subtree. Walks are iterative: a deeply nested document never exhausts the stack.
-    static ConfigElement* FindParamElement(ConfigElement* start, const QString& id);
-    static void CollectParams(const ConfigElement* start, QStringList& list);
+    static ConfigElement* findParamElement(ConfigElement* start, const QString& id);
+    static void collectParams(const ConfigElement* start, QStringList& list);
 
     // Swaps the whole content with another document (used to replace a document in one step).
     void swap(ConfigDocument& other) noexcept;

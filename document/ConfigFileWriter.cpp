@@ -1,8 +1,8 @@
 #include "document/ConfigFileWriter.h"
 
 #include "base/CodePageNames.h"
-#include "document/ConfigDocument.h"
 #include "base/Cp1251.h"
+#include "document/ConfigDocument.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -181,7 +181,7 @@ public:
                 return false;
             out += "?>\r\n";
         }
-        const ConfigElement* root = document.RootElement();
+        const ConfigElement* root = document.rootElement();
         if (!root)
             return true;
 

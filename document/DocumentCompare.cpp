@@ -34,14 +34,14 @@ CompareRow makeRow(const QString& id, const ConfigElement* element, CompareRow::
     CompareRow row;
     row.id = id;
     row.name = element->attribute(xml::ParamName);
-    row.groupPath = GroupPath(element);
+    row.groupPath = groupPath(element);
     row.kind = kind;
     return row;
 }
 
 } // namespace
 
-QString GroupPath(const ConfigElement* element)
+QString groupPath(const ConfigElement* element)
 {
     QStringList names;
     for (const ConfigElement* up = element ? element->parent() : nullptr; up; up = up->parent())
@@ -50,7 +50,7 @@ QString GroupPath(const ConfigElement* element)
     return names.join(QStringLiteral(" / "));
 }
 
-CompareResult CompareDocuments(const ConfigElement* here, const ConfigElement* there, const QStringList& ignoredThere)
+CompareResult compareDocuments(const ConfigElement* here, const ConfigElement* there, const QStringList& ignoredThere)
 {
     const ParamTable left(here);
     const ParamTable right(there);
@@ -67,7 +67,7 @@ CompareResult CompareDocuments(const ConfigElement* here, const ConfigElement* t
         }
         const QString value = element->attribute(xml::ParamValue);
         const QString otherValue = (*other)->attribute(xml::ParamValue);
-        if (!ValuesDiffer(element->attribute(xml::ParamType), value, otherValue))
+        if (!valuesDiffer(element->attribute(xml::ParamType), value, otherValue))
             continue;
         CompareRow row = makeRow(id, element, CompareRow::Kind::Differs);
         row.here = value;

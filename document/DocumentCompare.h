@@ -36,10 +36,10 @@ struct CompareResult
 // Compares two configurations parameter by parameter (the first element of each id counts).
 // ignoredThere: ids whose value on the other side is not known (a device that did not answer),
 // reported as present here only.
-CompareResult CompareDocuments(const ConfigElement* here, const ConfigElement* there,
+CompareResult compareDocuments(const ConfigElement* here, const ConfigElement* there,
                                const QStringList& ignoredThere = {});
 
 // The names of the elements above element that carry a param_name, outermost first.
-QString GroupPath(const ConfigElement* element);
+QString groupPath(const ConfigElement* element);
 
 } // namespace zr

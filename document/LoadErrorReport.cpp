@@ -58,7 +58,7 @@ Q_NEVER_INLINE ErrorTrace ErrorTrace::capture(const QString& typeName, const QSt
     return trace;
 }
 
-QString ExceptionReport(const QString& typeName, const QString& message, quintptr raiseAddress,
+QString exceptionReport(const QString& typeName, const QString& message, quintptr raiseAddress,
                         const QList<quintptr>& frames)
 {
     QString out = heading();
@@ -68,16 +68,16 @@ QString ExceptionReport(const QString& typeName, const QString& message, quintpt
     return out;
 }
 
-QString ExceptionReport(quintptr raiseAddress, const QList<quintptr>& frames)
+QString exceptionReport(quintptr raiseAddress, const QList<quintptr>& frames)
 {
     QString out = heading();
     appendAddresses(out, raiseAddress, frames);
     return out;
 }
 
-QString ExceptionReport(const ErrorTrace& error)
+QString exceptionReport(const ErrorTrace& error)
 {
-    return ExceptionReport(error.typeName, error.message, error.raiseAddress, error.frames);
+    return exceptionReport(error.typeName, error.message, error.raiseAddress, error.frames);
 }
 
 } // namespace zr

@@ -21,10 +21,10 @@ struct ErrorTrace
 
 // The report written to the general log when loading a configuration fails, with "\r\n" line ends
 // and no line end after the last address.
-QString ExceptionReport(const QString& typeName, const QString& message, quintptr raiseAddress,
+QString exceptionReport(const QString& typeName, const QString& message, quintptr raiseAddress,
                         const QList<quintptr>& frames);
 // Without an error object: heading and addresses only.
-QString ExceptionReport(quintptr raiseAddress, const QList<quintptr>& frames);
-QString ExceptionReport(const ErrorTrace& error);
+QString exceptionReport(quintptr raiseAddress, const QList<quintptr>& frames);
+QString exceptionReport(const ErrorTrace& error);
 
 } // namespace zr

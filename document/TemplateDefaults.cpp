@@ -11,7 +11,7 @@ namespace {
 
 } // namespace
 
-bool ValuesDiffer(const QString& type, const QString& a, const QString& b)
+bool valuesDiffer(const QString& type, const QString& a, const QString& b)
 {
     if (a == b)
         return false;
@@ -19,7 +19,7 @@ bool ValuesDiffer(const QString& type, const QString& a, const QString& b)
         return true;
     qint64 left = 0;
     qint64 right = 0;
-    if (IsInt64Text(a, &left) && IsInt64Text(b, &right))
+    if (isInt64Text(a, &left) && isInt64Text(b, &right))
         return left != right;
     return true;
 }
@@ -47,7 +47,7 @@ std::shared_ptr<const TemplateDefaults> TemplateDefaults::forRootName(const QStr
             break;
         defaults = std::make_shared<TemplateDefaults>();
         // The first element of an id in document order holds its default, as it holds its value.
-        forEachParameter(document.RootElement(), [&defaults](const ConstParameter& parameter) {
+        forEachParameter(document.rootElement(), [&defaults](const ConstParameter& parameter) {
             const QString id = parameter.id().toUpper();
             if (!defaults->m_values.contains(id))
                 defaults->m_values.insert(id, {parameter.value(), parameter.type()});
@@ -75,7 +75,7 @@ bool TemplateDefaults::differs(const ConfigElement& param) const
     const auto entry = m_values.constFind(number->value.toUpper());
     if (entry == m_values.cend())
         return false;
-    return ValuesDiffer(entry->type, entry->value, param.attribute(xml::ParamValue));
+    return valuesDiffer(entry->type, entry->value, param.attribute(xml::ParamValue));
 }
 
 } // namespace zr

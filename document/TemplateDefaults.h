@@ -38,6 +38,6 @@ private:
 
 // Whether two values of a parameter of the given param_type mean different things: texts of a
 // "string" parameter compare exactly; numbers compare by value, so "$0A" equals "10".
-bool ValuesDiffer(const QString& type, const QString& a, const QString& b);
+bool valuesDiffer(const QString& type, const QString& a, const QString& b);
 
 } // namespace zr

@@ -23,7 +23,7 @@ int digitValue(char16_t c)
 
 Outcome readLimit(const ConfigElement* element, const QString& name, qint64& value)
 {
-    if (IsInt64Text(element->attribute(name), &value))
+    if (isInt64Text(element->attribute(name), &value))
         return Outcome();
     return Failure{QCoreApplication::translate("ValueValidation", "Значение «%1» атрибута %2 не является целым числом")
                        .arg(element->attribute(name), name)};
@@ -31,7 +31,7 @@ Outcome readLimit(const ConfigElement* element, const QString& name, qint64& val
 
 } // namespace
 
-bool IsInt64Text(const QString& text, qint64* value)
+bool isInt64Text(const QString& text, qint64* value)
 {
     if (text.isEmpty() || text.toUtf8().size() >= 256)
         return false;
@@ -105,7 +105,7 @@ Outcome validateParamValue(const ConfigElement* element, const QString& text)
         return min <= length && length <= max ? Outcome() : unacceptable;
     }
     qint64 value = 0;
-    if (!IsInt64Text(text, &value))
+    if (!isInt64Text(text, &value))
         return unacceptable;
     return min <= value && value <= max ? Outcome() : unacceptable;
 }
@@ -119,7 +119,7 @@ bool SameParamValue(const ConfigElement* element, const QString& a, const QStrin
         return false;
     qint64 left = 0;
     qint64 right = 0;
-    return IsInt64Text(a, &left) && IsInt64Text(b, &right) && left == right;
+    return isInt64Text(a, &left) && isInt64Text(b, &right) && left == right;
 }
 
 } // namespace zr

@@ -12,7 +12,7 @@ class ConfigElement;
 // True when the whole text reads as a signed 64-bit integer: optional leading blanks or tabs, an
 // optional sign, then decimal digits, or hex digits after "$", "x", "X", "0x", "0X", binary after
 // "%", octal after "&". Nothing may follow; texts of 256 bytes or more and values out of range fail.
-bool IsInt64Text(const QString& text, qint64* value = nullptr);
+bool isInt64Text(const QString& text, qint64* value = nullptr);
 
 // Whether `text` is an acceptable param_value for the element: "string" parameters by the byte
 // length of the UTF-8 text, every other type as an integer within param_min..param_max.

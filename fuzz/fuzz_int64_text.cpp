@@ -77,15 +77,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString text = (data[0] & 1) ? QString::fromLatin1(bytes) : QString::fromUtf8(bytes);
 
     qint64 value = 0;
-    const bool ok = IsInt64Text(text, &value);
+    const bool ok = isInt64Text(text, &value);
     const std::optional<qint64> expected = referenceParse(text);
     fuzz::check(ok == expected.has_value(), "accepts exactly what the reference accepts", text);
     if (ok) {
         fuzz::check(value == *expected, "reads the reference value",
                     text + QLatin1String(" -> ") + QString::number(value));
         qint64 again = 0;
-        fuzz::check(IsInt64Text(QString::number(value), &again) && again == value, "a value's decimal text reads back");
+        fuzz::check(isInt64Text(QString::number(value), &again) && again == value, "a value's decimal text reads back");
     }
-    fuzz::check(IsInt64Text(text, nullptr) == ok, "the answer does not depend on asking for the value");
+    fuzz::check(isInt64Text(text, nullptr) == ok, "the answer does not depend on asking for the value");
     return 0;
 }

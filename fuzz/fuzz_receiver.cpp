@@ -58,8 +58,8 @@ QString describe(const ConfigDocument& document, bool withValues)
 {
     QString out;
     std::vector<std::pair<const ConfigElement*, int>> stack;
-    if (document.RootElement())
-        stack.push_back({document.RootElement(), 0});
+    if (document.rootElement())
+        stack.push_back({document.rootElement(), 0});
     while (!stack.empty()) {
         const auto [element, depth] = stack.back();
         stack.pop_back();
@@ -111,10 +111,10 @@ void copyDocument(const ConfigDocument& from, ConfigDocument& to)
     to.clear();
     if (from.hasDeclaration())
         to.setDeclaration(from.declaration());
-    if (!from.RootElement())
+    if (!from.rootElement())
         return;
-    ConfigElement* root = to.createRoot(from.RootElement()->name());
-    std::vector<std::pair<const ConfigElement*, ConfigElement*>> stack{{from.RootElement(), root}};
+    ConfigElement* root = to.createRoot(from.rootElement()->name());
+    std::vector<std::pair<const ConfigElement*, ConfigElement*>> stack{{from.rootElement(), root}};
     while (!stack.empty()) {
         const auto [source, target] = stack.back();
         stack.pop_back();
@@ -155,7 +155,7 @@ public:
     {
         readTemplate();
         QStringList params;
-        ConfigDocument::CollectParams(context.document().RootElement(), params);
+        ConfigDocument::collectParams(context.document().rootElement(), params);
         for (const QString& p : params)
             m_allIds.append(p.section(QLatin1Char('='), 0, 0));
         dispatcher.setPassword(QStringLiteral("58203"));
@@ -178,7 +178,7 @@ public:
             readTemplate();
         } else {
             for (const QString& id : std::as_const(m_stored)) {
-                ConfigElement* element = ConfigDocument::FindParamElement(context.document().RootElement(), id);
+                ConfigElement* element = ConfigDocument::findParamElement(context.document().rootElement(), id);
                 if (element)
                     element->setAttribute(QStringLiteral("param_value"), m_original.value(id));
             }
@@ -191,32 +191,32 @@ public:
         dispatcher.assembler().ReceivedLines.clear();
         context.setDeviceType(0);
         context.setDocumentModified(false);
-        context.StopRequested = false;
-        context.BulkReadActive = flags & 1;
-        context.TemplateOnIdentify = flags & 2;
-        context.BatchPending.clear();
+        context.stopRequested = false;
+        context.bulkReadActive = flags & 1;
+        context.templateOnIdentify = flags & 2;
+        context.batchPending.clear();
         if (flags & 4)
-            context.BatchPending = m_allIds;
-        context.UnansweredIds = context.BatchPending;
+            context.batchPending = m_allIds;
+        context.unansweredIds = context.batchPending;
     }
 
     bool sameState(const Receiver& other) const
     {
-        return context.BatchPending == other.context.BatchPending &&
-               context.UnansweredIds == other.context.UnansweredIds &&
-               context.DeviceType() == other.context.DeviceType() &&
-               context.DocumentModified() == other.context.DocumentModified() &&
+        return context.batchPending == other.context.batchPending &&
+               context.unansweredIds == other.context.unansweredIds &&
+               context.deviceType() == other.context.deviceType() &&
+               context.documentModified() == other.context.documentModified() &&
                log.generalLines == other.log.generalLines &&
-               sameTree(context.document().RootElement(), other.context.document().RootElement(), true);
+               sameTree(context.document().rootElement(), other.context.document().rootElement(), true);
     }
 
     QString state() const
     {
         return describe(context.document(), true) + QLatin1String("pending ") +
-               context.BatchPending.join(QLatin1Char(',')) + QLatin1String("\nunanswered ") +
-               context.UnansweredIds.join(QLatin1Char(',')) + QLatin1String("\ntype ") +
-               QString::number(context.DeviceType()) + QLatin1String(" modified ") +
-               QString::number(context.DocumentModified()) + QLatin1Char('\n') +
+               context.batchPending.join(QLatin1Char(',')) + QLatin1String("\nunanswered ") +
+               context.unansweredIds.join(QLatin1Char(',')) + QLatin1String("\ntype ") +
+               QString::number(context.deviceType()) + QLatin1String(" modified ") +
+               QString::number(context.documentModified()) + QLatin1Char('\n') +
                log.generalLines.join(QLatin1Char('|'));
     }
 
@@ -231,7 +231,7 @@ private:
         copyDocument(m_pristine, context.document());
         m_original.clear();
         QStringList params;
-        ConfigDocument::CollectParams(context.document().RootElement(), params);
+        ConfigDocument::collectParams(context.document().rootElement(), params);
         for (const QString& p : params) {
             const QString id = p.section(QLatin1Char('='), 0, 0);
             if (!m_original.contains(id))
@@ -301,7 +301,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     // The receiver on a document, fed whole and in pieces.
     static ConfigDocument pristine;
-    if (!pristine.RootElement())
+    if (!pristine.rootElement())
         ConfigFileReader::readBytes(smallTemplate(), pristine);
     static Receiver whole(pristine);
     static Receiver split(pristine);
@@ -314,12 +314,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         fuzz::fail("the receiver ends the same whether the stream came whole or in pieces",
                    whole.state() + QLatin1String("\n---\n") + split.state());
 
-    if (!whole.context.BulkReadActive)
+    if (!whole.context.bulkReadActive)
         fuzz::check(whole.templateLoads > 0 ||
-                        sameTree(whole.context.document().RootElement(), pristine.RootElement(), true),
+                        sameTree(whole.context.document().rootElement(), pristine.rootElement(), true),
                     "outside a bulk read the document is not changed");
     if (whole.templateLoads == 0)
-        fuzz::check(sameTree(whole.context.document().RootElement(), pristine.RootElement(), false),
+        fuzz::check(sameTree(whole.context.document().rootElement(), pristine.rootElement(), false),
                     "a reply changes only param_value");
     return 0;
 }

@@ -74,7 +74,7 @@ QString LogFile::timeStamp(const QTime& time)
            QStringLiteral("%1").arg(time.msec(), 3, 10, QLatin1Char('0'));
 }
 
-bool LogFile::OpenLogFile(const QString& filePath)
+bool LogFile::openLogFile(const QString& filePath)
 {
     m_file.close();
     const QStringList files = filePath.isEmpty() ? candidateFiles() : QStringList{filePath};
@@ -98,7 +98,7 @@ bool LogFile::OpenLogFile(const QString& filePath)
     return false;
 }
 
-void LogFile::LogToFile(const QString& text)
+void LogFile::recordLine(const QString& text)
 {
     if (!m_file.isOpen())
         return;

@@ -31,9 +31,9 @@ public:
 
     // Opens the file (creating it and its folder when missing) for appending and writes the
     // session header. False, with one warning to the general log, when no candidate can be written.
-    bool OpenLogFile(const QString& filePath = QString());
+    bool openLogFile(const QString& filePath = QString());
     // One message line: time stamp, a blank, the text (sent in windows-1251), CR LF; flushed.
-    void LogToFile(const QString& text) override;
+    void recordLine(const QString& text) override;
 
     bool isOpen() const { return m_file.isOpen(); }
     QString fileName() const { return m_file.fileName(); }

@@ -155,7 +155,7 @@ Outcome VirtualTracker::loadRead(const LoadResult& read, const ConfigDocument& d
 {
     if (!read.ok())
         return Failure{read.error.message};
-    loadParameters(document.RootElement());
+    loadParameters(document.rootElement());
     return Outcome();
 }
 

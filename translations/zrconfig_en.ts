@@ -140,6 +140,53 @@
     </message>
 </context>
 <context>
+    <name>zr::AboutDialog</name>
+    <message>
+        <source>About</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>ZRXXX Configurator</source>
+        <translation>ZRXXX Configurator</translation>
+    </message>
+    <message>
+        <source>Проект ZRxxx Configurator</source>
+        <translation>The ZRxxx Configurator project</translation>
+    </message>
+    <message>
+        <source>GPS мониторинг транспорта</source>
+        <translation>GPS vehicle tracking</translation>
+    </message>
+    <message>
+        <source>Конфигуратор  для трассеров компаний:</source>
+        <translation>Configurator for the trackers of:</translation>
+    </message>
+    <message>
+        <source>Домашняя страница проекта</source>
+        <translation>Project home page</translation>
+    </message>
+    <message>
+        <source>Сообщить об ошибке</source>
+        <translation>Report a problem</translation>
+    </message>
+    <message>
+        <source>наши координаты: </source>
+        <translation>contact us: </translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>ZRxxx Configurator — свободный инструмент настройки GPS-трекеров.</source>
+        <translation>ZRxxx Configurator is a free tool for configuring GPS trackers.</translation>
+    </message>
+    <message>
+        <source>&lt;p align=&quot;center&quot;&gt;%1&lt;br&gt;Вопросы, пожелания и сообщения об ошибках принимаются на странице проекта:&lt;br&gt;%2&lt;/p&gt;</source>
+        <translation>&lt;p align=&quot;center&quot;&gt;%1&lt;br&gt;Questions, suggestions and problem reports are welcome on the project page:&lt;br&gt;%2&lt;/p&gt;</translation>
+    </message>
+</context>
+<context>
     <name>zr::BulkTransfer</name>
     <message>
         <source>Откройте порт!!!</source>
@@ -258,7 +305,7 @@
     </message>
     <message>
         <source>Чтение значений устройства для сравнения с записываемыми</source>
-        <translation>Reading the device's values to compare them with those to be written</translation>
+        <translation>Reading the device&apos;s values to compare them with those to be written</translation>
     </message>
     <message>
         <source>Записываются только отличающиеся от устройства параметры: %1 из %2</source>
@@ -658,6 +705,21 @@
     </message>
 </context>
 <context>
+    <name>zr::MainWindow</name>
+    <message>
+        <source>Демо: виртуальный трекер на порту %1. Откройте порт, нажмите AutoDef, затем Прочитать.</source>
+        <translation>Demo: virtual tracker on port %1. Open the port, press AutoDef, then Read.</translation>
+    </message>
+    <message>
+        <source>Загрузите шаблон или конфигурацию !!!!</source>
+        <translation>Load a template or a configuration!</translation>
+    </message>
+    <message>
+        <source>Сравнить</source>
+        <translation>Compare</translation>
+    </message>
+</context>
+<context>
     <name>zr::ParameterEditor</name>
     <message>
         <source>Устанавливаемое значение не корректно</source>
@@ -866,69 +928,7 @@
     </message>
 </context>
 <context>
-    <name>zr::TAboutBox</name>
-    <message>
-        <source>About</source>
-        <translation>About</translation>
-    </message>
-    <message>
-        <source>ZRXXX Configurator</source>
-        <translation>ZRXXX Configurator</translation>
-    </message>
-    <message>
-        <source>Проект ZRxxx Configurator</source>
-        <translation>The ZRxxx Configurator project</translation>
-    </message>
-    <message>
-        <source>GPS мониторинг транспорта</source>
-        <translation>GPS vehicle tracking</translation>
-    </message>
-    <message>
-        <source>Конфигуратор  для трассеров компаний:</source>
-        <translation>Configurator for the trackers of:</translation>
-    </message>
-    <message>
-        <source>Домашняя страница проекта</source>
-        <translation>Project home page</translation>
-    </message>
-    <message>
-        <source>Сообщить об ошибке</source>
-        <translation>Report a problem</translation>
-    </message>
-    <message>
-        <source>наши координаты: </source>
-        <translation>contact us: </translation>
-    </message>
-    <message>
-        <source>OK</source>
-        <translation>OK</translation>
-    </message>
-    <message>
-        <source>ZRxxx Configurator — свободный инструмент настройки GPS-трекеров.</source>
-        <translation>ZRxxx Configurator is a free tool for configuring GPS trackers.</translation>
-    </message>
-    <message>
-        <source>&lt;p align=&quot;center&quot;&gt;%1&lt;br&gt;Вопросы, пожелания и сообщения об ошибках принимаются на странице проекта:&lt;br&gt;%2&lt;/p&gt;</source>
-        <translation>&lt;p align=&quot;center&quot;&gt;%1&lt;br&gt;Questions, suggestions and problem reports are welcome on the project page:&lt;br&gt;%2&lt;/p&gt;</translation>
-    </message>
-</context>
-<context>
-    <name>zr::TForm1</name>
-    <message>
-        <source>Демо: виртуальный трекер на порту %1. Откройте порт, нажмите AutoDef, затем Прочитать.</source>
-        <translation>Demo: virtual tracker on port %1. Open the port, press AutoDef, then Read.</translation>
-    </message>
-    <message>
-        <source>Загрузите шаблон или конфигурацию !!!!</source>
-        <translation>Load a template or a configuration!</translation>
-    </message>
-    <message>
-        <source>Сравнить</source>
-        <translation>Compare</translation>
-    </message>
-</context>
-<context>
-    <name>zr::TForm2</name>
+    <name>zr::SettingsDialog</name>
     <message>
         <source>Настройки</source>
         <translation>Settings</translation>
@@ -1042,7 +1042,7 @@ without every answer go back to the widest value without losses and ask again fo
     <message>
         <source>Перед записью прочитать значения устройства (или взять их из резервной копии) и отправить
 только отличающиеся параметры; после записи прочитать и сравнить все параметры.</source>
-        <translation>Before writing, read the device's values (or take them from the backup) and send
+        <translation>Before writing, read the device&apos;s values (or take them from the backup) and send
 only the parameters that differ; after writing, read back and compare every parameter.</translation>
     </message>
 </context>

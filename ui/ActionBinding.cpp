@@ -6,7 +6,7 @@
 
 namespace zr {
 
-void BindButtonToAction(QAbstractButton* button, QAction* action, const QString& caption)
+void bindButtonToAction(QAbstractButton* button, QAction* action, const QString& caption)
 {
     QPointer<QAbstractButton> target(button);
     auto sync = [target, action, caption]() {

@@ -9,6 +9,6 @@ namespace zr {
 
 // Makes a button follow its action: caption, hint, enabled and visible state, and a click runs
 // the action. A non-empty caption overrides the action's text on this button only.
-void BindButtonToAction(QAbstractButton* button, QAction* action, const QString& caption = QString());
+void bindButtonToAction(QAbstractButton* button, QAction* action, const QString& caption = QString());
 
 } // namespace zr

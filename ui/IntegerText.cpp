@@ -11,15 +11,15 @@ IntegerConversionError::IntegerConversionError(const QString& text)
 {
 }
 
-bool TryReadInteger(const QString& text, qint64& value)
+bool tryReadInteger(const QString& text, qint64& value)
 {
-    return IsInt64Text(text, &value);
+    return isInt64Text(text, &value);
 }
 
-qint64 ReadInteger(const QString& text)
+qint64 readInteger(const QString& text)
 {
     qint64 value = 0;
-    if (!TryReadInteger(text, value))
+    if (!tryReadInteger(text, value))
         throw IntegerConversionError(text);
     return value;
 }

@@ -25,7 +25,7 @@ private:
 
 // Reads an integer in the program's one integer syntax (blanks, sign, decimal or $/0x hex,
 // %binary, &octal). The throwing form is used where a bad value is a document error.
-bool TryReadInteger(const QString& text, qint64& value);
-qint64 ReadInteger(const QString& text);
+bool tryReadInteger(const QString& text, qint64& value);
+qint64 readInteger(const QString& text);
 
 } // namespace zr

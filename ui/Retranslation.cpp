@@ -29,7 +29,7 @@ private:
 
 } // namespace
 
-void KeepTranslated(QWidget* widget, std::function<void()> setTexts)
+void keepTranslated(QWidget* widget, std::function<void()> setTexts)
 {
     setTexts();
     new RetranslationFilter(widget, std::move(setTexts));

@@ -10,6 +10,6 @@ namespace zr {
 // looks up with tr() follow a language chosen while the window is open. The call lives as long as
 // the widget. Widgets receive the change from their parents; actions and menus do not, so their
 // texts are kept by a widget they belong to.
-void KeepTranslated(QWidget* widget, std::function<void()> setTexts);
+void keepTranslated(QWidget* widget, std::function<void()> setTexts);
 
 } // namespace zr

@@ -45,7 +45,7 @@ QStringList summaryEntries(const QString& out, const QString& heading)
 QList<const ConfigElement*> params(const ConfigDocument& document)
 {
     QList<const ConfigElement*> found;
-    visitInDocumentOrder(document.RootElement(), [&found](const ConfigElement* e) {
+    visitInDocumentOrder(document.rootElement(), [&found](const ConfigElement* e) {
         if (e->hasAttribute(QStringLiteral("param_num")))
             found.append(e);
     });
@@ -154,7 +154,7 @@ private:
         QVERIFY(DeviceCatalogue::loadTemplate(DeviceCatalogue::positionOf(templateModel), m_template).ok());
         m_tracker = std::make_unique<VirtualTracker>();
         QVERIFY(m_tracker->setModel(trackerModel->name));
-        m_tracker->loadParameters(m_template.RootElement());
+        m_tracker->loadParameters(m_template.rootElement());
         ZR_VERIFY_OK(m_tracker->start());
     }
 

@@ -36,7 +36,7 @@ const QString kNum = QStringLiteral("param_num");
 QList<ConfigElement*> params(const ConfigDocument& document)
 {
     QList<ConfigElement*> found;
-    visitInDocumentOrder(document.RootElement(), [&found](ConfigElement* e) {
+    visitInDocumentOrder(document.rootElement(), [&found](ConfigElement* e) {
         if (e->hasAttribute(kNum))
             found.append(e);
     });
@@ -118,7 +118,7 @@ private:
         QVERIFY(DeviceCatalogue::loadTemplate(DeviceCatalogue::positionOf(model), m_template).ok());
         m_tracker = std::make_unique<VirtualTracker>();
         QVERIFY(m_tracker->setModel(trackerModel->name));
-        m_tracker->loadParameters(m_template.RootElement());
+        m_tracker->loadParameters(m_template.rootElement());
         ZR_VERIFY_OK(m_tracker->start());
     }
 
@@ -667,7 +667,7 @@ private Q_SLOTS:
             for (const QString& line : linesStartingWith(keyword)) {
                 const QStringList words = line.split(QLatin1Char(' '));
                 QVERIFY(words.size() >= 2);
-                const ConfigElement* element = ConfigDocument::FindParamElement(m_template.RootElement(), words[1]);
+                const ConfigElement* element = ConfigDocument::findParamElement(m_template.rootElement(), words[1]);
                 QVERIFY(element);
                 QCOMPARE(m_tracker->value(words[1]), element->attribute(QStringLiteral("param_value")));
             }

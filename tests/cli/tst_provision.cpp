@@ -36,7 +36,7 @@ namespace {
 QStringList valuesOf(const ConfigDocument& document)
 {
     QStringList values;
-    ConfigDocument::CollectParams(document.RootElement(), values);
+    ConfigDocument::collectParams(document.rootElement(), values);
     values.removeDuplicates();
     return values;
 }
@@ -224,7 +224,7 @@ private Q_SLOTS:
         ConfigDocument document;
         QVERIFY(DeviceCatalogue::loadTemplate(DeviceCatalogue::kZR740, document).ok());
         // write refuses a file that fails its checks: the template's empty numbers get their minimum.
-        visitInDocumentOrder(document.RootElement(), [](ConfigElement* e) {
+        visitInDocumentOrder(document.rootElement(), [](ConfigElement* e) {
             if (e->hasAttribute(QStringLiteral("param_num")) &&
                 !validateParamValue(e, e->attribute(QStringLiteral("param_value"))))
                 e->setAttribute(QStringLiteral("param_value"), e->attribute(QStringLiteral("param_min")));
@@ -757,7 +757,7 @@ private Q_SLOTS:
         ConfigDocument document;
         QVERIFY(ConfigFileReader::readFile(m_config, document).ok());
         std::vector<ConfigElement*> params;
-        visitInDocumentOrder(document.RootElement(), [&params](ConfigElement* e) {
+        visitInDocumentOrder(document.rootElement(), [&params](ConfigElement* e) {
             if (e->hasAttribute(QStringLiteral("param_num")))
                 params.push_back(e);
         });

@@ -1,7 +1,7 @@
+#include "base/Cp1251.h"
 #include "device/DeviceCommands.h"
 #include "device/ReplyGrammar.h"
 #include "document/CommandTable.h"
-#include "base/Cp1251.h"
 #include "document/DeviceCatalogue.h"
 
 #include <QtTest>
@@ -62,16 +62,16 @@ void TestProtocol::commands_data()
 {
     QTest::addColumn<QString>("built");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("password") << C::PasswordCommand(QStringLiteral("1234")) << QStringLiteral("TPASS: 1234;");
-    QTest::newRow("empty password") << C::PasswordCommand(QString()) << QStringLiteral("TPASS: ;");
-    QTest::newRow("getparam") << C::GetParam(QStringLiteral("0A18")) << QStringLiteral("getparam 0A18;");
-    QTest::newRow("setparam") << C::SetParam(QStringLiteral("0011"), QStringLiteral("600"))
+    QTest::newRow("password") << C::passwordCommand(QStringLiteral("1234")) << QStringLiteral("TPASS: 1234;");
+    QTest::newRow("empty password") << C::passwordCommand(QString()) << QStringLiteral("TPASS: ;");
+    QTest::newRow("getparam") << C::getParam(QStringLiteral("0A18")) << QStringLiteral("getparam 0A18;");
+    QTest::newRow("setparam") << C::setParam(QStringLiteral("0011"), QStringLiteral("600"))
                               << QStringLiteral("setparam 0011 600;");
     QTest::newRow("setparam empty value")
-        << C::SetParam(QStringLiteral("0500"), QString()) << QStringLiteral("setparam 0500 ;");
+        << C::setParam(QStringLiteral("0500"), QString()) << QStringLiteral("setparam 0500 ;");
     QTest::newRow("setparam value with ; and blanks")
-        << C::SetParam(QStringLiteral("0300"), QStringLiteral("a b;c")) << QStringLiteral("setparam 0300 a b;c;");
-    QTest::newRow("getver") << C::GetVersion() << QStringLiteral("getver; flush;");
+        << C::setParam(QStringLiteral("0300"), QStringLiteral("a b;c")) << QStringLiteral("setparam 0300 a b;c;");
+    QTest::newRow("getver") << C::getVersion() << QStringLiteral("getver; flush;");
     QTest::newRow("getstatus") << quick("AGetStatus") << QStringLiteral("getstatus;");
     QTest::newRow("getgps") << quick("AGetGPS") << QStringLiteral("getgps;");
     QTest::newRow("getio") << quick("AGetIO") << QStringLiteral("getio;");
@@ -82,8 +82,8 @@ void TestProtocol::commands_data()
     QTest::newRow("GETFUEL") << quick("AGetFuel") << QStringLiteral("GETFUEL;");
     QTest::newRow("setdebug") << quick("ASetDebug") << QStringLiteral("setdebug;");
     QTest::newRow("custom keeps a typed ;")
-        << C::CustomCommand(QStringLiteral("getver;")) << QStringLiteral("getver;;");
-    QTest::newRow("custom") << C::CustomCommand(QStringLiteral("getparam 0001")) << QStringLiteral("getparam 0001;");
+        << C::customCommand(QStringLiteral("getver;")) << QStringLiteral("getver;;");
+    QTest::newRow("custom") << C::customCommand(QStringLiteral("getparam 0001")) << QStringLiteral("getparam 0001;");
 }
 
 void TestProtocol::commands()
@@ -95,11 +95,11 @@ void TestProtocol::commands()
 
 void TestProtocol::batchLines()
 {
-    QCOMPARE(C::ReadBatchLine({QStringLiteral("0001"), QStringLiteral("0002"), QStringLiteral("0003")}),
+    QCOMPARE(C::readBatchLine({QStringLiteral("0001"), QStringLiteral("0002"), QStringLiteral("0003")}),
              QStringLiteral("getparam 0001; getparam 0002; getparam 0003;"));
-    QCOMPARE(C::ReadBatchPiece(QStringLiteral("0002"), false), QStringLiteral(" getparam 0002;"));
-    QCOMPARE(C::ReadBatchPiece(QStringLiteral("0001"), true).size(), 14);
-    QCOMPARE(C::WriteBatchLine(
+    QCOMPARE(C::readBatchPiece(QStringLiteral("0002"), false), QStringLiteral(" getparam 0002;"));
+    QCOMPARE(C::readBatchPiece(QStringLiteral("0001"), true).size(), 14);
+    QCOMPARE(C::writeBatchLine(
                  {{QStringLiteral("0001"), QStringLiteral("5")}, {QStringLiteral("0002"), QStringLiteral("7")}}),
              QStringLiteral("setparam 0001 5;setparam 0002 7;"));
 }
@@ -120,7 +120,7 @@ void TestProtocol::passwordEchoIsMasked()
 {
     QFETCH(QString, line);
     QFETCH(QString, echo);
-    QCOMPARE(C::MaskedEcho(line), echo);
+    QCOMPARE(C::maskedEcho(line), echo);
 }
 
 void TestProtocol::wireBytes_data()
@@ -137,14 +137,14 @@ void TestProtocol::wireBytes_data()
     for (int b = 0x20; b < 0x100; ++b)
         all.append(char(b));
     QTest::newRow("every printable byte round-trips")
-        << C::SetParam(QStringLiteral("0001"), Cp1251::decode(all)) << QByteArray("setparam 0001 " + all + ";\r\n");
+        << C::setParam(QStringLiteral("0001"), Cp1251::decode(all)) << QByteArray("setparam 0001 " + all + ";\r\n");
 }
 
 void TestProtocol::wireBytes()
 {
     QFETCH(QString, line);
     QFETCH(QByteArray, bytes);
-    QCOMPARE(C::EncodeLine(line), bytes);
+    QCOMPARE(C::encodeLine(line), bytes);
 }
 
 // Each row proves one property of the matching engine on one pattern.

@@ -1,8 +1,8 @@
+#include "base/Cp1251.h"
 #include "device/DeviceContext.h"
 #include "device/LineAssembler.h"
 #include "device/ResponseDispatcher.h"
 #include "document/ConfigDocument.h"
-#include "base/Cp1251.h"
 #include "settings/LogFile.h"
 #include "support/RecordingLogSink.h"
 
@@ -38,7 +38,7 @@ void fillDocument(DeviceContext& ctx)
 
 QString valueOf(DeviceContext& ctx, const QString& id)
 {
-    ConfigElement* e = ConfigDocument::FindParamElement(ctx.document().RootElement(), id);
+    ConfigElement* e = ConfigDocument::findParamElement(ctx.document().rootElement(), id);
     return e ? e->attribute(kValue) : QStringLiteral("<none>");
 }
 
@@ -260,11 +260,11 @@ void TestReceiver::valueReplies()
     QFETCH(QString, stored);
     QFETCH(bool, modified);
     Rig rig;
-    rig.ctx.BulkReadActive = true;
+    rig.ctx.bulkReadActive = true;
     QSignalSpy modifiedSpy(&rig.ctx, &DeviceContext::documentModifiedChanged);
     rig.dispatcher.receive(reply);
     QCOMPARE(valueOf(rig.ctx, id), stored);
-    QCOMPARE(rig.ctx.DocumentModified(), modified);
+    QCOMPARE(rig.ctx.documentModified(), modified);
     QCOMPARE(modifiedSpy.size(), modified ? 1 : 0);
     // The recognised reply is logged trimmed, in black; nothing else during a read.
     const QList<LogRecord> replies = rig.log.recordsOf(LogChannel::Replies);
@@ -276,23 +276,23 @@ void TestReceiver::valueReplies()
 void TestReceiver::pendingListsAreTickedOff()
 {
     Rig rig;
-    rig.ctx.BulkReadActive = true;
-    rig.ctx.BatchPending = QStringList{"0011", "0245", "00AB", "0245"};
-    rig.ctx.UnansweredIds = rig.ctx.BatchPending;
+    rig.ctx.bulkReadActive = true;
+    rig.ctx.batchPending = QStringList{"0011", "0245", "00AB", "0245"};
+    rig.ctx.unansweredIds = rig.ctx.batchPending;
     rig.dispatcher.receive("Param ID: 0245 Val: 1\r\nInvalid param ID: 00ab\r\nParam ID: 0999 Val: 1\r\n"
                            "Param ID: 0011 New Val: 5\r\n");
-    QCOMPARE(rig.ctx.BatchPending, QStringList{"0245"});
-    QCOMPARE(rig.ctx.UnansweredIds, (QStringList{"00AB", "0245"}));
+    QCOMPARE(rig.ctx.batchPending, QStringList{"0245"});
+    QCOMPARE(rig.ctx.unansweredIds, (QStringList{"00AB", "0245"}));
 }
 
 void TestReceiver::unaskedValueIsReported()
 {
     Rig rig; // no bulk read running (as during a write)
-    rig.ctx.BatchPending = QStringList{"0245"};
+    rig.ctx.batchPending = QStringList{"0245"};
     rig.dispatcher.receive("Param ID: 0245 Val: 99\r\n");
     QCOMPARE(valueOf(rig.ctx, "0245"), QStringLiteral("80"));
-    QVERIFY(!rig.ctx.DocumentModified());
-    QVERIFY(rig.ctx.BatchPending.isEmpty());
+    QVERIFY(!rig.ctx.documentModified());
+    QVERIFY(rig.ctx.batchPending.isEmpty());
     const QList<LogPiece> pieces = rig.log.pieces(LogChannel::Replies);
     const QList<LogPiece> expected{
         {QStringLiteral("Param ID: 0245 Val: 99\r\n"), LogColours::clBlack},
@@ -311,10 +311,10 @@ void TestReceiver::unaskedValueIsReported()
 void TestReceiver::writeConfirmationNeverTouchesDocument()
 {
     Rig rig;
-    rig.ctx.BulkReadActive = true;
+    rig.ctx.bulkReadActive = true;
     rig.dispatcher.receive("Param ID: 0245 New Val: 443\r\nInvalid value ID: 0245\r\n");
     QCOMPARE(valueOf(rig.ctx, "0245"), QStringLiteral("80"));
-    QVERIFY(!rig.ctx.DocumentModified());
+    QVERIFY(!rig.ctx.documentModified());
     QCOMPARE(rig.replies(),
              (QStringList{QStringLiteral("Param ID: 0245 New Val: 443"), QStringLiteral("Invalid value ID: 0245")}));
 }
@@ -322,7 +322,7 @@ void TestReceiver::writeConfirmationNeverTouchesDocument()
 void TestReceiver::splitReplyLogsNothingForTheFragment()
 {
     Rig rig;
-    rig.ctx.BulkReadActive = true;
+    rig.ctx.bulkReadActive = true;
     rig.dispatcher.receive("Param ID: 02");
     QVERIFY(rig.log.records.isEmpty());
     rig.dispatcher.receive("45 Val: 5\r\nParam ID: 0011 Val: 10\r");
@@ -378,18 +378,18 @@ void TestReceiver::identification()
     QSignalSpy fw(&rig.dispatcher, &ResponseDispatcher::firmwareReceived);
     QSignalSpy id(&rig.dispatcher, &ResponseDispatcher::imeiReceived);
     rig.dispatcher.receive(reply);
-    QCOMPARE(rig.ctx.DeviceType(), typeAfter);
+    QCOMPARE(rig.ctx.deviceType(), typeAfter);
     QCOMPARE(rig.replies(), replies);
     QCOMPARE(fw.isEmpty() ? QString() : fw.last().at(0).toString(), firmware);
     QCOMPARE(id.isEmpty() ? QString() : id.last().at(0).toString(), imei);
-    QCOMPARE(loads, 0); // TemplateOnIdentify was clear: the document stays
+    QCOMPARE(loads, 0); // templateOnIdentify was clear: the document stays
     QCOMPARE(valueOf(rig.ctx, "0245"), QStringLiteral("80"));
 }
 
 void TestReceiver::templateLoadsBeforeVersionIsLogged()
 {
     Rig rig;
-    rig.ctx.TemplateOnIdentify = true;
+    rig.ctx.templateOnIdentify = true;
     QList<int> loadedTypes;
     int repliesAtLoad = -1;
     rig.dispatcher.setTemplateLoader([&](int type) {
@@ -403,8 +403,8 @@ void TestReceiver::templateLoadsBeforeVersionIsLogged()
     rig.dispatcher.receive("VER 3.7\r\n<ZR720 VER 2>\r\n");
     QCOMPARE(loadedTypes, QList<int>{1}); // only one template per identification
     QCOMPARE(repliesAtLoad, 0);
-    QVERIFY(!rig.ctx.TemplateOnIdentify);
-    QCOMPARE(rig.ctx.DeviceType(), 2);
+    QVERIFY(!rig.ctx.templateOnIdentify);
+    QCOMPARE(rig.ctx.deviceType(), 2);
     QCOMPARE(valueOf(rig.ctx, "0245"), QStringLiteral("template"));
 }
 
@@ -412,7 +412,7 @@ void TestReceiver::dataArrivingDuringTemplateLoadIsQueued()
 {
     // The window's loader may run an event loop (a message box) that delivers more data.
     Rig rig;
-    rig.ctx.TemplateOnIdentify = true;
+    rig.ctx.templateOnIdentify = true;
     rig.dispatcher.setTemplateLoader([&](int) {
         QByteArray more;
         for (int i = 0; i < 200; ++i) // enough to make the queue grow past its first block
@@ -442,7 +442,7 @@ void TestReceiver::failedLoadLeavesLinesQueued()
     QFETCH(bool, throws);
     QFETCH(int, errorMessages);
     Rig rig;
-    rig.ctx.TemplateOnIdentify = true;
+    rig.ctx.templateOnIdentify = true;
     rig.dispatcher.setTemplateLoader([&](int) -> bool {
         if (throws)
             throw std::runtime_error("broken template");
@@ -468,7 +468,7 @@ void TestReceiver::failedLoadLeavesLinesQueued()
 void TestReceiver::lookupsFollowTheCurrentDocument()
 {
     Rig rig;
-    rig.ctx.BulkReadActive = true;
+    rig.ctx.bulkReadActive = true;
     // A document replaced while a read waits: the next reply finds its element in the new one.
     ConfigDocument replacement;
     addParam(replacement.createRoot(QStringLiteral("zr740")), QStringLiteral("0245"), QStringLiteral("old"));
@@ -481,7 +481,7 @@ void TestReceiver::lookupsFollowTheCurrentDocument()
 void TestReceiver::valueGoesToTheFirstElementInDocumentOrder()
 {
     Rig rig;
-    rig.ctx.BulkReadActive = true;
+    rig.ctx.bulkReadActive = true;
     ConfigDocument doc;
     ConfigElement* root = doc.createRoot(QStringLiteral("zr740"));
     root->setAttribute(QStringLiteral("param_num"), QStringLiteral("00f0")); // the root itself counts
@@ -493,7 +493,7 @@ void TestReceiver::valueGoesToTheFirstElementInDocumentOrder()
     rig.ctx.document().swap(doc);
 
     rig.dispatcher.receive("Param ID: 0A18 Val: new\r\nParam ID: 00F0 Val: r\r\n");
-    QCOMPARE(ConfigDocument::FindParamElement(root, QStringLiteral("0A18")), first);
+    QCOMPARE(ConfigDocument::findParamElement(root, QStringLiteral("0A18")), first);
     QCOMPARE(first->attribute(kValue), QStringLiteral("new"));
     QCOMPARE(second->attribute(kValue), QStringLiteral("second"));
     QCOMPARE(root->attribute(kValue), QStringLiteral("r"));
@@ -505,7 +505,7 @@ void TestReceiver::passwordEchoIsMasked()
     QVERIFY(dir.isValid());
     Rig rig;
     LogFile file;
-    QVERIFY(file.OpenLogFile(dir.filePath("t.log")));
+    QVERIFY(file.openLogFile(dir.filePath("t.log")));
     rig.dispatcher.setLogFile(&file);
     rig.dispatcher.setPassword(QStringLiteral("s3cret"));
     rig.dispatcher.receive("> TPASS: s3cret;\r\nParam ID: 0245 Val: TPASS: s3cret\r\n");
@@ -518,7 +518,7 @@ void TestReceiver::passwordEchoIsMasked()
     QVERIFY(!onDisk.contains("s3cret"));
     QVERIFY(onDisk.contains(" > TPASS: ********;\r\n"));
     // Only what is shown is masked: the value itself is not altered by masking.
-    rig.ctx.BulkReadActive = true;
+    rig.ctx.bulkReadActive = true;
     rig.dispatcher.receive("Param ID: 0245 Val: TPASS: s3cret\r\n");
     QCOMPARE(valueOf(rig.ctx, "0245"), QStringLiteral("TPASS: s3cret"));
 }
@@ -529,7 +529,7 @@ void TestReceiver::logFileGetsTrimmedLines()
     QVERIFY(dir.isValid());
     Rig rig;
     LogFile file;
-    QVERIFY(file.OpenLogFile(dir.filePath("t.log")));
+    QVERIFY(file.openLogFile(dir.filePath("t.log")));
     rig.dispatcher.setLogFile(&file);
     rig.dispatcher.receive("  \tParam ID: 0245 Val: \xA0x\xA0  \r\n\r\n\xC0\xC1\r\n");
     QFile f(dir.filePath("t.log"));
@@ -563,7 +563,7 @@ void TestReceiver::overlongLineReportedOnce()
 void TestReceiver::nonAsciiValueRoundTrips()
 {
     Rig rig;
-    rig.ctx.BulkReadActive = true;
+    rig.ctx.bulkReadActive = true;
     const QByteArray raw("\xC8\xEC\xFF \x98\xA0\xB9");
     rig.dispatcher.receive("Param ID: 0245 Val: " + raw + "\r\n");
     const QString stored = valueOf(rig.ctx, "0245");
@@ -574,7 +574,7 @@ void TestReceiver::nonAsciiValueRoundTrips()
 void TestReceiver::readsFromDevice()
 {
     Rig rig;
-    rig.ctx.BulkReadActive = true;
+    rig.ctx.bulkReadActive = true;
     QByteArray data("Param ID: 0245 Val: 7\r\nParam ID: 0011 Val: 8\r\n");
     QBuffer buffer(&data);
     QVERIFY(buffer.open(QIODevice::ReadOnly));

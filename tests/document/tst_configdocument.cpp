@@ -50,15 +50,15 @@ void TestConfigDocument::findParamElement()
     addParam(root, "0245", "2");
     ConfigElement* empty = addParam(root, "", "e");
 
-    QCOMPARE(ConfigDocument::FindParamElement(root, QStringLiteral("0A18")), lower);
-    QCOMPARE(ConfigDocument::FindParamElement(root, QStringLiteral("0a18")), nullptr);
-    QCOMPARE(ConfigDocument::FindParamElement(root, QStringLiteral("0245")), first);
-    QCOMPARE(ConfigDocument::FindParamElement(root, QString()), nullptr);
-    QCOMPARE(ConfigDocument::FindParamElement(nullptr, QStringLiteral("0245")), nullptr);
+    QCOMPARE(ConfigDocument::findParamElement(root, QStringLiteral("0A18")), lower);
+    QCOMPARE(ConfigDocument::findParamElement(root, QStringLiteral("0a18")), nullptr);
+    QCOMPARE(ConfigDocument::findParamElement(root, QStringLiteral("0245")), first);
+    QCOMPARE(ConfigDocument::findParamElement(root, QString()), nullptr);
+    QCOMPARE(ConfigDocument::findParamElement(nullptr, QStringLiteral("0245")), nullptr);
     // An element whose param_num is empty is never found, not even by an empty id.
     QCOMPARE(empty->attribute(QStringLiteral("param_num")), QString());
-    QCOMPARE(ConfigDocument::FindParamElement(root, QStringLiteral("")), nullptr);
-    QCOMPARE(ConfigDocument::FindParamElement(empty, QString()), nullptr);
+    QCOMPARE(ConfigDocument::findParamElement(root, QStringLiteral("")), nullptr);
+    QCOMPARE(ConfigDocument::findParamElement(empty, QString()), nullptr);
 }
 
 // Each lookup runs after a change, so a stale index would answer with the element it held.
@@ -77,7 +77,7 @@ void TestConfigDocument::idIndexFollowsTheDocument()
     QCOMPARE(doc.findParam(QStringLiteral("0003")), added);
     ConfigElement* earlier = addParam(group, "0002", "x");
     QCOMPARE(doc.findParam(QStringLiteral("0002")), earlier);
-    QCOMPARE(ConfigDocument::FindParamElement(root, QStringLiteral("0002")), earlier);
+    QCOMPARE(ConfigDocument::findParamElement(root, QStringLiteral("0002")), earlier);
 
     // An id changed or cleared away hands the lookup to the next element holding it.
     earlier->setAttribute(QStringLiteral("param_num"), QStringLiteral("0a04"));
@@ -89,8 +89,8 @@ void TestConfigDocument::idIndexFollowsTheDocument()
     // Values change without touching the index; a subtree lookup still sees only the subtree.
     later->setAttribute(QStringLiteral("param_value"), QStringLiteral("7"));
     QCOMPARE(doc.findParam(QStringLiteral("0002")), later);
-    QCOMPARE(ConfigDocument::FindParamElement(group, QStringLiteral("0002")), nullptr);
-    QCOMPARE(ConfigDocument::FindParamElement(group, QStringLiteral("0003")), added);
+    QCOMPARE(ConfigDocument::findParamElement(group, QStringLiteral("0002")), nullptr);
+    QCOMPARE(ConfigDocument::findParamElement(group, QStringLiteral("0003")), added);
 
     doc.createRoot(QStringLiteral("zr330"));
     QCOMPARE(doc.findParam(QStringLiteral("0003")), nullptr);
@@ -149,20 +149,20 @@ void TestConfigDocument::collectParams()
     addParam(root, "0245", "");
 
     QStringList list;
-    ConfigDocument::CollectParams(root, list);
+    ConfigDocument::collectParams(root, list);
     QCOMPARE(list, QStringList({"0245=a=b", "0340=0", "0341=0", "0245="}));
 }
 
 void TestConfigDocument::emptiness()
 {
     ConfigDocument doc;
-    QVERIFY(doc.IsDocumentEmpty());
+    QVERIFY(doc.isEmpty());
     doc.setDeclaration({{QStringLiteral("version"), QStringLiteral("1.0")}});
-    QVERIFY(doc.IsDocumentEmpty());
+    QVERIFY(doc.isEmpty());
     doc.createRoot(QStringLiteral("zr330"));
-    QVERIFY(!doc.IsDocumentEmpty());
+    QVERIFY(!doc.isEmpty());
     doc.clear();
-    QVERIFY(doc.IsDocumentEmpty());
+    QVERIFY(doc.isEmpty());
 }
 
 void TestConfigDocument::deepNestingIsSafe()
@@ -172,9 +172,9 @@ void TestConfigDocument::deepNestingIsSafe()
     for (int i = 0; i < 200000; ++i)
         e = e->appendChild(QStringLiteral("params"));
     addParam(e, "0001", "v");
-    QVERIFY(ConfigDocument::FindParamElement(doc.RootElement(), QStringLiteral("0001")));
+    QVERIFY(ConfigDocument::findParamElement(doc.rootElement(), QStringLiteral("0001")));
     QStringList list;
-    ConfigDocument::CollectParams(doc.RootElement(), list);
+    ConfigDocument::collectParams(doc.rootElement(), list);
     QCOMPARE(list.size(), 1);
     doc.clear();
 }

@@ -1,7 +1,7 @@
+#include "base/Cp1251.h"
 #include "document/ConfigDocument.h"
 #include "document/ConfigFileReader.h"
 #include "document/ConfigFileWriter.h"
-#include "base/Cp1251.h"
 #include "document/LoadErrorReport.h"
 #include "support/DocumentText.h"
 
@@ -80,7 +80,7 @@ QString firstDifference(const ConfigDocument& a, const ConfigDocument& b)
         if (a.declaration()[i].name != b.declaration()[i].name || a.declaration()[i].value != b.declaration()[i].value)
             return QStringLiteral("declaration attribute %1").arg(i);
     }
-    std::vector<std::pair<const ConfigElement*, const ConfigElement*>> stack{{a.RootElement(), b.RootElement()}};
+    std::vector<std::pair<const ConfigElement*, const ConfigElement*>> stack{{a.rootElement(), b.rootElement()}};
     while (!stack.empty()) {
         auto [x, y] = stack.back();
         stack.pop_back();
@@ -222,7 +222,7 @@ void TestConfigFile::layoutVariantsReadAlike()
     const LoadResult result = ConfigFileReader::readFile(path, doc);
     QVERIFY2(result.ok(), qPrintable(result.error.message));
     QCOMPARE(firstDifference(doc, expected), QString());
-    QCOMPARE(doc.RootElement()->child(0)->child(1)->attribute(QStringLiteral("param_desc")), QStringLiteral("a\r\nb"));
+    QCOMPARE(doc.rootElement()->child(0)->child(1)->attribute(QStringLiteral("param_desc")), QStringLiteral("a\r\nb"));
     QVERIFY(ConfigFileWriter::writeFile(doc, path).ok());
     QCOMPARE(readAll(path), canonical);
 }
@@ -264,7 +264,7 @@ void TestConfigFile::encodings()
     ConfigDocument doc;
     const LoadResult result = ConfigFileReader::readBytes(bytes, doc);
     QVERIFY2(result.ok(), qPrintable(result.error.message));
-    QCOMPARE(doc.RootElement()->attribute(QStringLiteral("d")), desc);
+    QCOMPARE(doc.rootElement()->attribute(QStringLiteral("d")), desc);
 
     // Written back in the declared code page, it reads to the same text.
     const QByteArray written = ConfigFileWriter::toBytes(doc).value();
@@ -272,7 +272,7 @@ void TestConfigFile::encodings()
     if (roundTrips) {
         ConfigDocument back;
         QVERIFY(ConfigFileReader::readBytes(written, back).ok());
-        QCOMPARE(back.RootElement()->attribute(QStringLiteral("d")), desc);
+        QCOMPARE(back.rootElement()->attribute(QStringLiteral("d")), desc);
     }
 }
 
@@ -296,7 +296,7 @@ void TestConfigFile::noRootElement()
     doc.createRoot(QStringLiteral("previous"));
     const LoadResult result = ConfigFileReader::readFile(path, doc);
     QCOMPARE(result.status, LoadResult::Status::NoDocument);
-    QVERIFY(doc.IsDocumentEmpty());
+    QVERIFY(doc.isEmpty());
     QCOMPARE(doc.hasDeclaration(), declared);
 }
 
@@ -369,7 +369,7 @@ void TestConfigFile::refusedInput()
     QCOMPARE(result.error.typeName, typeName);
     QVERIFY(!result.error.message.isEmpty());
     // A failed read leaves the target exactly as it was.
-    QCOMPARE(doc.RootElement(), previous);
+    QCOMPARE(doc.rootElement(), previous);
     QCOMPARE(previous->childCount(), 0);
     QCOMPARE(previous->attribute(QStringLiteral("kept")), QStringLiteral("1"));
 }
@@ -386,7 +386,7 @@ void TestConfigFile::oversizedFileIsRefused()
     QVERIFY(file.resize(1024 * 1024));
     ConfigDocument doc;
     QVERIFY(ConfigFileReader::readFile(path, doc).ok());
-    QVERIFY(!doc.IsDocumentEmpty());
+    QVERIFY(!doc.isEmpty());
 
     QVERIFY(file.resize(64 * 1024 * 1024 + 1));
     ConfigDocument refused;
@@ -394,7 +394,7 @@ void TestConfigFile::oversizedFileIsRefused()
     QCOMPARE(result.status, LoadResult::Status::Error);
     QCOMPARE(result.error.typeName, QStringLiteral("zr::FileReadError"));
     QVERIFY2(result.error.message.contains(path), qPrintable(result.error.message));
-    QVERIFY(refused.IsDocumentEmpty());
+    QVERIFY(refused.isEmpty());
 }
 
 // A file within the size limit may hold one element of a million attributes: reading it takes
@@ -414,7 +414,7 @@ void TestConfigFile::elementOfManyAttributes()
     QVERIFY(writeAll(path, bytes));
     ConfigDocument doc;
     QVERIFY(ConfigFileReader::readFile(path, doc).ok());
-    const ConfigElement* root = doc.RootElement();
+    const ConfigElement* root = doc.rootElement();
     QCOMPARE(root->attributeCount(), kCount);
     QCOMPARE(root->attributes().front().name, QStringLiteral("a0"));
     QCOMPARE(root->attributes().front().value, QStringLiteral("last"));
@@ -456,7 +456,7 @@ void TestConfigFile::unrepresentableCharacters()
 
     ConfigDocument back;
     QVERIFY(ConfigFileReader::readFile(path, back).ok());
-    QCOMPARE(back.RootElement()->attribute(QStringLiteral("d")), value);
+    QCOMPARE(back.rootElement()->attribute(QStringLiteral("d")), value);
     QCOMPARE(ConfigFileWriter::toBytes(back).value(), bytes);
 }
 
@@ -494,7 +494,7 @@ void TestConfigFile::nulInsideValueSurvives()
     QVERIFY(bytes.contains(QByteArray("\"a\0b\"", 5)));
     ConfigDocument back;
     QVERIFY(ConfigFileReader::readBytes(bytes, back).ok());
-    QCOMPARE(back.RootElement()->attribute(QStringLiteral("param_value")), value);
+    QCOMPARE(back.rootElement()->attribute(QStringLiteral("param_value")), value);
 }
 
 // A character reference to NUL reads as the NUL it names, as a NUL byte in a value does; the
@@ -516,12 +516,12 @@ void TestConfigFile::nulReferenceInAValue()
     const QString expected = QStringLiteral("ab") + QChar(u'\0') + QStringLiteral("cd");
     ConfigDocument doc;
     QVERIFY(ConfigFileReader::readBytes(bytes, doc).ok());
-    QCOMPARE(doc.RootElement()->attribute(QStringLiteral("a")), expected);
+    QCOMPARE(doc.rootElement()->attribute(QStringLiteral("a")), expected);
 
     const QByteArray saved = ConfigFileWriter::toBytes(doc).value();
     ConfigDocument back;
     QVERIFY(ConfigFileReader::readBytes(saved, back).ok());
-    QCOMPARE(back.RootElement()->attribute(QStringLiteral("a")), expected);
+    QCOMPARE(back.rootElement()->attribute(QStringLiteral("a")), expected);
 }
 
 // A NUL in a value travels through the parser as a noncharacter; the same noncharacter written in
@@ -551,7 +551,7 @@ void TestConfigFile::nulBesideNoncharacters()
     QFETCH(QString, value);
     ConfigDocument doc;
     QVERIFY(ConfigFileReader::readBytes(bytes, doc).ok());
-    QCOMPARE(doc.RootElement()->attribute(name), value);
+    QCOMPARE(doc.rootElement()->attribute(name), value);
 
     const QByteArray saved = ConfigFileWriter::toBytes(doc).value();
     ConfigDocument back;
@@ -577,7 +577,7 @@ void TestConfigFile::failedSaveKeepsPreviousFile()
 
     ConfigDocument doc;
     buildAwkwardDocument(doc);
-    ConfigElement* group = doc.RootElement()->child(0);
+    ConfigElement* group = doc.rootElement()->child(0);
     for (int i = 0; i < 2000; ++i)
         addParam(group, QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("filler"), QString());
 
@@ -632,8 +632,8 @@ void TestConfigFile::exceptionReport()
     QFETCH(QList<quintptr>, frames);
     QFETCH(QString, expected);
     const QString report =
-        withError ? ExceptionReport(QStringLiteral("EConvertError"), QStringLiteral("\"x\" is bad"), raise, frames)
-                  : ExceptionReport(raise, frames);
+        withError ? zr::exceptionReport(QStringLiteral("EConvertError"), QStringLiteral("\"x\" is bad"), raise, frames)
+                  : zr::exceptionReport(raise, frames);
     QCOMPARE(report, expected);
 }
 
@@ -643,7 +643,7 @@ void TestConfigFile::loadErrorCarriesTrace()
     const LoadResult result = ConfigFileReader::readBytes(QByteArray("<a><b></a>"), doc);
     QCOMPARE(result.status, LoadResult::Status::Error);
     QVERIFY(result.error.raiseAddress != 0);
-    const QString report = ExceptionReport(result.error);
+    const QString report = zr::exceptionReport(result.error);
     QVERIFY(report.startsWith(QStringLiteral("ERROR: Program exception! \r\nStacktrace:\r\n\r\nException class: "
                                              "zr::XmlParseError\r\nMessage: ")));
     QVERIFY(report.contains(QStringLiteral("\r\n  $")));

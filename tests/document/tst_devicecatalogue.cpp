@@ -1,7 +1,7 @@
+#include "base/Cp1251.h"
 #include "document/ConfigDocument.h"
 #include "document/ConfigFileReader.h"
 #include "document/ConfigFileWriter.h"
-#include "base/Cp1251.h"
 #include "document/DeviceCatalogue.h"
 
 #include <QFile>
@@ -25,7 +25,7 @@ QByteArray readAll(const QString& path)
 QStringList collectIds(const ConfigDocument& doc)
 {
     QStringList entries;
-    ConfigDocument::CollectParams(doc.RootElement(), entries);
+    ConfigDocument::collectParams(doc.rootElement(), entries);
     QStringList ids;
     for (const QString& e : entries)
         ids.append(e.section(QLatin1Char('='), 0, 0));
@@ -126,7 +126,7 @@ void TestDeviceCatalogue::everyModelIsWholeData()
         ConfigDocument doc;
         const LoadResult loaded = DeviceCatalogue::loadTemplate(position, doc);
         QVERIFY2(loaded.ok(), qPrintable(loaded.error.message));
-        QCOMPARE(doc.RootElement()->name(), m->rootName);
+        QCOMPARE(doc.rootElement()->name(), m->rootName);
     }
     QCOMPARE(filters.value(DeviceCatalogue::allConfigFilesIndex() - 1), QStringLiteral("All Config Files (*.cf*)"));
     for (const VersionReply& v : DeviceCatalogue::versionReplies()) {
@@ -207,8 +207,8 @@ void TestDeviceCatalogue::templates()
     ConfigDocument doc;
     const LoadResult loaded = DeviceCatalogue::loadTemplate(position, doc);
     QVERIFY2(loaded.ok(), qPrintable(loaded.error.message));
-    QCOMPARE(doc.RootElement()->name(), DeviceCatalogue::model(position)->rootName);
-    QCOMPARE(doc.RootElement()->attributeCount(), 0);
+    QCOMPARE(doc.rootElement()->name(), DeviceCatalogue::model(position)->rootName);
+    QCOMPARE(doc.rootElement()->attributeCount(), 0);
     QCOMPARE(doc.declarationAttribute(QStringLiteral("encoding")), QStringLiteral("windows-1251"));
 
     const QStringList ids = collectIds(doc);
@@ -284,7 +284,7 @@ void TestDeviceCatalogue::unknownHasNoTemplate()
     const LoadResult result = DeviceCatalogue::loadTemplate(DeviceCatalogue::kUnknown, doc);
     QCOMPARE(result.status, LoadResult::Status::Error);
     QVERIFY(!result.error.message.isEmpty());
-    QCOMPARE(doc.RootElement(), previous);
+    QCOMPARE(doc.rootElement(), previous);
 }
 
 QTEST_GUILESS_MAIN(TestDeviceCatalogue)

@@ -79,7 +79,7 @@ void TestDocumentCompare::valuesDiffer()
     QFETCH(QString, a);
     QFETCH(QString, b);
     QFETCH(bool, differ);
-    QCOMPARE(ValuesDiffer(type, a, b), differ);
+    QCOMPARE(zr::valuesDiffer(type, a, b), differ);
 }
 
 void TestDocumentCompare::compareFindsDifferencesAndOneSidedIds()
@@ -88,7 +88,7 @@ void TestDocumentCompare::compareFindsDifferencesAndOneSidedIds()
     ConfigDocument there;
     build(here, QStringLiteral("Lumo"), {{"0001", "1"}, {"0002", "2"}, {"0003", "3"}, {"00aa", "x", "string"}});
     build(there, QStringLiteral("Lumo"), {{"0001", "1"}, {"0002", "5"}, {"00AA", "y", "string"}, {"0009", "9"}});
-    const CompareResult result = CompareDocuments(here.RootElement(), there.RootElement());
+    const CompareResult result = zr::compareDocuments(here.rootElement(), there.rootElement());
     QCOMPARE(describe(result), QStringLiteral("0002:0:2>5 0003:1:3> 00AA:0:x>y 0009:2:>9"));
     QCOMPARE(result.differ, 2);
     QCOMPARE(result.oneSide, 2);
@@ -102,7 +102,8 @@ void TestDocumentCompare::unknownIdsOfTheOtherSideCountAsMissing()
     ConfigDocument there;
     build(here, QStringLiteral("Lumo"), {{"0001", "1"}, {"0002", "2"}});
     build(there, QStringLiteral("Lumo"), {{"0001", "7"}, {"0002", "2"}});
-    const CompareResult result = CompareDocuments(here.RootElement(), there.RootElement(), {QStringLiteral("0001")});
+    const CompareResult result =
+        zr::compareDocuments(here.rootElement(), there.rootElement(), {QStringLiteral("0001")});
     QCOMPARE(describe(result), QStringLiteral("0001:1:1>"));
 }
 
@@ -112,15 +113,15 @@ void TestDocumentCompare::copyIsDeepAndIndependent()
     QVERIFY(DeviceCatalogue::loadTemplate(DeviceCatalogue::kLumo, original).ok());
     ConfigDocument copy;
     CopyReader::copyDocument(original, copy);
-    QCOMPARE(CompareDocuments(original.RootElement(), copy.RootElement()).rows.size(), size_t(0));
+    QCOMPARE(zr::compareDocuments(original.rootElement(), copy.rootElement()).rows.size(), size_t(0));
     QCOMPARE(copy.declarationAttribute(QStringLiteral("encoding")),
              original.declarationAttribute(QStringLiteral("encoding")));
-    ConfigDocument::FindParamElement(copy.RootElement(), QStringLiteral("0912"))
+    ConfigDocument::findParamElement(copy.rootElement(), QStringLiteral("0912"))
         ->setAttribute(QStringLiteral("param_value"), QStringLiteral("7"));
-    QCOMPARE(ConfigDocument::FindParamElement(original.RootElement(), QStringLiteral("0912"))
+    QCOMPARE(ConfigDocument::findParamElement(original.rootElement(), QStringLiteral("0912"))
                  ->attribute(QStringLiteral("param_value")),
              QStringLiteral("3"));
-    QCOMPARE(CompareDocuments(original.RootElement(), copy.RootElement()).differ, 1);
+    QCOMPARE(zr::compareDocuments(original.rootElement(), copy.rootElement()).differ, 1);
 }
 
 void TestDocumentCompare::templateDefaultsFollowTheRootName()
@@ -133,8 +134,8 @@ void TestDocumentCompare::templateDefaultsFollowTheRootName()
 
     ConfigDocument document;
     build(document, QStringLiteral("Lumo"), {{"0912", "3"}, {"0913", "1"}, {"FFF0", "5"}, {"0914", "$0"}});
-    QVERIFY(TemplateDefaults::forElement(document.RootElement()->child(0)) == defaults);
-    const ConfigElement* group = document.RootElement()->child(0);
+    QVERIFY(TemplateDefaults::forElement(document.rootElement()->child(0)) == defaults);
+    const ConfigElement* group = document.rootElement()->child(0);
     QVERIFY(!defaults->differs(*group->child(0)));
     QVERIFY(defaults->differs(*group->child(1)));
     // An id the template lacks has no default to differ from.

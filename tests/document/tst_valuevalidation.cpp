@@ -72,10 +72,10 @@ void TestValueValidation::isInt64Text()
     QFETCH(bool, ok);
     QFETCH(qint64, value);
     qint64 read = 0;
-    QCOMPARE(IsInt64Text(text, &read), ok);
+    QCOMPARE(zr::isInt64Text(text, &read), ok);
     if (ok)
         QCOMPARE(read, value);
-    QCOMPARE(IsInt64Text(text), ok);
+    QCOMPARE(zr::isInt64Text(text), ok);
 }
 
 void TestValueValidation::validateParamValue_data()

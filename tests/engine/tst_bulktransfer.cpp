@@ -165,7 +165,7 @@ void TestBulkTransfer::refusedStarts()
         QVERIFY(h->open());
     h->log.clear();
     // With a port and a document the node is an empty group, else the root.
-    ConfigElement* start = h->context.document().RootElement();
+    ConfigElement* start = h->context.document().rootElement();
     if (portOpen && document)
         start = start->appendChild(QStringLiteral("params"));
     QSignalSpy running(&h->bulk, &BulkTransfer::runningChanged);
@@ -241,8 +241,8 @@ void TestBulkTransfer::readLines()
     QCOMPARE(status.last().at(0).toString(), QStringLiteral("Чтение конфигурации окончено"));
     for (const auto& [id, value] : device)
         QCOMPARE(h->documentValue(id), value);
-    QVERIFY(h->context.DocumentModified());
-    QVERIFY(!h->context.BulkReadActive);
+    QVERIFY(h->context.documentModified());
+    QVERIFY(!h->context.bulkReadActive);
     const QStringList replies = h->replies();
     QCOMPARE(replies.first(), QStringLiteral("Запрос параметров в трассере"));
     QVERIFY(replies.last().startsWith(QStringLiteral("Чтение конфигурации окончено. Затраченное время - 00:00:")));
@@ -305,7 +305,7 @@ void TestBulkTransfer::writeLines()
     for (const QStringList& p : params)
         QCOMPARE(h->tracker.value(p.at(0)), h->documentValue(p.at(0)));
     // A write changes nothing in the document.
-    QVERIFY(!h->context.DocumentModified());
+    QVERIFY(!h->context.documentModified());
     const QStringList replies = h->replies();
     QCOMPARE(replies.first(), QStringLiteral("Запись параметров в трассер"));
     QVERIFY(replies.last().startsWith(QStringLiteral("Запись конфигурации окончена. Затраченное время - ")));
@@ -342,7 +342,7 @@ void TestBulkTransfer::fullReadOfEachModel()
     QVERIFY(h->open());
 
     QStringList before;
-    ConfigDocument::CollectParams(h->context.document().RootElement(), before);
+    ConfigDocument::collectParams(h->context.document().rootElement(), before);
     const BulkTransfer::Outcome outcome = h->readAll();
     QVERIFY(outcome.started);
     QVERIFY2(outcome.failedIds.isEmpty(), qPrintable(outcome.failedIds.join(',')));
@@ -354,7 +354,7 @@ void TestBulkTransfer::fullReadOfEachModel()
         changed += h->documentValue(id) != entry.section(QLatin1Char('='), 1) ? 1 : 0;
     }
     QCOMPARE(changed, before.size());
-    QVERIFY(h->context.DocumentModified());
+    QVERIFY(h->context.documentModified());
 }
 
 void TestBulkTransfer::writeLeavesTheDeviceHoldingTheFileValues()
@@ -363,13 +363,13 @@ void TestBulkTransfer::writeLeavesTheDeviceHoldingTheFileValues()
     ConfigDocument file;
     QVERIFY(DeviceCatalogue::loadTemplate(DeviceCatalogue::kLumo, file).ok());
     VirtualTracker edited;
-    edited.loadParameters(file.RootElement());
+    edited.loadParameters(file.rootElement());
     edited.varyValues();
     QStringList ids;
-    ConfigDocument::CollectParams(file.RootElement(), ids);
+    ConfigDocument::collectParams(file.rootElement(), ids);
     for (const QString& entry : ids) {
         const QString id = entry.section(QLatin1Char('='), 0, 0);
-        ConfigDocument::FindParamElement(file.RootElement(), id)
+        ConfigDocument::findParamElement(file.rootElement(), id)
             ->setAttribute(QStringLiteral("param_value"), edited.value(id));
     }
     QTemporaryDir dir;
@@ -392,7 +392,7 @@ void TestBulkTransfer::readReportsAndSubstitutesUnanswered()
 {
     h->setDocument({{"0001", "5"}, {"0002", "text", "string"}, {"0003", "7"}});
     // An IO block member is named with its block.
-    ConfigElement* ios = h->context.document().RootElement()->appendChild(QStringLiteral("IOS"));
+    ConfigElement* ios = h->context.document().rootElement()->appendChild(QStringLiteral("IOS"));
     ConfigElement* io = ios->appendChild(QStringLiteral("IO"));
     io->setAttribute(QStringLiteral("param_name"), QStringLiteral("dILow1"));
     io->setAttribute(QStringLiteral("io_off"), QStringLiteral("-1"));
@@ -416,8 +416,8 @@ void TestBulkTransfer::readReportsAndSubstitutesUnanswered()
     QCOMPARE(h->documentValue("0003"), QStringLiteral("0"));
     QCOMPARE(h->documentValue("0340"), QStringLiteral("0"));
     // Equal values and substitutes leave the document unmodified.
-    QVERIFY(!h->context.DocumentModified());
-    QVERIFY(h->context.UnansweredIds.isEmpty());
+    QVERIFY(!h->context.documentModified());
+    QVERIFY(h->context.unansweredIds.isEmpty());
     QCOMPARE(h->notifier.repliesPageShown, 1);
     const QStringList replies = h->replies();
     const qsizetype at = replies.indexOf(QStringLiteral("Были ошибки при чтении конфигурации"));
@@ -474,7 +474,7 @@ void TestBulkTransfer::refusedValuesAreAnswers()
 void TestBulkTransfer::perNodeRead()
 {
     openWith(numberedParams(4), {{"0001", "10"}, {"0002", "20"}, {"0003", "30"}, {"0004", "40"}});
-    ConfigElement* node = ConfigDocument::FindParamElement(h->context.document().RootElement(), "0002");
+    ConfigElement* node = ConfigDocument::findParamElement(h->context.document().rootElement(), "0002");
     QSignalSpy progressSpy(&h->bulk, &BulkTransfer::progressChanged);
     h->read(node);
     QCOMPARE(h->tracker.receivedLines(), (QStringList{"TPASS: 58203;", "getparam 0002;"}));
@@ -505,7 +505,7 @@ void TestBulkTransfer::stopDuringAWait()
         if (id != QLatin1String("0004"))
             return;
         if (byClose)
-            h->link.APortCloseExecute();
+            h->link.closePort();
         else
             h->bulk.cancel();
     });
@@ -519,7 +519,7 @@ void TestBulkTransfer::stopDuringAWait()
     QCOMPARE(h->documentValue("0004"), QStringLiteral("40"));
     // Ids never sent keep their values and are not reported.
     QCOMPARE(h->documentValue("0005"), QStringLiteral("5"));
-    QCOMPARE(h->link.Connected(), !byClose);
+    QCOMPARE(h->link.isConnected(), !byClose);
     const QStringList replies = h->replies();
     const qsizetype end = replies.indexOf(QRegularExpression(QStringLiteral("^Чтение конфигурации окончено\\. .*")));
     QVERIFY(end > 0);
@@ -557,7 +557,7 @@ void TestBulkTransfer::unplugDuringAWait()
     QCOMPARE(h->bulk.sentLines().size(), inFlight);
     QCOMPARE(outcome.failedIds.size(), 4 * inFlight);
     QCOMPARE(closed.count(), 1);
-    QVERIFY(!h->link.Connected());
+    QVERIFY(!h->link.isConnected());
     QVERIFY(h->replies().contains(QStringLiteral("Порт закрыт")));
     QVERIFY(!h->bulk.isRunning());
     // The next attempt stops at the port check.
@@ -665,7 +665,7 @@ void TestBulkTransfer::pipelinedGivesTheResultsOfOneAtATime()
     h->tracker.varyValues();
     QVERIFY(h->open());
     QStringList entries;
-    ConfigDocument::CollectParams(h->context.document().RootElement(), entries);
+    ConfigDocument::collectParams(h->context.document().rootElement(), entries);
 
     const Run serialRead = runWith(BulkTransfer::Operation::Read, 1);
     QVERIFY(serialRead.outcome.failedIds.isEmpty());
@@ -789,7 +789,7 @@ void TestBulkTransfer::pipelinedStop()
         if (id != QLatin1String("0004"))
             return;
         if (byClose)
-            h->link.APortCloseExecute();
+            h->link.closePort();
         else
             h->bulk.cancel();
     });
@@ -797,7 +797,7 @@ void TestBulkTransfer::pipelinedStop()
     const BulkTransfer::Outcome outcome = h->readAll();
     QVERIFY(outcome.stopped);
     QVERIFY(!h->bulk.isRunning());
-    QCOMPARE(h->link.Connected(), !byClose);
+    QCOMPARE(h->link.isConnected(), !byClose);
     // Nothing goes out after the stop: only the lines in flight when it came.
     QCOMPARE(h->bulk.sentLines().size(), inFlight);
     const int sentIds = 4 * inFlight;
@@ -874,7 +874,7 @@ void TestBulkTransfer::autoInFlight()
     h->tracker.setReceiveBuffer(buffer);
     QVERIFY(h->open());
     QStringList entries;
-    ConfigDocument::CollectParams(h->context.document().RootElement(), entries);
+    ConfigDocument::collectParams(h->context.document().rootElement(), entries);
 
     const Run run = runWith(operation, BulkSettings::kAutoInFlight);
     QVERIFY2(run.outcome.failedIds.isEmpty(), qPrintable(run.outcome.failedIds.join(',')));

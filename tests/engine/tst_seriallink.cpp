@@ -65,7 +65,7 @@ void TestSerialLink::openLogsTheSpeed()
 {
     QSignalSpy opened(&h->link, &SerialLink::portOpened);
     ZR_VERIFY_OK(h->open());
-    QVERIFY(h->link.Connected());
+    QVERIFY(h->link.isConnected());
     QCOMPARE(opened.count(), 1);
     QCOMPARE(opened.at(0).at(0).toInt(), 115200);
     QCOMPARE(h->replies(), QStringList{QStringLiteral("Порт открыт (115200)")});
@@ -76,12 +76,12 @@ void TestSerialLink::reopeningClosesFirst()
 {
     QVERIFY(h->open());
     QSignalSpy closed(&h->link, &SerialLink::portClosed);
-    QVERIFY(h->link.APortOpenExecute().ok());
+    QVERIFY(h->link.openPort().ok());
     QCOMPARE(closed.count(), 1);
     QCOMPARE(h->replies(), (QStringList{QStringLiteral("Порт открыт (115200)"), QStringLiteral("Порт закрыт"),
                                         QStringLiteral("Порт открыт (115200)")}));
-    h->link.APortCloseExecute();
-    QVERIFY(!h->link.Connected());
+    h->link.closePort();
+    QVERIFY(!h->link.isConnected());
     QCOMPARE(h->replies().last(), QStringLiteral("Порт закрыт"));
 }
 
@@ -89,10 +89,10 @@ void TestSerialLink::failedOpenChangesNothing()
 {
     h->link.setPortName(QStringLiteral("/dev/zr-no-such-port"));
     QSignalSpy opened(&h->link, &SerialLink::portOpened);
-    const Outcome result = h->link.APortOpenExecute();
+    const Outcome result = h->link.openPort();
     QVERIFY(!result);
     QVERIFY(!result.error().isEmpty());
-    QVERIFY(!h->link.Connected());
+    QVERIFY(!h->link.isConnected());
     QCOMPARE(opened.count(), 0);
     QVERIFY(h->log.records.isEmpty());
 }
@@ -101,7 +101,7 @@ void TestSerialLink::passwordEchoIsMaskedButSentInFull()
 {
     QVERIFY(h->open());
     h->log.clear();
-    h->link.ASendPassExecute();
+    h->link.sendPassword();
     QTRY_COMPARE_WITH_TIMEOUT(h->tracker.receivedLines(), QStringList{QStringLiteral("TPASS: 58203;")}, 5000);
     QCOMPARE(h->replies(), QStringList{QStringLiteral("TPASS: ********;")});
     QCOMPARE(greenEchoes().size(), 1);
@@ -154,13 +154,13 @@ void TestSerialLink::quickCommands()
     if (!replyPiece.isEmpty())
         QTRY_VERIFY_WITH_TIMEOUT(h->replies().filter(replyPiece).size() == 1, 5000);
     // The document is never touched by a quick command.
-    QVERIFY(h->context.document().IsDocumentEmpty());
+    QVERIFY(h->context.document().isEmpty());
 }
 
 void TestSerialLink::closedPortSendsNothing()
 {
     h->actions.runQuickCommand(QStringLiteral("AGetStatus"));
-    h->actions.ASendCustomCommandExecute(QStringLiteral("getio"));
+    h->actions.sendCustomCommand(QStringLiteral("getio"));
     QVERIFY(h->log.records.isEmpty());
     // The custom text still enters the history.
     QCOMPARE(h->history.items(), QStringList{QStringLiteral("getio")});
@@ -184,7 +184,7 @@ void TestSerialLink::customCommand()
     QFETCH(QString, typed);
     QFETCH(QStringList, wire);
     QVERIFY(h->open());
-    h->actions.ASendCustomCommandExecute(typed);
+    h->actions.sendCustomCommand(typed);
     QTRY_COMPARE_WITH_TIMEOUT(h->tracker.receivedLines(), wire, 5000);
     QCOMPARE(h->history.items(), QStringList{typed});
 }
@@ -208,7 +208,7 @@ void TestSerialLink::history()
     QFETCH(QString, sent);
     QFETCH(QStringList, after);
     h->history.setItems(before);
-    h->actions.ASendCustomCommandExecute(sent);
+    h->actions.sendCustomCommand(sent);
     QCOMPARE(h->history.items(), after);
 }
 
@@ -247,53 +247,53 @@ void TestSerialLink::identification()
     QSignalSpy started(&h->actions, &DeviceActions::identificationStarted);
     QSignalSpy fw(&h->dispatcher, &ResponseDispatcher::firmwareReceived);
     QSignalSpy imei(&h->dispatcher, &ResponseDispatcher::imeiReceived);
-    h->context.TemplateOnIdentify = true;
-    h->actions.AAutoConfigExecute();
+    h->context.templateOnIdentify = true;
+    h->actions.identifyDevice();
     QCOMPARE(started.count(), 1);
-    QVERIFY(!h->context.TemplateOnIdentify);
+    QVERIFY(!h->context.templateOnIdentify);
     QTRY_COMPARE_WITH_TIMEOUT(imei.count(), 1, 5000);
     QCOMPARE(imei.at(0).at(0).toString(), QStringLiteral("356938035643809"));
-    QCOMPARE(h->context.DeviceType(), deviceType);
+    QCOMPARE(h->context.deviceType(), deviceType);
     QCOMPARE(fw.isEmpty() ? QString() : fw.last().at(0).toString(), firmware);
     QCOMPARE(h->tracker.receivedLines(),
              (QStringList{QStringLiteral("TPASS: 58203;"), QStringLiteral("getver; flush;")}));
     // Identification alone leaves the document as it was.
-    QVERIFY(h->context.document().IsDocumentEmpty());
+    QVERIFY(h->context.document().isEmpty());
 }
 
 void TestSerialLink::identificationLoadsTheTemplateOnce()
 {
     QVERIFY(h->tracker.setModel(QStringLiteral("ZR950")));
     QVERIFY(h->open());
-    h->actions.AAutoConfigDefExecute();
-    QVERIFY(h->context.TemplateOnIdentify);
-    QTRY_VERIFY_WITH_TIMEOUT(h->context.document().RootElement() != nullptr, 5000);
-    QCOMPARE(h->context.document().RootElement()->name(), QStringLiteral("zr720"));
-    QVERIFY(!h->context.TemplateOnIdentify);
+    h->actions.identifyAndLoadTemplate();
+    QVERIFY(h->context.templateOnIdentify);
+    QTRY_VERIFY_WITH_TIMEOUT(h->context.document().rootElement() != nullptr, 5000);
+    QCOMPARE(h->context.document().rootElement()->name(), QStringLiteral("zr720"));
+    QVERIFY(!h->context.templateOnIdentify);
     ConfigElement* first = nullptr;
     {
         QStringList ids;
-        ConfigDocument::CollectParams(h->context.document().RootElement(), ids);
+        ConfigDocument::collectParams(h->context.document().rootElement(), ids);
         QVERIFY(!ids.isEmpty());
-        first = ConfigDocument::FindParamElement(h->context.document().RootElement(), ids.first().section('=', 0, 0));
+        first = ConfigDocument::findParamElement(h->context.document().rootElement(), ids.first().section('=', 0, 0));
     }
     QVERIFY(first);
     first->setAttribute(QStringLiteral("param_value"), QStringLiteral("edited"));
     // A second version reply selects the model again but loads nothing.
-    h->actions.ASendCustomCommandExecute(QStringLiteral("getver"));
+    h->actions.sendCustomCommand(QStringLiteral("getver"));
     QTRY_COMPARE_WITH_TIMEOUT(h->replies().filter(QStringLiteral("356938035643809")).size(), 2, 5000);
     QCOMPARE(first->attribute(QStringLiteral("param_value")), QStringLiteral("edited"));
 }
 
 void TestSerialLink::identificationNeedsAnOpenPort()
 {
-    h->context.TemplateOnIdentify = false;
+    h->context.templateOnIdentify = false;
     QSignalSpy started(&h->actions, &DeviceActions::identificationStarted);
-    h->actions.AAutoConfigDefExecute();
+    h->actions.identifyAndLoadTemplate();
     QCOMPARE(h->replies(), QStringList{QStringLiteral("Откройте порт!!!")});
     QCOMPARE(h->log.records.at(0).startColour, LogColours::clRed);
     QCOMPARE(started.count(), 0);
-    QVERIFY(!h->context.TemplateOnIdentify);
+    QVERIFY(!h->context.templateOnIdentify);
 }
 
 void TestSerialLink::unpluggedDeviceClosesTheLink()
@@ -303,7 +303,7 @@ void TestSerialLink::unpluggedDeviceClosesTheLink()
     QSignalSpy lost(&h->link, &SerialLink::portLost);
     h->tracker.unplug();
     QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 1, 5000);
-    QVERIFY(!h->link.Connected());
+    QVERIFY(!h->link.isConnected());
     QCOMPARE(lost.count(), 1);
     QCOMPARE(h->replies().last(), QStringLiteral("Порт закрыт"));
     // Sending afterwards is silently nothing, as on any closed port.
@@ -321,7 +321,7 @@ void TestSerialLink::anyOpenDeviceStandsInForThePort()
     device.setPortName(h->tracker.privatePortPath());
     QVERIFY(device.open(QIODevice::ReadWrite));
     h->link.attachDevice(&device, 9600);
-    QVERIFY(h->link.Connected());
+    QVERIFY(h->link.isConnected());
     QCOMPARE(h->replies(), QStringList{QStringLiteral("Порт открыт (9600)")});
     const BulkTransfer::Outcome outcome = h->readAll();
     QVERIFY(outcome.failedIds.isEmpty());
@@ -330,7 +330,7 @@ void TestSerialLink::anyOpenDeviceStandsInForThePort()
     QSignalSpy closed(&h->link, &SerialLink::portClosed);
     device.close();
     QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 1, 5000);
-    QVERIFY(!h->link.Connected());
+    QVERIFY(!h->link.isConnected());
     QCOMPARE(h->replies().last(), QStringLiteral("Порт закрыт"));
 }
 

@@ -215,7 +215,7 @@ void TestVirtualTracker::templates()
     QVERIFY(DeviceCatalogue::loadTemplate(position, doc).ok());
     m_tracker->varyValues();
     for (const QString& id : m_tracker->ids()) {
-        ConfigElement* e = ConfigDocument::FindParamElement(doc.RootElement(), id);
+        ConfigElement* e = ConfigDocument::findParamElement(doc.rootElement(), id);
         QVERIFY(e);
         const QString varied = m_tracker->value(id);
         QVERIFY2(varied != e->attribute(QStringLiteral("param_value")), qPrintable(id));

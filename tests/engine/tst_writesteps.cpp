@@ -40,7 +40,7 @@ QStringList mismatchIds(const WriteVerifier::Result& result)
 QStringList valuesOf(const ConfigDocument& document)
 {
     QStringList values;
-    ConfigDocument::CollectParams(document.RootElement(), values);
+    ConfigDocument::collectParams(document.rootElement(), values);
     return values;
 }
 
@@ -80,7 +80,7 @@ private Q_SLOTS:
         h->tracker.setStaleWriteIds(staleIds);
 
         CheckedWrite write(h->engine);
-        const CheckedWrite::Result result = runChecked(write, h->context.document().RootElement(), {{}, {}, true});
+        const CheckedWrite::Result result = runChecked(write, h->context.document().rootElement(), {{}, {}, true});
         QVERIFY(result.started);
         QVERIFY(result.unconfirmedIds.isEmpty()); // every write was confirmed
         QVERIFY(result.verified);
@@ -95,13 +95,13 @@ private Q_SLOTS:
         // The read-back went into a copy: the document still holds what was written.
         for (int i = 1; i <= 6; ++i)
             QCOMPARE(h->documentValue(QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0'))), QString::number(i));
-        QVERIFY(!h->context.DocumentModified());
+        QVERIFY(!h->context.documentModified());
     }
 
     void backupKeepsThePreviousValuesAndRestoresThem()
     {
         QVERIFY(DeviceCatalogue::loadTemplate(DeviceCatalogue::kZR740, h->context.document()).ok());
-        h->tracker.loadParameters(h->context.document().RootElement());
+        h->tracker.loadParameters(h->context.document().rootElement());
         h->tracker.varyValues();
         h->tracker.setImei(QStringLiteral("356938035640001"));
         QStringList before;
@@ -116,7 +116,7 @@ private Q_SLOTS:
         QTemporaryDir folder;
         CheckedWrite write(h->engine);
         const CheckedWrite::Result result =
-            runChecked(write, h->context.document().RootElement(), {folder.path(), identity.imei, true});
+            runChecked(write, h->context.document().rootElement(), {folder.path(), identity.imei, true});
         ZR_VERIFY_OK(result.backup);
         QVERIFY(result.verification.ok());
         QCOMPARE(QFileInfo(result.backup.value()).dir().path(), folder.filePath(identity.imei));
@@ -149,7 +149,7 @@ private Q_SLOTS:
         QVERIFY(ConfigFileReader::readFile(result.backup.value(), h->context.document()).ok());
         const BulkTransfer::Outcome restored = h->writeAll();
         QVERIFY(restored.failedIds.isEmpty());
-        const CopyReader::Result readBack = readCopy(h->bulk, h->context, h->context.document().RootElement());
+        const CopyReader::Result readBack = readCopy(h->bulk, h->context, h->context.document().rootElement());
         QVERIFY(readBack.unansweredIds.isEmpty());
         QCOMPARE(ConfigFileWriter::toBytes(*readBack.copy).value(), bytes);
     }
@@ -176,7 +176,7 @@ private Q_SLOTS:
             QVERIFY(blocker.open(QIODevice::WriteOnly));
         }
         CheckedWrite write(h->engine);
-        const CheckedWrite::Result result = runChecked(write, h->context.document().RootElement(), {folder, {}, false});
+        const CheckedWrite::Result result = runChecked(write, h->context.document().rootElement(), {folder, {}, false});
         QVERIFY(!result.backup);
         QVERIFY(!result.backup.error().isEmpty());
         QVERIFY(!result.started);
@@ -208,7 +208,7 @@ private Q_SLOTS:
 
         ConfigBackup backup(h->engine.bulk(), h->context, h->engine.link().logSink());
         const Result<QString> saved =
-            saveBackup(backup, h->context.document().RootElement(), dir.path(), QString(), when);
+            saveBackup(backup, h->context.document().rootElement(), dir.path(), QString(), when);
         ZR_VERIFY_OK(saved);
         QVERIFY(QFileInfo::exists(taken));
         QVERIFY2(saved.value() != taken, qPrintable(saved.value()));
@@ -398,7 +398,7 @@ private Q_SLOTS:
         options.backupFolder = backup ? folder.path() : QString();
         options.imei = QStringLiteral("356938035640001");
         options.skipEqual = true;
-        const CheckedWrite::Result result = runChecked(write, h->context.document().RootElement(), options);
+        const CheckedWrite::Result result = runChecked(write, h->context.document().rootElement(), options);
         QVERIFY(result.started);
         QVERIFY(!result.stopped);
         QCOMPARE(bool(result.backup), backup);
@@ -436,7 +436,7 @@ private Q_SLOTS:
         QTemporaryDir folder;
         CheckedWrite write(h->engine);
         const CheckedWrite::Result result =
-            runChecked(write, h->context.document().RootElement(), {folder.path(), QStringLiteral("1"), true});
+            runChecked(write, h->context.document().rootElement(), {folder.path(), QStringLiteral("1"), true});
         ZR_VERIFY_OK(result.backup);
         QVERIFY(result.unconfirmedIds.isEmpty());
         QVERIFY(result.write.mismatches.isEmpty());

@@ -73,7 +73,7 @@ struct Rig
             return lineUp;
         h.link.setPortName(line->hostPath());
         h.link.setBaudRate(115200);
-        return h.link.APortOpenExecute();
+        return h.link.openPort();
     }
 
     int redCount(const QString& start) const
@@ -136,9 +136,9 @@ void TestDeviceFaults::verifyConsistent()
     for (const auto& [id, value] : std::as_const(r->stored))
         QCOMPARE(value, r->h.tracker.value(id));
     QVERIFY(!r->h.bulk.isRunning());
-    QVERIFY(!r->h.context.BulkReadActive);
-    QCOMPARE(r->opened - r->closed, r->h.link.Connected() ? 1 : 0);
-    QCOMPARE(r->h.link.device() != nullptr, r->h.link.Connected());
+    QVERIFY(!r->h.context.bulkReadActive);
+    QCOMPARE(r->opened - r->closed, r->h.link.isConnected() ? 1 : 0);
+    QCOMPARE(r->h.link.device() != nullptr, r->h.link.isConnected());
     QVERIFY(r->longestPartialLine <= r->h.dispatcher.assembler().maxLineLength());
 }
 
@@ -184,7 +184,7 @@ void TestDeviceFaults::garbageFlood()
     r->line->sendToHost(flood + "\r\nEND OF FLOOD\r\n");
     QTRY_VERIFY_WITH_TIMEOUT(r->generalLogHas(QStringLiteral("END OF FLOOD")), 60000);
     QCOMPARE(r->redCount(kDropped), drops);
-    QVERIFY(r->h.link.Connected());
+    QVERIFY(r->h.link.isConnected());
     QVERIFY(r->stored.isEmpty());
     QCOMPARE(r->h.documentValue(QStringLiteral("0001")), QStringLiteral("1"));
 
@@ -230,7 +230,7 @@ void TestDeviceFaults::wrongSpeed()
     QVERIFY(r->line->deviceBytesToHost() > 0);
     QCOMPARE(outcome.failedIds.size(), 6);
     QVERIFY(r->stored.isEmpty());
-    QVERIFY(r->h.link.Connected());
+    QVERIFY(r->h.link.isConnected());
     verifyConsistent();
 
     // The speed is put right: the same port reads everything.
@@ -291,7 +291,7 @@ void TestDeviceFaults::cablePulled()
     QVERIFY(!r->line->isUp());
     QCOMPARE(lost.count(), 1);
     QCOMPARE(r->redCount(kLost), 1);
-    QVERIFY(!r->h.link.Connected());
+    QVERIFY(!r->h.link.isConnected());
     QCOMPARE(r->closed, 1);
     verifyConsistent();
     if (when == QLatin1String("mid-line")) {
@@ -317,7 +317,7 @@ void TestDeviceFaults::cablePulled()
     int master = -1;
     int slave = -1;
     QCOMPARE(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-    const Outcome reopened = r->h.link.APortOpenExecute();
+    const Outcome reopened = r->h.link.openPort();
     ::close(master);
     ::close(slave);
     QVERIFY(!reopened);

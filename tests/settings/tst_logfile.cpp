@@ -26,8 +26,8 @@ void TestLogFile::twoRunsAppend()
     const QString path = dir.filePath(QStringLiteral("run.log"));
     {
         LogFile first;
-        QVERIFY(first.OpenLogFile(path));
-        first.LogToFile(QStringLiteral("Param ID: 0245 Val: 1"));
+        QVERIFY(first.openLogFile(path));
+        first.recordLine(QStringLiteral("Param ID: 0245 Val: 1"));
         // Flushed line by line: the message is on disk while the file is still open.
         QFile peek(path);
         QVERIFY(peek.open(QIODevice::ReadOnly));
@@ -35,7 +35,7 @@ void TestLogFile::twoRunsAppend()
     }
     {
         LogFile second;
-        QVERIFY(second.OpenLogFile(path));
+        QVERIFY(second.openLogFile(path));
     }
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));
@@ -55,7 +55,7 @@ void TestLogFile::defaultLocationFollowsHomeOverride()
     const QByteArray saved = qgetenv("ZRCONFIG_HOME");
     qputenv("ZRCONFIG_HOME", dir.path().toLocal8Bit());
     LogFile file;
-    const bool opened = file.OpenLogFile();
+    const bool opened = file.openLogFile();
     qputenv("ZRCONFIG_HOME", saved);
     QVERIFY(opened);
     QCOMPARE(QFileInfo(file.fileName()).absolutePath(), QFileInfo(dir.path()).absoluteFilePath());
@@ -96,9 +96,9 @@ void TestLogFile::unwritableFolderWarnsOnce()
     blocker.close();
     RecordingLogSink log;
     LogFile file(&log);
-    QVERIFY(!file.OpenLogFile(dir.filePath(QStringLiteral("file/sub/x.log"))));
-    QVERIFY(!file.OpenLogFile(dir.filePath(QStringLiteral("file/sub/x.log"))));
-    file.LogToFile(QStringLiteral("still fine")); // receiving goes on
+    QVERIFY(!file.openLogFile(dir.filePath(QStringLiteral("file/sub/x.log"))));
+    QVERIFY(!file.openLogFile(dir.filePath(QStringLiteral("file/sub/x.log"))));
+    file.recordLine(QStringLiteral("still fine")); // receiving goes on
     QCOMPARE(log.records.size(), 1);
     QCOMPARE(log.records[0].channel, LogChannel::General);
     QCOMPARE(log.records[0].startColour, LogColours::clRed);

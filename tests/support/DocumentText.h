@@ -21,8 +21,8 @@ inline QString documentText(const ConfigDocument& document)
     QString out = QLatin1String("declaration ") + QString::number(document.hasDeclaration()) +
                   attributes(document.declaration()) + QLatin1Char('\n');
     std::vector<std::pair<const ConfigElement*, int>> stack;
-    if (document.RootElement())
-        stack.push_back({document.RootElement(), 0});
+    if (document.rootElement())
+        stack.push_back({document.rootElement(), 0});
     while (!stack.empty()) {
         const auto [element, depth] = stack.back();
         stack.pop_back();

@@ -49,7 +49,7 @@ struct EngineHarness
 
     // The port closes before the tracker's pseudo-terminal goes away: a port left open on a
     // dead terminal keeps its lock file, and another test process may get that terminal's number.
-    ~EngineHarness() { link.APortCloseExecute(); }
+    ~EngineHarness() { link.closePort(); }
 
     EngineHarness()
     {
@@ -71,7 +71,7 @@ struct EngineHarness
         }
         link.setPortName(tracker.privatePortPath());
         link.setBaudRate(115200);
-        const Outcome opened = link.APortOpenExecute();
+        const Outcome opened = link.openPort();
         if (!opened)
             qWarning("cannot open %s: %s", qPrintable(tracker.portPath()), qPrintable(opened.error()));
         return opened;
@@ -82,8 +82,8 @@ struct EngineHarness
     // A bulk operation run to its end.
     BulkTransfer::Outcome read(ConfigElement* root) { return runBulk(bulk, BulkTransfer::Operation::Read, root); }
     BulkTransfer::Outcome write(ConfigElement* root) { return runBulk(bulk, BulkTransfer::Operation::Write, root); }
-    BulkTransfer::Outcome readAll() { return read(context.document().RootElement()); }
-    BulkTransfer::Outcome writeAll() { return write(context.document().RootElement()); }
+    BulkTransfer::Outcome readAll() { return read(context.document().rootElement()); }
+    BulkTransfer::Outcome writeAll() { return write(context.document().rootElement()); }
 
     // A document with one group of parameters, each given as id, value and type.
     void setDocument(const QList<QStringList>& params, const QString& root = QStringLiteral("zr740"))
@@ -110,7 +110,7 @@ struct EngineHarness
 
     QString documentValue(const QString& id) const
     {
-        ConfigElement* e = ConfigDocument::FindParamElement(context.document().RootElement(), id);
+        ConfigElement* e = ConfigDocument::findParamElement(context.document().rootElement(), id);
         return e ? e->attribute(QStringLiteral("param_value")) : QStringLiteral("<missing>");
     }
 };

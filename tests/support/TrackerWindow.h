@@ -4,12 +4,12 @@
 // among the ports the window lists at start, and openPort() chooses the model and opens the port
 // with the window's own controls. Settings and the stored password start from nothing.
 
-#include "device/SerialLink.h"
 #include "base/Outcome.h"
+#include "device/SerialLink.h"
 #include "settings/AppPaths.h"
 #include "sim/VirtualTracker.h"
 #include "support/ScriptedPrompts.h"
-#include "ui/Unit1.h"
+#include "ui/mainwindow/MainWindow.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -57,7 +57,7 @@ public:
         if (Outcome started = tracker->start(); !started)
             return started;
         qputenv(AppPaths::ExtraPortsVariable, tracker->portPath().toUtf8());
-        form = std::make_unique<TForm1>(prompts);
+        form = std::make_unique<MainWindow>(prompts);
         form->show();
         if (!QTest::qWaitForWindowExposed(form.get()))
             return Failure{QStringLiteral("the window was not shown")};
@@ -86,14 +86,14 @@ public:
         QTest::mouseClick(button, Qt::LeftButton);
         if (!prompts->warnings.isEmpty())
             return Failure{prompts->warnings.join(QLatin1Char('\n'))};
-        if (!form->serialLink().Connected())
+        if (!form->serialLink().isConnected())
             return Failure{QStringLiteral("the port is not open")};
         return {};
     }
 
     std::shared_ptr<ScriptedPrompts> prompts;
     std::unique_ptr<VirtualTracker> tracker;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<MainWindow> form;
 };
 
 } // namespace zr::test

@@ -4,7 +4,7 @@
 // the document actions and the engine itself, so a test sees exactly what the operator does.
 
 #include "support/ScriptedPrompts.h"
-#include "ui/Unit1.h"
+#include "ui/mainwindow/MainWindow.h"
 
 #include <QAbstractButton>
 #include <QTest>
@@ -16,7 +16,7 @@ class WindowHarness
 {
 public:
     // The window is made but not shown; show() shows it and waits until it is exposed.
-    WindowHarness() : prompts(std::make_shared<ScriptedPrompts>()), form(std::make_unique<TForm1>(prompts)) {}
+    WindowHarness() : prompts(std::make_shared<ScriptedPrompts>()), form(std::make_unique<MainWindow>(prompts)) {}
 
     bool show()
     {
@@ -45,7 +45,7 @@ public:
     }
 
     std::shared_ptr<ScriptedPrompts> prompts;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<MainWindow> form;
 };
 
 } // namespace zr::test

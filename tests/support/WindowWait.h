@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/Unit1.h"
+#include "ui/mainwindow/MainWindow.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -10,7 +10,7 @@ namespace zr::test {
 
 // Waits, bounded, until the window runs no exchange with the device. The window starts one and
 // returns; a test that clicked Read waits here for the read to end, as the operator does.
-inline bool waitUntilIdle(const TForm1& form, int timeoutMs = 120000)
+inline bool waitUntilIdle(const MainWindow& form, int timeoutMs = 120000)
 {
     QDeadlineTimer deadline(timeoutMs);
     QTimer tick; // so that the wait below always ends
@@ -25,7 +25,7 @@ inline bool waitUntilIdle(const TForm1& form, int timeoutMs = 120000)
 
 // Does what starts an exchange (a click, a trigger), then waits until it is over. Called from a
 // handler inside a running exchange (Stop at the third line), it does not wait.
-template <typename Act> void actAndSettle(const TForm1& form, Act act)
+template <typename Act> void actAndSettle(const MainWindow& form, Act act)
 {
     const bool busy = form.deviceBusy();
     act();

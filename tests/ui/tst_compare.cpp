@@ -11,14 +11,14 @@
 #include "support/TrackerWindow.h"
 #include "support/VerifyOutcome.h"
 #include "support/WindowWait.h"
-#include "ui/DocumentSession.h"
-#include "ui/ParameterTree.h"
-#include "ui/ParameterTreeModel.h"
-#include "ui/SafeWriter.h"
-#include "ui/Unit1.h"
 #include "ui/compare/CompareActions.h"
 #include "ui/compare/CompareDialog.h"
 #include "ui/compare/CompareTableModel.h"
+#include "ui/mainwindow/DocumentSession.h"
+#include "ui/mainwindow/MainWindow.h"
+#include "ui/mainwindow/SafeWriter.h"
+#include "ui/tree/ParameterTree.h"
+#include "ui/tree/ParameterTreeModel.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -122,7 +122,7 @@ void TestCompare::click(const char* name)
 
 QString TestCompare::documentValue(const QString& id) const
 {
-    const ConfigElement* e = ConfigDocument::FindParamElement(m_window->form->context().document().RootElement(), id);
+    const ConfigElement* e = ConfigDocument::findParamElement(m_window->form->context().document().rootElement(), id);
     return e ? e->attribute(kValue) : QStringLiteral("<none>");
 }
 
@@ -255,7 +255,7 @@ void TestCompare::compareWithDeviceListsWhatDiffers()
              QStringLiteral("Различаются: 4, только с одной стороны: 0"));
     // The device was read into a copy: the document is as the template left it.
     QCOMPARE(documentValue("0912"), QStringLiteral("3"));
-    QVERIFY(!m_window->form->context().DocumentModified());
+    QVERIFY(!m_window->form->context().documentModified());
     QVERIFY(changedIds().isEmpty());
     QVERIFY(m_window->form->treeView()->isEnabled());
 
@@ -275,7 +275,7 @@ void TestCompare::takeIntoDocumentChangesOnlyCheckedIds()
     QCOMPARE(documentValue("0245"), QStringLiteral("example.org"));
     QCOMPARE(documentValue("0345"), QStringLiteral("10"));
     QCOMPARE(documentValue("0061"), QString());
-    QVERIFY(m_window->form->context().DocumentModified());
+    QVERIFY(m_window->form->context().documentModified());
     QVERIFY(m_window->form->windowTitle().contains(QLatin1Char('*')));
     // The table and the marks follow the document.
     QCOMPARE(rowIds(dialog), QSet<QString>({"0345", "0061"}));
@@ -294,7 +294,7 @@ void TestCompare::writeToDeviceWritesOnlyCheckedIds()
     QCOMPARE(m_window->tracker->value("0345"), QStringLiteral("10"));
     QCOMPARE(m_window->tracker->value("0245"), QStringLiteral("example.org"));
     QCOMPARE(m_window->tracker->value("0061"), QStringLiteral("internet"));
-    QVERIFY(!m_window->form->context().DocumentModified());
+    QVERIFY(!m_window->form->context().documentModified());
     QCOMPARE(rowIds(dialog), QSet<QString>({"0245", "0061"}));
 }
 
@@ -303,8 +303,8 @@ void TestCompare::compareWithFile()
     QTemporaryDir dir;
     ConfigDocument other;
     CopyReader::copyDocument(m_window->form->context().document(), other);
-    ConfigDocument::FindParamElement(other.RootElement(), "0913")->setAttribute(kValue, "1");
-    ConfigElement* extra = other.RootElement()->appendChild("param");
+    ConfigDocument::findParamElement(other.rootElement(), "0913")->setAttribute(kValue, "1");
+    ConfigElement* extra = other.rootElement()->appendChild("param");
     extra->setAttribute("param_name", "Extra");
     extra->setAttribute("param_num", "0FF1");
     extra->setAttribute(kValue, "9");
@@ -402,8 +402,8 @@ void TestCompare::unappliedEditOnClosingWhileRowsAreWritten()
     auto* value = m_window->form->findChild<QLineEdit*>("EBParValue");
     value->setText("edited");
     Q_EMIT value->textEdited(value->text());
-    QVERIFY(m_window->form->session().EditPending());
-    QVERIFY(!m_window->form->context().DocumentModified());
+    QVERIFY(m_window->form->session().editPending());
+    QVERIFY(!m_window->form->context().documentModified());
 
     m_window->prompts->answers.enqueue(OperatorPrompts::Answer::Yes);
     bool acted = false;
@@ -419,7 +419,7 @@ void TestCompare::unappliedEditOnClosingWhileRowsAreWritten()
     // The save was refused, so the window stays; the end of the write drops an edit still pending.
     QVERIFY(m_window->form->isVisible());
     if (documentValue("0061") == QLatin1String("edited"))
-        QVERIFY2(m_window->form->context().DocumentModified(), "an applied edit that no save or prompt will keep");
+        QVERIFY2(m_window->form->context().documentModified(), "an applied edit that no save or prompt will keep");
 }
 
 // The table stays open while a verified write reads the device back into a copy of the document:
@@ -445,7 +445,7 @@ void TestCompare::takeWhileAVerifiedWriteReadsBack()
     QVERIFY(!m_window->form->bulkTransfer().isRunning());
     if (documentValue("0912") == QLatin1String("5")) {
         QCOMPARE(documentValue("0245"), QStringLiteral("example.org"));
-        QVERIFY(m_window->form->context().DocumentModified());
+        QVERIFY(m_window->form->context().documentModified());
     } else {
         QCOMPARE(documentValue("0912"), QStringLiteral("3"));
         QVERIFY2(!m_window->prompts->messages.isEmpty(), "the rows were not taken, and nothing said so");
@@ -478,11 +478,11 @@ void TestCompare::checkedRowsAfterTheDocumentIsGone()
         click("BOpenXML");
     } else
         m_window->chooseModel(0);
-    QVERIFY(m_window->form->context().document().IsDocumentEmpty());
+    QVERIFY(m_window->form->context().document().isEmpty());
     auto* button = dialog->findChild<QPushButton*>(writing ? "BWriteToDevice" : "BTakeIntoDocument");
     if (button->isEnabled())
         QTest::mouseClick(button, Qt::LeftButton);
-    QVERIFY(m_window->form->context().document().IsDocumentEmpty());
+    QVERIFY(m_window->form->context().document().isEmpty());
     QVERIFY(!m_window->form->bulkTransfer().isRunning());
     QCOMPARE(m_window->tracker->value("0912"), QStringLiteral("5"));
     QCOMPARE(m_window->tracker->value("0345"), QStringLiteral("25"));

@@ -1,7 +1,7 @@
 #include "document/ConfigFileReader.h"
 #include "document/ConfigFileWriter.h"
 #include "tst_tree_harness.h"
-#include "ui/RichLogView.h"
+#include "ui/panels/RichLogView.h"
 
 #include <QGroupBox>
 #include <atomic>
@@ -30,13 +30,13 @@ QStringList topLabels(const TreeHarness& h)
 
 void verifyNoDocument(TreeHarness& h)
 {
-    QVERIFY(!h.session.DocumentLoaded());
-    QCOMPARE(h.session.DocumentName(), QStringLiteral("NONE"));
-    QVERIFY(!h.context.DocumentModified());
-    QVERIFY(!h.session.EditPending());
-    QCOMPARE(h.session.EditedNode(), nullptr);
+    QVERIFY(!h.session.documentLoaded());
+    QCOMPARE(h.session.documentName(), QStringLiteral("NONE"));
+    QVERIFY(!h.context.documentModified());
+    QVERIFY(!h.session.editPending());
+    QCOMPARE(h.session.editedNode(), nullptr);
     QCOMPARE(h.model()->rowCount(), 0);
-    QVERIFY(h.context.document().IsDocumentEmpty());
+    QVERIFY(h.context.document().isEmpty());
     for (const char* name : {"EBParName", "EBParValue", "EBParNum"}) {
         QVERIFY2(!h.edit(name)->isEnabled(), name);
         QVERIFY2(h.edit(name)->text().isEmpty(), name);
@@ -145,19 +145,19 @@ private Q_SLOTS:
         h.putItem->setEnabled(true);
         const QString path =
             fileExists ? h.writeFile(QStringLiteral("bad.cf740"), bytes) : h.dir.filePath(QStringLiteral("gone.cf740"));
-        h.window.memoFull()->clear();
+        h.window.generalLogView()->clear();
         h.prompts.openPaths << path;
         const int titles = h.titleUpdates;
         QTest::mouseClick(h.openButton, Qt::LeftButton);
 
         // One report in red, without a line end of its own; the view shows CR LF as a line break.
-        const QString general = h.window.memoFull()->toPlainText();
+        const QString general = h.window.generalLogView()->toPlainText();
         const QString expected = QString(logged).replace(QLatin1String("\r\n"), QLatin1String("\n"));
         QVERIFY2(general.startsWith(expected), qPrintable(general));
         if (logged.startsWith(QLatin1String("ERROR load config")))
             QCOMPARE(general, expected);
         QVERIFY(!general.endsWith(QLatin1Char('\n')));
-        QCOMPARE(h.window.memoFull()->colourAt(0), LogColours::clRed);
+        QCOMPARE(h.window.generalLogView()->colourAt(0), LogColours::clRed);
         QVERIFY(h.titleUpdates > titles);
         verifyNoDocument(h);
         QCOMPARE(h.box->currentText(), QStringLiteral("ZR740"));
@@ -176,12 +176,12 @@ private Q_SLOTS:
         h.chooseModel(DeviceCatalogue::kZR740);
         const QString fifo = h.dir.filePath(QStringLiteral("pipe.cf740"));
         QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
-        h.window.memoFull()->clear();
+        h.window.generalLogView()->clear();
         h.prompts.openPaths << fifo;
         FifoRescue rescue(fifo, O_WRONLY);
-        h.actions->ALoadConfigExecute();
+        h.actions->openConfiguration();
         QVERIFY2(!rescue.cameToTheRescue(), "the window waited for a writer");
-        const QString general = h.window.memoFull()->toPlainText();
+        const QString general = h.window.generalLogView()->toPlainText();
         QVERIFY2(general.startsWith(QLatin1String("ERROR: Program exception! \nStacktrace:")), qPrintable(general));
         QVERIFY2(general.contains(fifo), qPrintable(general));
         verifyNoDocument(h);
@@ -198,12 +198,12 @@ private Q_SLOTS:
         QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
         h.prompts.savePaths << fifo;
         FifoRescue rescue(fifo, O_RDONLY);
-        h.actions->ASaveConfigExecute();
+        h.actions->saveConfiguration();
         QVERIFY2(!rescue.cameToTheRescue(), "the window waited for a reader");
         QCOMPARE(h.prompts.warnings.size(), 1);
         QVERIFY2(h.prompts.warnings[0].contains(fifo), qPrintable(h.prompts.warnings[0]));
-        QCOMPARE(h.session.DocumentName(), QStringLiteral("Default_ZR740"));
-        QVERIFY(h.context.DocumentModified());
+        QCOMPARE(h.session.documentName(), QStringLiteral("Default_ZR740"));
+        QVERIFY(h.context.documentModified());
         struct stat info = {};
         QVERIFY(::lstat(QFile::encodeName(fifo).constData(), &info) == 0 && S_ISFIFO(info.st_mode));
     }
@@ -231,12 +231,12 @@ private Q_SLOTS:
             ::close(reader);
         });
         h.prompts.savePaths << fifo;
-        h.actions->ASaveConfigExecute();
+        h.actions->saveConfiguration();
         leaving.join();
         QCOMPARE(h.prompts.warnings.size(), 1);
         QVERIFY2(h.prompts.warnings[0].contains(fifo), qPrintable(h.prompts.warnings[0]));
-        QCOMPARE(h.session.DocumentName(), QStringLiteral("Default_LUMO"));
-        QVERIFY(h.context.DocumentModified());
+        QCOMPARE(h.session.documentName(), QStringLiteral("Default_LUMO"));
+        QVERIFY(h.context.documentModified());
     }
 
     void saveProposesTheModelDefaults_data()
@@ -273,19 +273,19 @@ private Q_SLOTS:
         QCOMPARE(request.filters, DeviceCatalogue::fileDialogFilters());
         QCOMPARE(request.filters.value(request.filterIndex), filter);
         QCOMPARE(request.defaultSuffix, suffix);
-        QCOMPARE(h.session.DocumentName(), path);
-        QVERIFY(!h.context.DocumentModified());
+        QCOMPARE(h.session.documentName(), path);
+        QVERIFY(!h.context.documentModified());
         QVERIFY(h.prompts.warnings.isEmpty());
 
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), ConfigFileWriter::toBytes(h.context.document()).value());
         // The tree still shows the same document.
-        QCOMPARE(h.tree->selectedNode()->element, h.context.document().RootElement()->child(0));
+        QCOMPARE(h.tree->selectedNode()->element, h.context.document().rootElement()->child(0));
 
         // The next save proposes the path just used.
         h.prompts.savePaths << path;
-        h.actions->ASaveConfigExecute();
+        h.actions->saveConfiguration();
         QCOMPARE(h.prompts.saveRequests.last().fileName, path);
     }
 
@@ -311,13 +311,13 @@ private Q_SLOTS:
         QTest::mouseClick(h.saveButton, Qt::LeftButton);
         QVERIFY(h.prompts.saveRequests.isEmpty());
         QCOMPARE(h.prompts.messages, QStringList{kNoDocument});
-        const QString replies = h.window.setLog()->toPlainText();
+        const QString replies = h.window.repliesLogView()->toPlainText();
         QCOMPARE(replies, kNoDocument + QLatin1Char('\n'));
-        QCOMPARE(h.window.setLog()->colourAt(0), LogColours::clRed);
+        QCOMPARE(h.window.repliesLogView()->colourAt(0), LogColours::clRed);
 
         // Without a model both dialogs offer all configuration files.
         h.prompts.openPaths.clear();
-        h.actions->ALoadConfigExecute();
+        h.actions->openConfiguration();
         QCOMPARE(h.prompts.openRequests.size(), 1);
         QCOMPARE(h.prompts.openRequests[0].filters.value(h.prompts.openRequests[0].filterIndex),
                  QStringLiteral("All Config Files (*.cf*)"));
@@ -330,7 +330,7 @@ private Q_SLOTS:
         const QStringList zr720Top = topLabels(h);
         const QString path = h.dir.filePath(QStringLiteral("device.cf720"));
         h.prompts.savePaths << path;
-        h.actions->ASaveConfigExecute();
+        h.actions->saveConfiguration();
 
         h.chooseModel(DeviceCatalogue::kZR330);
         h.prompts.openPaths << path;
@@ -338,15 +338,15 @@ private Q_SLOTS:
         QCOMPARE(h.prompts.openRequests.last().filterIndex, 3);
         QCOMPARE(topLabels(h), zr720Top);
         QCOMPARE(h.box->currentText(), QStringLiteral("Wren (ZR330)"));
-        QCOMPARE(h.context.DeviceType(), int(DeviceCatalogue::kZR330));
-        QCOMPARE(h.session.DocumentName(), path);
-        QVERIFY(h.session.DocumentLoaded());
+        QCOMPARE(h.context.deviceType(), int(DeviceCatalogue::kZR330));
+        QCOMPARE(h.session.documentName(), path);
+        QVERIFY(h.session.documentLoaded());
         QCOMPARE(h.tree->selectedNode(), h.tree->firstTopLevelNode());
 
         h.prompts.savePaths << QString();
-        h.actions->ASaveConfigExecute();
+        h.actions->saveConfiguration();
         QCOMPARE(h.prompts.saveRequests.last().filterIndex, 3);
-        QCOMPARE(h.session.DocumentName(), path);
+        QCOMPARE(h.session.documentName(), path);
     }
 
     void failedSaveKeepsTheDocumentState()
@@ -355,11 +355,11 @@ private Q_SLOTS:
         h.chooseModel(DeviceCatalogue::kZR740);
         h.context.setDocumentModified(true);
         h.prompts.savePaths << h.dir.filePath(QStringLiteral("no/such/folder/x.cf740"));
-        h.actions->ASaveConfigExecute();
+        h.actions->saveConfiguration();
         QCOMPARE(h.prompts.warnings.size(), 1);
         QVERIFY(!h.prompts.warnings[0].isEmpty());
-        QCOMPARE(h.session.DocumentName(), QStringLiteral("Default_ZR740"));
-        QVERIFY(h.context.DocumentModified());
+        QCOMPARE(h.session.documentName(), QStringLiteral("Default_ZR740"));
+        QVERIFY(h.context.documentModified());
     }
 
     void saveKeepsAnUnappliedEditPending()
@@ -369,8 +369,8 @@ private Q_SLOTS:
         h.click({"GPRS Settings", "APN"});
         TreeHarness::type(h.edit("EBParValue"), QStringLiteral("apn"));
         h.prompts.savePaths << h.dir.filePath(QStringLiteral("a.cf740"));
-        h.actions->ASaveConfigExecute();
-        QVERIFY(h.session.EditPending());
+        h.actions->saveConfiguration();
+        QVERIFY(h.session.editPending());
         // Leaving the node still asks, so the edit is not dropped unseen.
         h.prompts.answers << OperatorPrompts::Answer::Cancel;
         h.click({"GPRS Settings", "Usname"});
@@ -382,14 +382,14 @@ private Q_SLOTS:
         TreeHarness h;
         h.chooseModel(DeviceCatalogue::kZR740);
         h.click({"GPRS Settings", "APN"});
-        h.actions->LockDocumentViews();
+        h.actions->lockDocumentViews();
         QVERIFY(!h.tree->isEnabled());
         QVERIFY(!h.editor->isEnabled());
         QVERIFY(!h.openButton->isEnabled());
         QVERIFY(!h.saveButton->isEnabled());
         // A bulk read stores a value meanwhile; the editor shows it once the views are back.
         h.selectedElement()->setAttribute(QStringLiteral("param_value"), QStringLiteral("internet"));
-        h.actions->UnlockDocumentViews();
+        h.actions->unlockDocumentViews();
         QVERIFY(h.tree->isEnabled());
         QVERIFY(h.editor->isEnabled());
         QVERIFY(h.openButton->isEnabled());

@@ -2,11 +2,11 @@
 
 #include "device/DeviceContext.h"
 #include "support/ScriptedPrompts.h"
-#include "ui/DocumentSession.h"
-#include "ui/ParameterTree.h"
-#include "ui/ParameterTreeModel.h"
-#include "ui/RichLogView.h"
-#include "ui/Unit1.h"
+#include "ui/mainwindow/DocumentSession.h"
+#include "ui/mainwindow/MainWindow.h"
+#include "ui/panels/RichLogView.h"
+#include "ui/tree/ParameterTree.h"
+#include "ui/tree/ParameterTreeModel.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -40,7 +40,7 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         auto prompts = std::make_shared<test::ScriptedPrompts>();
-        TForm1 form(prompts);
+        MainWindow form(prompts);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         form.pageControl()->setCurrentIndex(2);
@@ -90,14 +90,14 @@ private Q_SLOTS:
             QVERIFY(file.open(QIODevice::WriteOnly));
         }
         auto prompts = std::make_shared<test::ScriptedPrompts>();
-        TForm1 form(prompts);
+        MainWindow form(prompts);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         prompts->openPaths.enqueue(path);
         QTest::mouseClick(form.findChild<QAbstractButton*>(QStringLiteral("BOpenXML")), Qt::LeftButton);
-        QVERIFY(form.memoFull()->toPlainText().contains(QLatin1String("ERROR load config")));
+        QVERIFY(form.generalLogView()->toPlainText().contains(QLatin1String("ERROR load config")));
         QVERIFY(form.windowTitle().endsWith(QLatin1String(" -  NONE")));
-        QVERIFY(!form.session().DocumentLoaded());
+        QVERIFY(!form.session().documentLoaded());
         // The window goes on: Save answers that there is nothing to save.
         QTest::mouseClick(form.findChild<QAbstractButton*>(QStringLiteral("BSaveXML")), Qt::LeftButton);
         QCOMPARE(prompts->messages, QStringList{QStringLiteral("Загрузите шаблон или конфигурацию !!!!")});
@@ -135,7 +135,7 @@ private Q_SLOTS:
         QFETCH(bool, saved);
         QTemporaryDir dir;
         auto prompts = std::make_shared<test::ScriptedPrompts>();
-        TForm1 form(prompts);
+        MainWindow form(prompts);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QLineEdit* value = chooseZR740AndSelectApn(form);
@@ -143,11 +143,11 @@ private Q_SLOTS:
         if (modified) {
             QTest::keyClicks(value, QStringLiteral("internet"));
             QTest::mouseClick(form.findChild<QAbstractButton*>(QStringLiteral("BApplyChanges")), Qt::LeftButton);
-            QVERIFY(form.context().DocumentModified());
+            QVERIFY(form.context().documentModified());
         }
         if (pendingEdit) {
             QTest::keyClicks(value, QStringLiteral("pending"));
-            QVERIFY(form.session().EditPending());
+            QVERIFY(form.session().editPending());
         }
         if (answer >= 0)
             prompts->answers.enqueue(OperatorPrompts::Answer(answer));
@@ -161,8 +161,8 @@ private Q_SLOTS:
         QCOMPARE(QFile::exists(path), saved);
         if (!closes) {
             // Everything stays as it was.
-            QCOMPARE(form.context().DocumentModified(), modified);
-            QCOMPARE(form.session().EditPending(), pendingEdit);
+            QCOMPARE(form.context().documentModified(), modified);
+            QCOMPARE(form.session().editPending(), pendingEdit);
         }
         if (saved) {
             QFile file(path);
@@ -175,7 +175,7 @@ private Q_SLOTS:
     void unsavedWorkBeforeOpening()
     {
         auto prompts = std::make_shared<test::ScriptedPrompts>();
-        TForm1 form(prompts);
+        MainWindow form(prompts);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QLineEdit* value = chooseZR740AndSelectApn(form);
@@ -185,7 +185,7 @@ private Q_SLOTS:
         QTest::mouseClick(form.findChild<QAbstractButton*>(QStringLiteral("BOpenXML")), Qt::LeftButton);
         QCOMPARE(prompts->questions.size(), 1);
         QVERIFY(prompts->fileRequests.isEmpty());
-        QVERIFY(form.session().EditPending());
+        QVERIFY(form.session().editPending());
         prompts->answers.enqueue(OperatorPrompts::Answer::No);
         QTest::mouseClick(form.findChild<QAbstractButton*>(QStringLiteral("BOpenXML")), Qt::LeftButton);
         QCOMPARE(prompts->questions.size(), 2);
@@ -197,11 +197,11 @@ private Q_SLOTS:
         models->setCurrentIndex(2);
         Q_EMIT models->activated(2);
         QCOMPARE(prompts->questions.size(), 3);
-        QCOMPARE(form.context().DeviceType(), 2);
+        QCOMPARE(form.context().deviceType(), 2);
     }
 
 private:
-    static QLineEdit* chooseZR740AndSelectApn(TForm1& form)
+    static QLineEdit* chooseZR740AndSelectApn(MainWindow& form)
     {
         QComboBox* models = form.deviceTypeBox();
         models->setCurrentIndex(1);

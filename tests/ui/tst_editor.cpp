@@ -119,25 +119,25 @@ private Q_SLOTS:
         QVERIFY(value->isVisible());
         TreeHarness::retype(value, typed);
         // Clearing an empty field by Delete alone changes nothing; make sure the edit is marked.
-        if (!h.session.EditPending()) {
+        if (!h.session.editPending()) {
             TreeHarness::type(value, QStringLiteral("x"));
             QTest::keyClick(value, Qt::Key_Backspace);
         }
-        QVERIFY(h.session.EditPending());
+        QVERIFY(h.session.editPending());
         QTest::mouseClick(h.button("BApplyChanges"), Qt::LeftButton);
         if (accepted) {
             QVERIFY(h.prompts.warnings.isEmpty());
             QCOMPARE(element->attribute(kValue), typed);
-            QVERIFY(!h.session.EditPending());
-            QVERIFY(h.context.DocumentModified());
+            QVERIFY(!h.session.editPending());
+            QVERIFY(h.context.documentModified());
             QVERIFY(!h.button("BApplyChanges")->isEnabled());
         } else {
             QCOMPARE(h.prompts.warnings, QStringList{kInvalid});
             QCOMPARE(element->attribute(kValue), before);
-            QVERIFY(h.session.EditPending());
+            QVERIFY(h.session.editPending());
             QVERIFY(h.button("BApplyChanges")->isEnabled());
             QVERIFY(h.button("BCancelChanges")->isEnabled());
-            QVERIFY(!h.context.DocumentModified());
+            QVERIFY(!h.context.documentModified());
         }
         QVERIFY(h.titleUpdates > 0);
     }
@@ -162,32 +162,32 @@ private Q_SLOTS:
         TreeHarness h;
         h.chooseModel(DeviceCatalogue::kZR740);
         h.click({"IOS of ZR740", "diHigh1"});
-        QVERIFY(!h.session.EditPending());
+        QVERIFY(!h.session.editPending());
         h.edit("EBIOHigh")->setText(QStringLiteral("7"));
         h.find<QPlainTextEdit>("MParDesc")->setPlainText(QStringLiteral("by program"));
         h.list("CBIOEvent")->setCurrentIndex(3);
-        QVERIFY(!h.session.EditPending());
+        QVERIFY(!h.session.editPending());
         QVERIFY(!h.button("BApplyChanges")->isEnabled());
 
         TreeHarness::choose(h.list("CBIOPriority"), 1);
-        QVERIFY(h.session.EditPending());
+        QVERIFY(h.session.editPending());
         QVERIFY(h.button("BApplyChanges")->isEnabled());
         QVERIFY(h.button("BCancelChanges")->isEnabled());
 
         // Cancel reloads every field from the document.
         QTest::mouseClick(h.button("BCancelChanges"), Qt::LeftButton);
-        QVERIFY(!h.session.EditPending());
+        QVERIFY(!h.session.editPending());
         QCOMPARE(h.edit("EBIOHigh")->text(), QStringLiteral("0"));
         QCOMPARE(h.list("CBIOPriority")->currentIndex(), 0);
         QCOMPARE(h.list("CBIOEvent")->currentIndex(), 0);
         QVERIFY(!h.button("BApplyChanges")->isEnabled());
 
         TreeHarness::type(h.find<QPlainTextEdit>("MParDesc"), QStringLiteral("z"));
-        QVERIFY(h.session.EditPending());
+        QVERIFY(h.session.editPending());
         // Enter does not apply.
         TreeHarness::type(h.edit("EBParName"), QStringLiteral("q"));
         QTest::keyClick(h.edit("EBParName"), Qt::Key_Return);
-        QVERIFY(h.session.EditPending());
+        QVERIFY(h.session.editPending());
     }
 
     void numberFields_data()
@@ -270,8 +270,8 @@ private Q_SLOTS:
             "param_max=65535 param_value=10",
         };
         QCOMPARE(attributeLines(*h.selectedElement()), expected);
-        QVERIFY(h.context.DocumentModified());
-        QVERIFY(!h.session.EditPending());
+        QVERIFY(h.context.documentModified());
+        QVERIFY(!h.session.editPending());
     }
 
     void ioBlockMembers_data()
@@ -325,12 +325,12 @@ private Q_SLOTS:
         if (applies) {
             QVERIFY(h.prompts.warnings.isEmpty());
             QCOMPARE(attributeLines(*block).last(), lastMember);
-            QVERIFY(!h.session.EditPending());
+            QVERIFY(!h.session.editPending());
             if (members.contains(QLatin1String("value=\"9\"")))
                 QCOMPARE(block->child(4)->attribute(kValue), QStringLiteral("9"));
         } else {
             QCOMPARE(h.prompts.warnings, QStringList{kInvalid});
-            QVERIFY(h.session.EditPending());
+            QVERIFY(h.session.editPending());
             QVERIFY(h.button("BApplyChanges")->isEnabled());
         }
     }
@@ -347,7 +347,7 @@ private Q_SLOTS:
         QCOMPARE(h.prompts.warnings, QStringList{kInvalid});
         QCOMPARE(block->attribute(QStringLiteral("param_name")), QStringLiteral("Supply"));
         QCOMPARE(block->child(3)->attribute(kValue), QStringLiteral("0"));
-        QVERIFY(h.session.EditPending());
+        QVERIFY(h.session.editPending());
     }
 
     void descriptionLineBreaks_data()

@@ -1,9 +1,9 @@
 #include "device/DeviceContext.h"
 #include "document/ConfigDocument.h"
 #include "support/WindowHarness.h"
-#include "ui/DocumentSession.h"
-#include "ui/ParameterTree.h"
-#include "ui/ParameterTreeModel.h"
+#include "ui/mainwindow/DocumentSession.h"
+#include "ui/tree/ParameterTree.h"
+#include "ui/tree/ParameterTreeModel.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -53,7 +53,7 @@ void TestKeepWork::chooseModel(int position)
 
 QString TestKeepWork::value(const QString& id) const
 {
-    const ConfigElement* e = ConfigDocument::FindParamElement(m_h->form->context().document().RootElement(), id);
+    const ConfigElement* e = ConfigDocument::findParamElement(m_h->form->context().document().rootElement(), id);
     return e ? e->attribute(QStringLiteral("param_value")) : QStringLiteral("<none>");
 }
 
@@ -105,7 +105,7 @@ void TestKeepWork::choosingAModelAsksFirst()
     chooseModel(3);
     edit(QStringLiteral("0246"), QStringLiteral("21"));
     QTest::mouseClick(m_h->find<QAbstractButton>("BApplyChanges"), Qt::LeftButton);
-    QVERIFY(m_h->form->context().DocumentModified());
+    QVERIFY(m_h->form->context().documentModified());
     QCOMPARE(value(QStringLiteral("0246")), QStringLiteral("21"));
 
     m_h->prompts->answers.enqueue(OperatorPrompts::Answer(answer));
@@ -113,12 +113,12 @@ void TestKeepWork::choosingAModelAsksFirst()
     QCOMPARE(m_h->prompts->questions.size(), 1);
     if (replaced) {
         QCOMPARE(m_h->form->deviceTypeBox()->currentIndex(), 1);
-        QVERIFY(!m_h->form->context().DocumentModified());
+        QVERIFY(!m_h->form->context().documentModified());
         QVERIFY(value(QStringLiteral("0246")) != QStringLiteral("21"));
     } else {
         QCOMPARE(m_h->form->deviceTypeBox()->currentIndex(), 3);
-        QCOMPARE(m_h->form->context().DeviceType(), 3);
-        QVERIFY(m_h->form->context().DocumentModified());
+        QCOMPARE(m_h->form->context().deviceType(), 3);
+        QVERIFY(m_h->form->context().documentModified());
         QCOMPARE(value(QStringLiteral("0246")), QStringLiteral("21"));
     }
 }
@@ -129,14 +129,14 @@ void TestKeepWork::leavingANodeWithAnInvalidEditStays()
 {
     chooseModel(3);
     edit(QStringLiteral("0246"), QStringLiteral("not a number at all"));
-    QVERIFY(m_h->form->session().EditPending());
+    QVERIFY(m_h->form->session().editPending());
     ParameterTree* tree = m_h->form->treeView();
     const QModelIndex edited = indexOf(QStringLiteral("0246"));
     m_h->prompts->answers.enqueue(OperatorPrompts::Answer::Yes);
     tree->setCurrentIndex(indexOf(QStringLiteral("0061")));
     QCOMPARE(m_h->prompts->questions.size(), 1);
     QCOMPARE(tree->currentIndex(), edited);
-    QVERIFY(m_h->form->session().EditPending());
+    QVERIFY(m_h->form->session().editPending());
     QCOMPARE(m_h->form->findChild<QLineEdit*>("EBParValue")->text(), QStringLiteral("not a number at all"));
 }
 

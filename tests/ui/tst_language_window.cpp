@@ -2,9 +2,9 @@
 #include "settings/AppSettings.h"
 #include "settings/Language.h"
 #include "support/ScriptedPrompts.h"
-#include "ui/Unit1.h"
-#include "ui/Unit2.h"
-#include "ui/Unit3.h"
+#include "ui/dialogs/AboutDialog.h"
+#include "ui/dialogs/SettingsDialog.h"
+#include "ui/mainwindow/MainWindow.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -83,10 +83,10 @@ QStringList cyrillicTexts(QWidget* root)
 }
 
 // Chooses a language in the settings dialog, as the operator does, and presses OK.
-void chooseInSettings(TForm1& form, const char* language)
+void chooseInSettings(MainWindow& form, const char* language)
 {
     QTimer::singleShot(0, &form, [&form, language]() {
-        TForm2* dialog = form.settingsDialog();
+        SettingsDialog* dialog = form.settingsDialog();
         QTRY_VERIFY(dialog->isVisible());
         auto* box = dialog->findChild<QComboBox*>(QStringLiteral("CBLanguage"));
         box->setCurrentIndex(box->findData(QString::fromLatin1(language)));
@@ -117,7 +117,7 @@ private Q_SLOTS:
 
     void russianUntilChosen()
     {
-        TForm1 form(std::make_shared<test::ScriptedPrompts>());
+        MainWindow form(std::make_shared<test::ScriptedPrompts>());
         QCOMPARE(buttonText(form, "BReadConfig"), QStringLiteral("Прочитать"));
         QCOMPARE(form.settingsDialog()->findChild<QComboBox*>(QStringLiteral("CBLanguage"))->currentIndex(), 0);
     }
@@ -125,7 +125,7 @@ private Q_SLOTS:
     // The choice applies to the open windows at once and is stored with the other settings.
     void englishEverywhereOnceChosen()
     {
-        auto form = std::make_unique<TForm1>(std::make_shared<test::ScriptedPrompts>());
+        auto form = std::make_unique<MainWindow>(std::make_shared<test::ScriptedPrompts>());
         chooseInSettings(*form, Language::English);
         QTRY_COMPARE(buttonText(*form, "BReadConfig"), QStringLiteral("Read"));
 
@@ -142,7 +142,7 @@ private Q_SLOTS:
         QCOMPARE(AppSettings().value(Setting::Language), QStringLiteral("en"));
 
         // Back to Russian the same way: the texts defined for the window return unchanged.
-        TForm1 again(std::make_shared<test::ScriptedPrompts>());
+        MainWindow again(std::make_shared<test::ScriptedPrompts>());
         chooseInSettings(again, Language::Russian);
         QTRY_COMPARE(buttonText(again, "BReadConfig"), QStringLiteral("Прочитать"));
         QCOMPARE(again.findChild<QGroupBox*>(QStringLiteral("GroupBox1"))->title(), QStringLiteral("Настройки"));
@@ -152,7 +152,7 @@ private Q_SLOTS:
     void oneRunChoiceIsNotStored()
     {
         Language::apply(QString::fromLatin1(Language::English));
-        auto form = std::make_unique<TForm1>(std::make_shared<test::ScriptedPrompts>());
+        auto form = std::make_unique<MainWindow>(std::make_shared<test::ScriptedPrompts>());
         QCOMPARE(buttonText(*form, "BReadConfig"), QStringLiteral("Read"));
         chooseInSettings(*form, Language::English);
         form->close();
@@ -182,7 +182,7 @@ private Q_SLOTS:
             settings.setValue(Setting::Language, QStringLiteral("ru"));
         }
         Language::apply(QString::fromLatin1(Language::English));
-        TForm1 form(std::make_shared<test::ScriptedPrompts>());
+        MainWindow form(std::make_shared<test::ScriptedPrompts>());
         auto* row = form.settingsDialog()->findChild<QComboBox*>(QStringLiteral("CBLanguage"));
         QCOMPARE(row->currentText(), QStringLiteral("English"));
         QCOMPARE(form.settingsDialog()->language(), QStringLiteral("en"));
@@ -201,10 +201,10 @@ private Q_SLOTS:
         }
         // What the program does with "--lang" before it builds the window.
         Language::apply(run);
-        auto form = std::make_unique<TForm1>(std::make_shared<test::ScriptedPrompts>());
+        auto form = std::make_unique<MainWindow>(std::make_shared<test::ScriptedPrompts>());
         QString seen;
         QTimer::singleShot(0, form.get(), [&form, &seen]() {
-            TForm2* dialog = form->settingsDialog();
+            SettingsDialog* dialog = form->settingsDialog();
             QTRY_VERIFY(dialog->isVisible());
             seen = dialog->findChild<QComboBox*>(QStringLiteral("CBLanguage"))->currentText();
             QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("BOK")), Qt::LeftButton);
@@ -217,7 +217,7 @@ private Q_SLOTS:
         QCOMPARE(AppSettings().value(Setting::Language), stored);
 
         // The operator changes the row to the stored language: it is applied, and stays stored.
-        form = std::make_unique<TForm1>(std::make_shared<test::ScriptedPrompts>());
+        form = std::make_unique<MainWindow>(std::make_shared<test::ScriptedPrompts>());
         chooseInSettings(*form, stored.toLatin1().constData());
         QCOMPARE(Language::current(), stored);
         form->close();

@@ -1,6 +1,6 @@
 #include "base/LogMarkup.h"
 #include "support/RecordingLogSink.h"
-#include "ui/LogView.h"
+#include "ui/panels/LogView.h"
 
 #include <QtTest>
 
@@ -152,7 +152,7 @@ void TestLogMarkup::colourNames()
 void TestLogMarkup::lineEndTakesTheLastColour()
 {
     FakeLogView view;
-    LogWrite(view, QStringLiteral("done<color clBlue>"), true, LogColours::clRed);
+    appendToLog(view, QStringLiteral("done<color clBlue>"), true, LogColours::clRed);
     QCOMPARE(view.appended, (QList<LogPiece>{{QStringLiteral("done"), LogColours::clRed},
                                              {QStringLiteral("\r\n"), LogColours::clBlue}}));
     QCOMPARE(view.batches, 1);
@@ -175,7 +175,7 @@ void TestLogMarkup::trimsOnlyPastTheLimit()
     QFETCH(QString, firstLine);
     FakeLogView view;
     view.text = numberedLines(linesBefore);
-    LogWrite(view, QStringLiteral("new"), true, LogColours::clBlack);
+    appendToLog(view, QStringLiteral("new"), true, LogColours::clBlack);
     QCOMPARE(view.deletedLines, deleted);
     QCOMPARE(view.lineCount(), linesBefore - deleted + 1);
     QCOMPARE(view.text.section(QLatin1String("\r\n"), 0, 0), firstLine);
@@ -186,7 +186,7 @@ void TestLogMarkup::emptyWriteStillScrolls()
 {
     FakeLogView view;
     view.text = numberedLines(2001);
-    LogWrite(view, QString(), false, LogColours::clBlack);
+    appendToLog(view, QString(), false, LogColours::clBlack);
     QVERIFY(view.appended.isEmpty());
     QCOMPARE(view.deletedLines, 401);
     QCOMPARE(view.scrolls, 1);

@@ -1,8 +1,8 @@
 #include "base/LogSink.h"
 #include "support/ScriptedPrompts.h"
-#include "ui/LogView.h"
-#include "ui/RichLogView.h"
-#include "ui/Unit1.h"
+#include "ui/mainwindow/MainWindow.h"
+#include "ui/panels/LogView.h"
+#include "ui/panels/RichLogView.h"
 
 #include <QAction>
 #include <QApplication>
@@ -91,7 +91,7 @@ void TestLogViews::colours()
     QFETCH(quint32, start);
     QFETCH(QString, expected);
     RichLogView view;
-    LogWrite(view, text, endLine, start);
+    appendToLog(view, text, endLine, start);
 
     QStringList got;
     for (const Run& r : runs(view))
@@ -121,7 +121,7 @@ void TestLogViews::trimsOnceBeforeAppending()
         bulk += QStringLiteral("line %1\r\n").arg(i);
     view.appendText(bulk, LogColours::clBlack);
     QCOMPARE(view.lineCount(), lines);
-    LogWrite(view, QStringLiteral("new"), true, LogColours::clGreen);
+    appendToLog(view, QStringLiteral("new"), true, LogColours::clGreen);
     QCOMPARE(view.lineCount(), afterWrite);
     QCOMPARE(view.toPlainText().section(QLatin1Char('\n'), 0, 0), firstLine);
     QVERIFY(view.toPlainText().endsWith(QLatin1String("new\n")));
@@ -130,7 +130,7 @@ void TestLogViews::trimsOnceBeforeAppending()
     // An empty write appends nothing but still trims.
     if (view.lineCount() > 2000) {
         const int before = view.lineCount();
-        LogWrite(view, QString(), false, LogColours::clBlack);
+        appendToLog(view, QString(), false, LogColours::clBlack);
         QCOMPARE(view.lineCount(), before - 401);
     }
 }
@@ -142,7 +142,7 @@ void TestLogViews::followsTheEnd()
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     for (int i = 0; i < 200; ++i)
-        LogWrite(view, QStringLiteral("line %1").arg(i), true, LogColours::clBlack);
+        appendToLog(view, QStringLiteral("line %1").arg(i), true, LogColours::clBlack);
     QScrollBar* bar = view.verticalScrollBar();
     QVERIFY(bar->maximum() > 0);
     QCOMPARE(bar->value(), bar->maximum());
@@ -153,11 +153,11 @@ void TestLogViews::followsTheEnd()
 void TestLogViews::clearActsOnOneViewOnly()
 {
     auto prompts = std::make_shared<test::ScriptedPrompts>();
-    TForm1 form(prompts);
+    MainWindow form(prompts);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    RichLogView* memo = form.memoFull();
-    RichLogView* setLog = form.setLog();
+    RichLogView* memo = form.generalLogView();
+    RichLogView* setLog = form.repliesLogView();
     form.logSink().write(LogChannel::General, LogKind::Reply, QStringLiteral("received\r\n"), false);
     form.logSink().write(LogChannel::Replies, LogKind::Reply, QStringLiteral("reply"), true);
     auto* menu = form.findChild<QMenu*>("PM1");
@@ -192,26 +192,26 @@ void TestLogViews::clearActsOnOneViewOnly()
 
 void TestLogViews::channelsReachTheirViews()
 {
-    TForm1 form(std::make_shared<test::ScriptedPrompts>());
+    MainWindow form(std::make_shared<test::ScriptedPrompts>());
     form.logSink().write(LogChannel::General, LogKind::Error, QStringLiteral("ERROR x\r\n"), false);
     form.logSink().write(LogChannel::Replies, LogKind::Sent, QStringLiteral("getstatus;"), true);
-    QCOMPARE(form.memoFull()->toPlainText(), QStringLiteral("ERROR x\n"));
-    QCOMPARE(form.memoFull()->colourAt(0), LogColours::clRed);
-    QCOMPARE(form.setLog()->toPlainText(), QStringLiteral("getstatus;\n"));
-    QCOMPARE(form.setLog()->colourAt(0), LogColours::clGreen);
-    QVERIFY(form.memoFull()->isReadOnly());
-    QVERIFY(!form.setLog()->isReadOnly());
+    QCOMPARE(form.generalLogView()->toPlainText(), QStringLiteral("ERROR x\n"));
+    QCOMPARE(form.generalLogView()->colourAt(0), LogColours::clRed);
+    QCOMPARE(form.repliesLogView()->toPlainText(), QStringLiteral("getstatus;\n"));
+    QCOMPARE(form.repliesLogView()->colourAt(0), LogColours::clGreen);
+    QVERIFY(form.generalLogView()->isReadOnly());
+    QVERIFY(!form.repliesLogView()->isReadOnly());
     form.close();
 }
 
 void TestLogViews::editCommandsActOnTheView()
 {
-    TForm1 form(std::make_shared<test::ScriptedPrompts>());
+    MainWindow form(std::make_shared<test::ScriptedPrompts>());
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     form.pageControl()->setCurrentIndex(1);
     form.logSink().write(LogChannel::Replies, LogKind::Sent, QStringLiteral("getstatus;"), true);
-    RichLogView* setLog = form.setLog();
+    RichLogView* setLog = form.repliesLogView();
     setLog->setFocus();
     QTRY_VERIFY(setLog->hasFocus());
     QApplication::clipboard()->clear();

@@ -5,12 +5,12 @@
 #include "settings/CommandHistory.h"
 #include "settings/PasswordStore.h"
 #include "support/ScriptedPrompts.h"
-#include "ui/DocumentSession.h"
-#include "ui/ParameterTree.h"
-#include "ui/RichLogView.h"
-#include "ui/Unit1.h"
-#include "ui/Unit2.h"
-#include "ui/Unit3.h"
+#include "ui/dialogs/AboutDialog.h"
+#include "ui/dialogs/SettingsDialog.h"
+#include "ui/mainwindow/DocumentSession.h"
+#include "ui/mainwindow/MainWindow.h"
+#include "ui/panels/RichLogView.h"
+#include "ui/tree/ParameterTree.h"
 
 #include <QAction>
 #include <QApplication>
@@ -39,11 +39,11 @@ using namespace zr;
 
 namespace {
 
-std::unique_ptr<TForm1> makeForm(std::shared_ptr<test::ScriptedPrompts> prompts = nullptr)
+std::unique_ptr<MainWindow> makeForm(std::shared_ptr<test::ScriptedPrompts> prompts = nullptr)
 {
     if (!prompts)
         prompts = std::make_shared<test::ScriptedPrompts>();
-    return std::make_unique<TForm1>(prompts);
+    return std::make_unique<MainWindow>(prompts);
 }
 
 void writeSettings(const QList<QPair<QString, QString>>& values)
@@ -63,10 +63,10 @@ QByteArray settingsBytes()
 }
 
 // Answers the modal settings dialog once it is up: optional edits, then OK or Cancel.
-void answerSettingsDialog(TForm1& form, std::function<void(TForm2&)> edit, bool ok)
+void answerSettingsDialog(MainWindow& form, std::function<void(SettingsDialog&)> edit, bool ok)
 {
     QTimer::singleShot(0, &form, [&form, edit, ok]() {
-        TForm2* dialog = form.settingsDialog();
+        SettingsDialog* dialog = form.settingsDialog();
         QTRY_VERIFY(dialog->isVisible());
         if (edit)
             edit(*dialog);
@@ -117,13 +117,13 @@ private Q_SLOTS:
 
 private:
     // The naming checks only look: one untouched window serves all their rows.
-    TForm1& sharedForm()
+    MainWindow& sharedForm()
     {
         if (!m_shared)
             m_shared = makeForm();
         return *m_shared;
     }
-    std::unique_ptr<TForm1> m_shared;
+    std::unique_ptr<MainWindow> m_shared;
 };
 
 void TestMainWindow::init()
@@ -348,25 +348,25 @@ void TestMainWindow::groupSwitches()
                                 "ASendCustomCommand"};
     auto enabled = [&](const QString& name) { return form->findChild<QAction*>(name)->isEnabled(); };
 
-    form->AEnableDevWorkExecute();
+    form->enableDeviceWork();
     QVERIFY(!enabled("APortOpen"));
     for (const QString& n : devWorkNamed + devCmd)
         QVERIFY2(enabled(n), qPrintable(n));
     QVERIFY2(!enabled("AStopOperation"), "the switches leave Stop alone");
 
-    form->ADisableDevCMDExecute();
+    form->disableDeviceCommands();
     for (const QString& n : devCmd)
         QVERIFY2(!enabled(n), qPrintable(n));
     for (const QString& n : devWorkNamed)
         QVERIFY2(enabled(n), qPrintable(n));
 
-    form->ADisableDevWorkExecute();
+    form->disableDeviceWork();
     QVERIFY(enabled("APortOpen"));
     for (const QString& n : devWorkNamed + devCmd)
         QVERIFY2(!enabled(n), qPrintable(n));
     // The buttons follow their actions.
     QVERIFY(!form->findChild<QPushButton*>("BStatus")->isEnabled());
-    form->AEnableDevCMDExecute();
+    form->enableDeviceCommands();
     QVERIFY(form->findChild<QPushButton*>("BStatus")->isEnabled());
 }
 
@@ -383,7 +383,7 @@ void TestMainWindow::failedOpenChangesNothing()
     QVERIFY(form->findChild<QAction*>("APortOpen")->isEnabled());
     QVERIFY(!form->findChild<QAction*>("APortClose")->isEnabled());
     QVERIFY(ports->isEnabled());
-    QVERIFY(form->setLog()->toPlainText().isEmpty());
+    QVERIFY(form->repliesLogView()->toPlainText().isEmpty());
 }
 
 void TestMainWindow::portSelectionAtStart_data()
@@ -658,7 +658,7 @@ void TestMainWindow::settingsDialogOkAndCancel()
     QString seen;
     answerSettingsDialog(
         *form,
-        [&](TForm2& dialog) {
+        [&](SettingsDialog& dialog) {
             QWidget* input = dialog.findChild<QWidget*>(widget);
             if (auto* spin = qobject_cast<QSpinBox*>(input))
                 seen = QString::number(spin->value());
@@ -684,7 +684,7 @@ void TestMainWindow::settingsDialogOkAndCancel()
     // Cancel after editing every field changes nothing.
     answerSettingsDialog(
         *form,
-        [](TForm2& dialog) {
+        [](SettingsDialog& dialog) {
             dialog.findChild<QSpinBox*>("EParamsCount")->setValue(7);
             dialog.findChild<QSpinBox*>("EParamsLen")->setValue(77);
             dialog.findChild<QSpinBox*>("EWaitTime")->setValue(777);
@@ -693,7 +693,7 @@ void TestMainWindow::settingsDialogOkAndCancel()
             dialog.findChild<QLineEdit*>("EDevPass")->setText(QStringLiteral("x"));
         },
         false);
-    form->AOpenSettingFormExecute();
+    form->openSettings();
     QCOMPARE(form->communication().ParamsCount, after.ParamsCount);
     QCOMPARE(form->communication().ParamsLen, after.ParamsLen);
     QCOMPARE(form->communication().WaitTime, after.WaitTime);
@@ -708,8 +708,8 @@ void TestMainWindow::passwordNeverInClear()
     {
         auto form = makeForm();
         answerSettingsDialog(
-            *form, [&](TForm2& dialog) { dialog.findChild<QLineEdit*>("EDevPass")->setText(secret); }, true);
-        form->AOpenSettingFormExecute();
+            *form, [&](SettingsDialog& dialog) { dialog.findChild<QLineEdit*>("EDevPass")->setText(secret); }, true);
+        form->openSettings();
         QCOMPARE(form->communication().DevPass, secret);
         form->close();
     }
@@ -725,8 +725,8 @@ void TestMainWindow::passwordNeverInClear()
     {
         auto form = makeForm();
         answerSettingsDialog(
-            *form, [](TForm2& dialog) { dialog.findChild<QLineEdit*>("EDevPass")->clear(); }, true);
-        form->AOpenSettingFormExecute();
+            *form, [](SettingsDialog& dialog) { dialog.findChild<QLineEdit*>("EDevPass")->clear(); }, true);
+        form->openSettings();
         form->close();
     }
     auto form = makeForm();
@@ -751,7 +751,7 @@ void TestMainWindow::passwordThatWouldEndItsCommandIsRefused()
     bool stayedOpen = false;
     QString said;
     QTimer::singleShot(0, form.get(), [&] {
-        TForm2* dialog = form->settingsDialog();
+        SettingsDialog* dialog = form->settingsDialog();
         QTRY_VERIFY(dialog->isVisible());
         dialog->findChild<QLineEdit*>("EDevPass")->setText(password);
         QTest::mouseClick(dialog->findChild<QPushButton*>("BOK"), Qt::LeftButton);
@@ -760,7 +760,7 @@ void TestMainWindow::passwordThatWouldEndItsCommandIsRefused()
             said = problem->text();
         QTest::mouseClick(dialog->findChild<QPushButton*>("BCancel"), Qt::LeftButton);
     });
-    form->AOpenSettingFormExecute();
+    form->openSettings();
     QVERIFY(stayedOpen);
     QVERIFY2(said.contains(QLatin1String(";")), qPrintable(said));
     QCOMPARE(form->communication().DevPass, before);
@@ -771,10 +771,10 @@ void TestMainWindow::aboutBoxShowsVersionAndLinks()
     auto form = makeForm();
     QList<QUrl> opened;
     form->setUrlOpener([&](const QUrl& url) { opened.append(url); });
-    TAboutBox* about = form->aboutBox();
+    AboutDialog* about = form->aboutBox();
     QVERIFY(!about->isVisible());
-    QCOMPARE(about->findChild<QLabel*>("Version")->text(), form->ProgramVersion());
-    QVERIFY(form->windowTitle().contains(form->ProgramVersion()));
+    QCOMPARE(about->findChild<QLabel*>("Version")->text(), form->programVersion());
+    QVERIFY(form->windowTitle().contains(form->programVersion()));
     QCOMPARE(about->findChild<QLabel*>("ProductName")->text(), QStringLiteral("ZRXXX Configurator"));
     QCOMPARE(about->windowTitle(), QStringLiteral("About"));
 
@@ -796,7 +796,7 @@ void TestMainWindow::aboutBoxShowsVersionAndLinks()
 // Through the real message box: the caption "Настройки " (with its blank) and no icon.
 void TestMainWindow::unsavedEditPromptLooksAsDefined()
 {
-    TForm1 form;
+    MainWindow form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QComboBox* models = form.deviceTypeBox();
@@ -811,7 +811,7 @@ void TestMainWindow::unsavedEditPromptLooksAsDefined()
     };
     clickRow(tree->model()->index(0, 0, group));
     QTest::keyClicks(form.findChild<QLineEdit*>("EBParValue"), QStringLiteral("7"));
-    QVERIFY(form.session().EditPending());
+    QVERIFY(form.session().editPending());
 
     QString caption;
     int icon = -1;
@@ -825,7 +825,7 @@ void TestMainWindow::unsavedEditPromptLooksAsDefined()
     clickRow(tree->model()->index(1, 0, group));
     QCOMPARE(caption, QStringLiteral("Настройки "));
     QCOMPARE(icon, int(QMessageBox::NoIcon));
-    QVERIFY(form.session().EditPending());
+    QVERIFY(form.session().editPending());
 }
 
 void TestMainWindow::aboutBoxOpensCentredOnTheScreen()
@@ -834,7 +834,7 @@ void TestMainWindow::aboutBoxOpensCentredOnTheScreen()
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     form->setGeometry(10, 20, 400, 300);
-    TAboutBox* about = form->aboutBox();
+    AboutDialog* about = form->aboutBox();
     QPoint offset(-1000, -1000);
     int frame = 0;
     QTimer::singleShot(0, about, [&]() {
@@ -843,7 +843,7 @@ void TestMainWindow::aboutBoxOpensCentredOnTheScreen()
         frame = about->frameGeometry().width() - about->geometry().width();
         about->accept();
     });
-    form->N10Click();
+    form->showAbout();
     // The frame the platform adds is not known before the box shows: centred up to its width.
     const int tolerance = frame / 2 + 1;
     QVERIFY2(qAbs(offset.x()) <= tolerance && qAbs(offset.y()) <= tolerance,
@@ -852,7 +852,7 @@ void TestMainWindow::aboutBoxOpensCentredOnTheScreen()
 
 void TestMainWindow::keyboardShortcutsAndAccessibleNames()
 {
-    TForm1& form = sharedForm();
+    MainWindow& form = sharedForm();
     QCOMPARE(form.action("ALoadConfig")->shortcut(), QKeySequence(QKeySequence::Open));
     QCOMPARE(form.action("ASaveConfig")->shortcut(), QKeySequence(QKeySequence::Save));
     QCOMPARE(form.action("AGetConfig")->shortcut(), QKeySequence(Qt::Key_F5));
@@ -879,7 +879,7 @@ void TestMainWindow::aboutBoxHidesUnsetLinks()
 {
     QFETCH(QString, home);
     QFETCH(QString, tracker);
-    TAboutBox about(QStringLiteral("1.2.3.4"), ProjectLinks{home, tracker});
+    AboutDialog about(QStringLiteral("1.2.3.4"), ProjectLinks{home, tracker});
     for (const char* name : {"Label3", "Label6", "Label7"})
         QCOMPARE(about.findChild<QWidget*>(name)->isHidden(), home.isEmpty());
     for (const char* name : {"Label4", "Label5"})
@@ -899,8 +899,8 @@ void TestMainWindow::demoHintInTheStatusBar()
     QVERIFY(!hint->isHidden());
     QVERIFY2(hint->text().contains(QLatin1String("/tmp/zr-demo-port")), qPrintable(hint->text()));
     QVERIFY(hint->text().contains(QLatin1String("AutoDef")));
-    QVERIFY(form->memoFull()->toPlainText().isEmpty());
-    QVERIFY(form->setLog()->toPlainText().isEmpty());
+    QVERIFY(form->generalLogView()->toPlainText().isEmpty());
+    QVERIFY(form->repliesLogView()->toPlainText().isEmpty());
     // Without the demo's tracker there is no hint.
     auto plain = makeForm();
     QVERIFY(plain->findChild<QLabel*>("StatusBar1Hint")->isHidden());

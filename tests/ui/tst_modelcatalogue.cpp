@@ -10,9 +10,9 @@
 #include "support/ScriptedPrompts.h"
 #include "support/VerifyOutcome.h"
 #include "support/WindowWait.h"
-#include "ui/DocumentSession.h"
-#include "ui/RichLogView.h"
-#include "ui/Unit1.h"
+#include "ui/mainwindow/DocumentSession.h"
+#include "ui/mainwindow/MainWindow.h"
+#include "ui/panels/RichLogView.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -61,7 +61,7 @@ private:
 
     int m_position = -1;
     std::shared_ptr<test::ScriptedPrompts> m_prompts;
-    std::unique_ptr<TForm1> m_form;
+    std::unique_ptr<MainWindow> m_form;
 };
 
 void TestModelCatalogue::initTestCase()
@@ -87,7 +87,7 @@ void TestModelCatalogue::cleanup()
 
 void TestModelCatalogue::startWindow()
 {
-    m_form = std::make_unique<TForm1>(m_prompts);
+    m_form = std::make_unique<MainWindow>(m_prompts);
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
 }
@@ -117,7 +117,7 @@ void TestModelCatalogue::fileDialogsOfferItsType()
     QComboBox* box = deviceTypeBox();
     box->setCurrentIndex(m_position);
     Q_EMIT box->activated(m_position);
-    QCOMPARE(m_form->context().document().RootElement()->name(), QStringLiteral("zr990"));
+    QCOMPARE(m_form->context().document().rootElement()->name(), QStringLiteral("zr990"));
     QVERIFY(m_form->windowTitle().endsWith(QLatin1String(" -  Default_ZR990")));
 
     QTemporaryDir dir;
@@ -156,18 +156,18 @@ void TestModelCatalogue::identificationSelectsItAndTheTrackerServesIt()
     auto* ports = m_form->findChild<QComboBox*>(QStringLiteral("CBPorts"));
     ports->setCurrentIndex(ports->findText(tracker.portPath()));
     click("BPortOpen");
-    QVERIFY(m_form->serialLink().Connected());
+    QVERIFY(m_form->serialLink().isConnected());
 
     click("DAutoDef");
     QTRY_COMPARE(deviceTypeBox()->currentText(), kListText);
     QTRY_COMPARE(m_form->findChild<QLineEdit*>(QStringLiteral("EFW"))->text(), QStringLiteral("9.9.0"));
-    QCOMPARE(m_form->context().DeviceType(), m_position);
-    QCOMPARE(m_form->context().document().RootElement()->name(), QStringLiteral("zr990"));
-    QVERIFY(m_form->setLog()->toPlainText().contains(QStringLiteral("ZR990 - <ZR990 FW 9.9.0>")));
+    QCOMPARE(m_form->context().deviceType(), m_position);
+    QCOMPARE(m_form->context().document().rootElement()->name(), QStringLiteral("zr990"));
+    QVERIFY(m_form->repliesLogView()->toPlainText().contains(QStringLiteral("ZR990 - <ZR990 FW 9.9.0>")));
 
     click("BReadConfig");
     for (const QString& id : tracker.ids()) {
-        const ConfigElement* element = ConfigDocument::FindParamElement(m_form->context().document().RootElement(), id);
+        const ConfigElement* element = ConfigDocument::findParamElement(m_form->context().document().rootElement(), id);
         QVERIFY(element);
         QCOMPARE(element->attribute(QStringLiteral("param_value")), tracker.value(id));
     }

@@ -7,8 +7,8 @@
 #include "sim/VirtualTracker.h"
 #include "support/ScriptedPrompts.h"
 #include "support/VerifyOutcome.h"
-#include "ui/RichLogView.h"
-#include "ui/Unit1.h"
+#include "ui/mainwindow/MainWindow.h"
+#include "ui/panels/RichLogView.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -34,7 +34,7 @@ private Q_SLOTS:
 private:
     std::shared_ptr<test::ScriptedPrompts> m_prompts;
     std::unique_ptr<VirtualTracker> m_tracker;
-    std::unique_ptr<TForm1> m_form;
+    std::unique_ptr<MainWindow> m_form;
 };
 
 void TestQuickCommands::initTestCase()
@@ -47,7 +47,7 @@ void TestQuickCommands::initTestCase()
     ZR_VERIFY_OK(m_tracker->start());
     qputenv(AppPaths::ExtraPortsVariable, m_tracker->portPath().toUtf8());
     m_prompts = std::make_shared<test::ScriptedPrompts>();
-    m_form = std::make_unique<TForm1>(m_prompts);
+    m_form = std::make_unique<MainWindow>(m_prompts);
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
 }
@@ -87,7 +87,7 @@ void TestQuickCommands::newRowIsAButtonAnsweredByTheTracker()
     auto* ports = m_form->findChild<QComboBox*>(QStringLiteral("CBPorts"));
     ports->setCurrentIndex(ports->findText(m_tracker->portPath()));
     QTest::mouseClick(m_form->findChild<QPushButton*>(QStringLiteral("BPortOpen")), Qt::LeftButton);
-    QVERIFY(m_form->serialLink().Connected());
+    QVERIFY(m_form->serialLink().isConnected());
     QVERIFY(button->isEnabled());
 
     m_tracker->clearReceivedLines();
@@ -95,11 +95,11 @@ void TestQuickCommands::newRowIsAButtonAnsweredByTheTracker()
     QTRY_COMPARE(m_tracker->receivedLines(),
                  (QStringList{QStringLiteral("TPASS: 58203;"), QStringLiteral("gettemp;")}));
     // The tracker answers from the row; the receiver has no pattern for it, so only the general log shows it.
-    QTRY_VERIFY(m_form->memoFull()->toPlainText().contains(QStringLiteral("Temp: 21C")));
-    QVERIFY(!m_form->setLog()->toPlainText().contains(QStringLiteral("Temp: 21C")));
+    QTRY_VERIFY(m_form->generalLogView()->toPlainText().contains(QStringLiteral("Temp: 21C")));
+    QVERIFY(!m_form->repliesLogView()->toPlainText().contains(QStringLiteral("Temp: 21C")));
 
     // The group switches treat it as every other quick command.
-    m_form->ADisableDevCMDExecute();
+    m_form->disableDeviceCommands();
     QVERIFY(!button->isEnabled());
 }
 

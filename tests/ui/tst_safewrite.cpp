@@ -11,13 +11,13 @@
 #include "support/TrackerWindow.h"
 #include "support/VerifyOutcome.h"
 #include "support/WindowWait.h"
-#include "ui/RichLogView.h"
-#include "ui/SafeWriter.h"
-#include "ui/Unit1.h"
-#include "ui/Unit2.h"
 #include "ui/compare/CompareActions.h"
 #include "ui/compare/CompareDialog.h"
 #include "ui/compare/CompareTableModel.h"
+#include "ui/dialogs/SettingsDialog.h"
+#include "ui/mainwindow/MainWindow.h"
+#include "ui/mainwindow/SafeWriter.h"
+#include "ui/panels/RichLogView.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -69,7 +69,7 @@ private:
     void startWindow();
     void click(const char* name);
     void setDocumentValue(const QString& id, const QString& value);
-    void answerSettingsDialog(const std::function<void(TForm2&)>& edit);
+    void answerSettingsDialog(const std::function<void(SettingsDialog&)>& edit);
 
     std::unique_ptr<test::TrackerWindow> m_window;
 };
@@ -105,16 +105,16 @@ void TestSafeWrite::click(const char* name)
 
 void TestSafeWrite::setDocumentValue(const QString& id, const QString& value)
 {
-    ConfigElement* e = ConfigDocument::FindParamElement(m_window->form->context().document().RootElement(), id);
+    ConfigElement* e = ConfigDocument::findParamElement(m_window->form->context().document().rootElement(), id);
     QVERIFY(e);
     e->setAttribute(kValue, value);
 }
 
 // Answers the modal settings dialog once it is up: the edits, then OK.
-void TestSafeWrite::answerSettingsDialog(const std::function<void(TForm2&)>& edit)
+void TestSafeWrite::answerSettingsDialog(const std::function<void(SettingsDialog&)>& edit)
 {
     QTimer::singleShot(0, m_window->form.get(), [this, edit]() {
-        TForm2* dialog = m_window->form->settingsDialog();
+        SettingsDialog* dialog = m_window->form->settingsDialog();
         QTRY_VERIFY(dialog->isVisible());
         edit(*dialog);
         QTest::mouseClick(dialog->findChild<QPushButton*>("BOK"), Qt::LeftButton);
@@ -124,7 +124,7 @@ void TestSafeWrite::answerSettingsDialog(const std::function<void(TForm2&)>& edi
 void TestSafeWrite::settingsDialogStoresSafeWriting()
 {
     QTemporaryDir folder;
-    answerSettingsDialog([&](TForm2& dialog) {
+    answerSettingsDialog([&](SettingsDialog& dialog) {
         // The defaults change nothing in a write.
         QVERIFY(!dialog.findChild<QCheckBox*>("CBVerifyWrite")->isChecked());
         QVERIFY(!dialog.findChild<QCheckBox*>("CBBackupWrite")->isChecked());
@@ -142,7 +142,7 @@ void TestSafeWrite::settingsDialogStoresSafeWriting()
         auto* skipEqual = dialog.findChild<QCheckBox*>("CBSkipEqual");
         QTest::mouseClick(skipEqual, Qt::LeftButton, {}, QPoint(6, skipEqual->height() / 2));
     });
-    m_window->form->AOpenSettingFormExecute();
+    m_window->form->openSettings();
     const SafeWriteSettings expected{true, true, folder.path(), 5, true};
     QVERIFY(m_window->form->safeWriter().settings() == expected);
     QCOMPARE(m_window->form->engine().retry().retries(), 5);
@@ -151,7 +151,7 @@ void TestSafeWrite::settingsDialogStoresSafeWriting()
     m_window->form->close();
     m_window->form.reset();
     QVERIFY(AppSettings().safeWriting() == expected);
-    m_window->form = std::make_unique<TForm1>(m_window->prompts);
+    m_window->form = std::make_unique<MainWindow>(m_window->prompts);
     QVERIFY(m_window->form->safeWriter().settings() == expected);
 }
 
@@ -160,7 +160,7 @@ void TestSafeWrite::defaultsWriteAsBefore()
     setDocumentValue("0245", "new.example");
     click("BSendConfig");
     QCOMPARE(m_window->tracker->value("0245"), QStringLiteral("new.example"));
-    const QString log = m_window->form->setLog()->toPlainText();
+    const QString log = m_window->form->repliesLogView()->toPlainText();
     QVERIFY(!log.contains(QStringLiteral("Проверка записи")));
     QVERIFY(!log.contains(QStringLiteral("Резервная копия")));
     QVERIFY(!QFileInfo::exists(AppPaths::backupFolder()));
@@ -177,7 +177,7 @@ void TestSafeWrite::verificationCatchesStaleWrite()
     QCOMPARE(m_window->tracker->value("0245"), QStringLiteral("example.org"));
     QCOMPARE(m_window->tracker->value("0912"), QStringLiteral("6"));
     QCOMPARE(m_window->form->statusText(), QStringLiteral("Запись проверена: несовпадений 1, без ответа 0"));
-    const QString log = m_window->form->setLog()->toPlainText();
+    const QString log = m_window->form->repliesLogView()->toPlainText();
     QVERIFY2(log.contains(QStringLiteral("Параметр 0245 (Server address) не совпадает: записано \"new.example\", в "
                                          "устройстве \"example.org\"")),
              qPrintable(log.right(600)));
@@ -217,7 +217,7 @@ void TestSafeWrite::compareWriteIsVerified()
     QCOMPARE(int(rows.size()), 1);
     QCOMPARE(rows.front().id, QStringLiteral("0245"));
     QCOMPARE(m_window->form->statusText(), QStringLiteral("Запись проверена: несовпадений 1, без ответа 0"));
-    QVERIFY(!m_window->form->context().DocumentModified());
+    QVERIFY(!m_window->form->context().documentModified());
 }
 
 void TestSafeWrite::backupHoldsPreviousValues()
@@ -237,7 +237,7 @@ void TestSafeWrite::backupHoldsPreviousValues()
     QVERIFY2(files.first().startsWith(folder.filePath("356938035643809/")), qPrintable(files.first()));
     ConfigDocument backup;
     QVERIFY(ConfigFileReader::readFile(files.first(), backup).ok());
-    const ConfigElement* held = ConfigDocument::FindParamElement(backup.RootElement(), "0245");
+    const ConfigElement* held = ConfigDocument::findParamElement(backup.rootElement(), "0245");
     QVERIFY(held);
     QCOMPARE(held->attribute(kValue), QStringLiteral("example.org"));
 
@@ -249,7 +249,8 @@ void TestSafeWrite::backupHoldsPreviousValues()
     setDocumentValue("0245", "other.example");
     click("BSendConfig");
     QCOMPARE(m_window->tracker->value("0245"), QStringLiteral("new.example"));
-    QVERIFY(m_window->form->setLog()->toPlainText().contains(QStringLiteral("Запись отменена: нет резервной копии")));
+    QVERIFY(m_window->form->repliesLogView()->toPlainText().contains(
+        QStringLiteral("Запись отменена: нет резервной копии")));
 }
 
 // Only the parameter whose value differs from the device's is sent; every one is read back.
@@ -264,7 +265,7 @@ void TestSafeWrite::onlyDifferingValuesWritten()
     QCOMPARE(m_window->tracker->value("0245"), QStringLiteral("new.example"));
     QCOMPARE(m_window->tracker->receivedLines().filter(QStringLiteral("setparam")),
              QStringList{QStringLiteral("setparam 0245 new.example;")});
-    const QString log = m_window->form->setLog()->toPlainText();
+    const QString log = m_window->form->repliesLogView()->toPlainText();
     QVERIFY2(log.contains(QRegularExpression(QStringLiteral("Записываются только отличающиеся от устройства параметры: "
                                                             "1 из \\d+"))),
              qPrintable(log.right(600)));

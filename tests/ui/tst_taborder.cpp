@@ -2,9 +2,9 @@
 // bottom, and every button can be reached without the mouse.
 #include "settings/AppPaths.h"
 #include "support/ScriptedPrompts.h"
-#include "ui/ParameterTree.h"
-#include "ui/ParameterTreeModel.h"
-#include "ui/Unit1.h"
+#include "ui/mainwindow/MainWindow.h"
+#include "ui/tree/ParameterTree.h"
+#include "ui/tree/ParameterTreeModel.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -70,14 +70,14 @@ private:
     QList<QPointer<QWidget>> m_chain;
     // Controls that keep Tab for themselves, so the keyboard cannot leave them.
     QStringList m_stuck;
-    std::unique_ptr<TForm1> m_form;
+    std::unique_ptr<MainWindow> m_form;
 };
 
 void TestTabOrder::initTestCase()
 {
     QFile::remove(AppPaths::settingsFilePath());
-    m_form = std::make_unique<TForm1>(std::make_shared<test::ScriptedPrompts>());
-    TForm1& form = *m_form;
+    m_form = std::make_unique<MainWindow>(std::make_shared<test::ScriptedPrompts>());
+    MainWindow& form = *m_form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     form.activateWindow();
@@ -85,8 +85,8 @@ void TestTabOrder::initTestCase()
 
     // Everything a session can enable: the device's actions, a model's template in the tree, a
     // parameter in the editor with an edit waiting to be applied.
-    form.AEnableDevWorkExecute();
-    form.AEnableDevCMDExecute();
+    form.enableDeviceWork();
+    form.enableDeviceCommands();
     form.pageControl()->setCurrentIndex(2);
     auto* box = form.findChild<QComboBox*>(QStringLiteral("CBTrassType"));
     box->setFocus();

@@ -9,12 +9,12 @@
 #include "settings/AppPaths.h"
 #include "settings/Language.h"
 #include "support/ScriptedPrompts.h"
-#include "ui/NodeData.h"
-#include "ui/ParameterTree.h"
-#include "ui/ParameterTreeModel.h"
-#include "ui/Unit1.h"
-#include "ui/Unit2.h"
-#include "ui/Unit3.h"
+#include "ui/dialogs/AboutDialog.h"
+#include "ui/dialogs/SettingsDialog.h"
+#include "ui/mainwindow/MainWindow.h"
+#include "ui/tree/NodeData.h"
+#include "ui/tree/ParameterTree.h"
+#include "ui/tree/ParameterTreeModel.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -168,7 +168,7 @@ private:
 
 void TestTextsFit::mainWindowPages()
 {
-    TForm1 form(std::make_shared<test::ScriptedPrompts>());
+    MainWindow form(std::make_shared<test::ScriptedPrompts>());
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     auto* pages = form.findChild<QTabWidget*>(QStringLiteral("PageControl1"));
@@ -197,7 +197,7 @@ void TestTextsFit::topStrips()
 {
     QFETCH(QString, language);
     Language::apply(language);
-    TForm1 form(std::make_shared<test::ScriptedPrompts>());
+    MainWindow form(std::make_shared<test::ScriptedPrompts>());
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     for (const char* name : {"GroupBox1", "GBLow"}) {
@@ -240,7 +240,7 @@ void TestTextsFit::treeFitsThePage()
     if (qApp->devicePixelRatio() != 1.0)
         QSKIP("The designed size is given at the default scale; larger scales are bounded by the screen.");
     Language::apply(language);
-    TForm1 form(std::make_shared<test::ScriptedPrompts>());
+    MainWindow form(std::make_shared<test::ScriptedPrompts>());
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QCOMPARE(form.size(), QSize(869, 611));
@@ -283,7 +283,7 @@ void TestTextsFit::editorAtDefaultSize()
     QFETCH(QString, language);
     QFETCH(bool, ioBlock);
     Language::apply(language);
-    TForm1 form(std::make_shared<test::ScriptedPrompts>());
+    MainWindow form(std::make_shared<test::ScriptedPrompts>());
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     form.pageControl()->setCurrentIndex(2);
@@ -324,7 +324,7 @@ void TestTextsFit::editorAtDefaultSize()
 
 void TestTextsFit::dialogs()
 {
-    TForm1 form(std::make_shared<test::ScriptedPrompts>());
+    MainWindow form(std::make_shared<test::ScriptedPrompts>());
     for (QWidget* dialog : {static_cast<QWidget*>(form.settingsDialog()), static_cast<QWidget*>(form.aboutBox())}) {
         dialog->show();
         QVERIFY(QTest::qWaitForWindowExposed(dialog));

@@ -57,11 +57,11 @@ private Q_SLOTS:
         QVERIFY(block.isValid());
         QCOMPARE(h.model()->rowCount(block), 0);
         QCOMPARE(h.tree->selectedNode(), h.tree->firstTopLevelNode());
-        QCOMPARE(h.session.EditedNode(), h.tree->firstTopLevelNode());
+        QCOMPARE(h.session.editedNode(), h.tree->firstTopLevelNode());
         QCOMPARE(h.edit("EBParName")->text(), QStringLiteral("GPRS Settings"));
         QCOMPARE(h.find<QLabel>("lProfileName")->text(), QStringLiteral("Global"));
-        QCOMPARE(h.session.DocumentName(), QStringLiteral("Default_ZR740"));
-        QVERIFY(h.session.DocumentLoaded());
+        QCOMPARE(h.session.documentName(), QStringLiteral("Default_ZR740"));
+        QVERIFY(h.session.documentLoaded());
     }
 
     void nodeRules_data()
@@ -92,14 +92,14 @@ private Q_SLOTS:
         QFETCH(QString, shape);
         TreeHarness h;
         h.loadXml(xml);
-        QVERIFY(h.session.DocumentLoaded());
+        QVERIFY(h.session.documentLoaded());
         QCOMPARE(dump(*h.model()), shape);
         if (shape.isEmpty()) {
-            QCOMPARE(h.session.EditedNode(), nullptr);
+            QCOMPARE(h.session.editedNode(), nullptr);
             QVERIFY(!h.edit("EBParName")->isEnabled());
             QVERIFY(h.find<QWidget>("GBIO")->isHidden());
         } else
-            QCOMPARE(h.session.EditedNode(), h.tree->firstTopLevelNode());
+            QCOMPARE(h.session.editedNode(), h.tree->firstTopLevelNode());
     }
 
     void profileStyles_data()
@@ -222,10 +222,10 @@ private Q_SLOTS:
         if (throughEditor) {
             h.click(block);
             TreeHarness::choose(h.list("CBIOEnabled"), 1);
-            QVERIFY(h.session.EditPending());
+            QVERIFY(h.session.editPending());
             QTest::mouseClick(h.button("BApplyChanges"), Qt::LeftButton);
         } else
-            ConfigDocument::FindParamElement(h.context.document().RootElement(), QStringLiteral("0340"))
+            ConfigDocument::findParamElement(h.context.document().rootElement(), QStringLiteral("0340"))
                 ->setAttribute(QStringLiteral("param_value"), QStringLiteral("1"));
 
         QCOMPARE(h.model()->nodeCount(), nodes);
@@ -272,7 +272,7 @@ private Q_SLOTS:
         const QModelIndex next = h.nodeAt({"GPRS Settings", "Usname"});
         h.click(apn);
         TreeHarness::type(h.edit("EBParValue"), QStringLiteral("apn.example"));
-        QVERIFY(h.session.EditPending());
+        QVERIFY(h.session.editPending());
 
         h.prompts.answers << OperatorPrompts::Answer(answer);
         if (byKeyboard) {
@@ -288,14 +288,14 @@ private Q_SLOTS:
         QCOMPARE(apnElement->attribute(QStringLiteral("param_value")), storedValue);
         if (moves) {
             QCOMPARE(h.tree->currentIndex(), next);
-            QCOMPARE(h.session.EditedNode(), h.model()->nodeData(next));
-            QVERIFY(!h.session.EditPending());
+            QCOMPARE(h.session.editedNode(), h.model()->nodeData(next));
+            QVERIFY(!h.session.editPending());
             QCOMPARE(h.edit("EBParName")->text(), QStringLiteral("Usname"));
         } else {
             QCOMPARE(h.tree->currentIndex(), apn);
             QCOMPARE(h.tree->selectionModel()->selectedIndexes(), QModelIndexList{apn});
-            QCOMPARE(h.session.EditedNode(), h.model()->nodeData(apn));
-            QVERIFY(h.session.EditPending());
+            QCOMPARE(h.session.editedNode(), h.model()->nodeData(apn));
+            QVERIFY(h.session.editPending());
             QCOMPARE(h.edit("EBParValue")->text(), QStringLiteral("apn.example"));
             QVERIFY(h.button("BApplyChanges")->isEnabled());
             // A second attempt asks again.
@@ -320,7 +320,7 @@ private Q_SLOTS:
         QCOMPARE(h.prompts.warnings, QStringList{QStringLiteral("Устанавливаемое значение не корректно")});
         QCOMPARE(h.tree->currentIndex(), port);
         QCOMPARE(h.model()->nodeData(port)->element->attribute(QStringLiteral("param_value")), QString());
-        QVERIFY(h.session.EditPending());
+        QVERIFY(h.session.editPending());
         QCOMPARE(h.edit("EBParValue")->text(), QStringLiteral("70000"));
     }
 
@@ -338,7 +338,7 @@ private Q_SLOTS:
         h.chooseModel(DeviceCatalogue::kZR740);
         h.click(h.nodeAt({"GPRS Settings", "APN"}));
         TreeHarness::type(h.edit("EBParValue"), QStringLiteral("x"));
-        QVERIFY(h.session.EditPending());
+        QVERIFY(h.session.editPending());
         if (byFile) {
             // Opening a file first asks about the unsaved work; discarded, the tree does not ask again.
             h.prompts.answers << OperatorPrompts::Answer::No;
@@ -350,10 +350,10 @@ private Q_SLOTS:
             h.chooseModel(DeviceCatalogue::kZR330);
             QCOMPARE(h.prompts.questions.size(), 1);
         }
-        QVERIFY(!h.session.EditPending());
+        QVERIFY(!h.session.editPending());
         QCOMPARE(h.model()->data(h.model()->index(0, 0)).toString(), QStringLiteral("Settings"));
         QCOMPARE(h.tree->selectedNode(), h.tree->firstTopLevelNode());
-        QCOMPARE(h.session.EditedNode(), h.tree->firstTopLevelNode());
+        QCOMPARE(h.session.editedNode(), h.tree->firstTopLevelNode());
         QCOMPARE(h.edit("EBParName")->text(), QStringLiteral("Settings"));
         QVERIFY(!h.button("BApplyChanges")->isEnabled());
     }

@@ -7,13 +7,13 @@
 #include "document/DeviceCatalogue.h"
 #include "support/ScriptedPrompts.h"
 #include "support/WindowHarness.h"
-#include "ui/DocumentActions.h"
-#include "ui/DocumentSession.h"
-#include "ui/NodeData.h"
 #include "ui/OperatorPrompts.h"
-#include "ui/ParameterEditor.h"
-#include "ui/ParameterTree.h"
-#include "ui/ParameterTreeModel.h"
+#include "ui/editor/ParameterEditor.h"
+#include "ui/mainwindow/DocumentActions.h"
+#include "ui/mainwindow/DocumentSession.h"
+#include "ui/tree/NodeData.h"
+#include "ui/tree/ParameterTree.h"
+#include "ui/tree/ParameterTreeModel.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -61,7 +61,7 @@ public:
     void chooseModel(int position)
     {
         box->setCurrentIndex(position);
-        actions->CBTrassTypeSelect();
+        actions->chooseModel();
     }
 
     QString writeFile(const QString& name, const QByteArray& bytes)
@@ -77,7 +77,7 @@ public:
     void loadXml(const QString& xml, const QString& name = QStringLiteral("fixture.cf740"))
     {
         prompts.openPaths << writeFile(name, xml.toUtf8());
-        actions->ALoadConfigExecute();
+        actions->openConfiguration();
     }
 
     ParameterTreeModel* model() const { return tree->treeModel(); }
@@ -161,7 +161,7 @@ public:
     ConfigElement* selectedElement() const { return tree->selectedElement(); }
 
     QTemporaryDir dir;
-    TForm1& window;
+    MainWindow& window;
     DeviceContext& context;
     DocumentSession& session;
     ScriptedPrompts& prompts;

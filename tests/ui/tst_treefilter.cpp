@@ -72,7 +72,7 @@ QSet<const NodeData*> expandedNodes(const TreeHarness& h)
 
 ConfigElement* param(TreeHarness& h, const QString& id)
 {
-    return ConfigDocument::FindParamElement(h.context.document().RootElement(), id);
+    return ConfigDocument::findParamElement(h.context.document().rootElement(), id);
 }
 
 } // namespace
@@ -211,7 +211,7 @@ private Q_SLOTS:
         QVERIFY(reset->isEnabled());
         reset->click();
         QCOMPARE(m_h->edit("EBParValue")->text(), QStringLiteral("3"));
-        QVERIFY(m_h->session.EditPending());
+        QVERIFY(m_h->session.editPending());
         QCOMPARE(param(*m_h, QStringLiteral("0912"))->attribute(kValue), QStringLiteral("5"));
         m_h->button("BApplyChanges")->click();
         QCOMPARE(param(*m_h, QStringLiteral("0912"))->attribute(kValue), QStringLiteral("3"));

@@ -11,12 +11,12 @@
 #include "support/TrackerWindow.h"
 #include "support/VerifyOutcome.h"
 #include "support/WindowWait.h"
-#include "ui/DocumentSession.h"
-#include "ui/ParameterEditor.h"
-#include "ui/ParameterTree.h"
-#include "ui/RichLogView.h"
-#include "ui/Unit1.h"
-#include "ui/Unit2.h"
+#include "ui/dialogs/SettingsDialog.h"
+#include "ui/editor/ParameterEditor.h"
+#include "ui/mainwindow/DocumentSession.h"
+#include "ui/mainwindow/MainWindow.h"
+#include "ui/panels/RichLogView.h"
+#include "ui/tree/ParameterTree.h"
 
 #include <QAction>
 #include <QApplication>
@@ -125,13 +125,13 @@ void TestWindowDevice::type(const QString& text)
 
 QStringList TestWindowDevice::setLogLines() const
 {
-    return m_window->form->setLog()->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return m_window->form->repliesLogView()->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 QList<Echo> TestWindowDevice::greenLines() const
 {
     QList<Echo> result;
-    const RichLogView* view = m_window->form->setLog();
+    const RichLogView* view = m_window->form->repliesLogView();
     const QString text = view->toPlainText();
     int start = 0;
     while (start < text.size()) {
@@ -164,7 +164,7 @@ void TestWindowDevice::actionGroupsFollowThePort()
         QVERIFY(!baud->isEnabled());
 
         click("BPortClose");
-        QVERIFY(!m_window->form->serialLink().Connected());
+        QVERIFY(!m_window->form->serialLink().isConnected());
         QCOMPARE(setLogLines().last(), QStringLiteral("Порт закрыт"));
         QVERIFY(action("APortOpen")->isEnabled());
         for (const QString& name : device)
@@ -179,7 +179,7 @@ void TestWindowDevice::bulkReadFromTheWindow()
 {
     startWindow();
     chooseModel(3);
-    QVERIFY(m_window->form->session().DocumentLoaded());
+    QVERIFY(m_window->form->session().documentLoaded());
     m_window->tracker->varyValues();
     openPort();
 
@@ -225,14 +225,14 @@ void TestWindowDevice::bulkReadFromTheWindow()
     QVERIFY(!lines.contains(QStringLiteral("Были ошибки при чтении конфигурации")));
     for (const QString& id : m_window->tracker->ids()) {
         ConfigElement* element =
-            ConfigDocument::FindParamElement(m_window->form->context().document().RootElement(), id);
+            ConfigDocument::findParamElement(m_window->form->context().document().rootElement(), id);
         QVERIFY(element);
         QCOMPARE(element->attribute(QStringLiteral("param_value")), m_window->tracker->value(id));
     }
     QVERIFY(m_window->form->windowTitle().endsWith(QLatin1Char('*')));
     // The views were trimmed as they filled.
-    QVERIFY(m_window->form->memoFull()->lineCount() <= 2001);
-    QVERIFY(m_window->form->setLog()->lineCount() <= 2001);
+    QVERIFY(m_window->form->generalLogView()->lineCount() <= 2001);
+    QVERIFY(m_window->form->repliesLogView()->lineCount() <= 2001);
 }
 
 void TestWindowDevice::bulkWriteFromTheWindow()
@@ -268,7 +268,7 @@ void TestWindowDevice::bulkWriteFromTheWindow()
     // The device now holds the document's values.
     for (const QString& id : m_window->tracker->ids()) {
         ConfigElement* element =
-            ConfigDocument::FindParamElement(m_window->form->context().document().RootElement(), id);
+            ConfigDocument::findParamElement(m_window->form->context().document().rootElement(), id);
         QCOMPARE(m_window->tracker->value(id), element->attribute(QStringLiteral("param_value")));
     }
 }
@@ -293,10 +293,11 @@ void TestWindowDevice::stopEndsTheRead()
     QVERIFY(log.contains(QStringLiteral("Были ошибки при чтении конфигурации")));
     // Ids never sent keep their values and are not reported.
     const QString lastId = m_window->tracker->ids().last();
-    QVERIFY(!m_window->form->setLog()->toPlainText().contains(QStringLiteral("Ошибка получения параметра ") + lastId));
-    ConfigElement* last = ConfigDocument::FindParamElement(m_window->form->context().document().RootElement(), lastId);
+    QVERIFY(!m_window->form->repliesLogView()->toPlainText().contains(QStringLiteral("Ошибка получения параметра ") +
+                                                                      lastId));
+    ConfigElement* last = ConfigDocument::findParamElement(m_window->form->context().document().rootElement(), lastId);
     QVERIFY(last->attribute(QStringLiteral("param_value")) != m_window->tracker->value(lastId));
-    QVERIFY(m_window->form->serialLink().Connected());
+    QVERIFY(m_window->form->serialLink().isConnected());
     QVERIFY(action("AGetConfig")->isEnabled());
     QVERIFY(!action("AStopOperation")->isEnabled());
 }
@@ -314,7 +315,7 @@ void TestWindowDevice::closingThePortStopsTheRead()
     });
     click("BReadConfig");
     QCOMPARE(lines, 2);
-    QVERIFY(!m_window->form->serialLink().Connected());
+    QVERIFY(!m_window->form->serialLink().isConnected());
     const QStringList log = setLogLines();
     const int closed = log.indexOf(QStringLiteral("Порт закрыт"));
     int ended = -1;
@@ -347,7 +348,7 @@ void TestWindowDevice::quickCommandSendsTwoGreenEchoes()
     QFETCH(QString, command);
     startWindow();
     openPort();
-    m_window->form->setLog()->clear();
+    m_window->form->repliesLogView()->clear();
     m_window->tracker->clearReceivedLines();
     click(button.toLatin1().constData());
     QTRY_COMPARE(m_window->tracker->receivedLines().size(), 2);
@@ -435,7 +436,7 @@ void TestWindowDevice::customCommandHistory()
 
     // The history survives a restart as SendStr0..9.
     m_window->form->close();
-    m_window->form = std::make_unique<TForm1>(m_window->prompts);
+    m_window->form = std::make_unique<MainWindow>(m_window->prompts);
     box = m_window->form->findChild<QComboBox*>("cbCustomCommand");
     QCOMPARE(items(), expected);
     QCOMPARE(box->currentText(), QStringLiteral("getstatus"));
@@ -446,13 +447,13 @@ void TestWindowDevice::identificationLoadsTheTemplate()
     startWindow(QStringLiteral("Lumo"));
     m_window->tracker->setImei(QStringLiteral("358480081234567"));
     openPort();
-    QVERIFY(!m_window->form->session().DocumentLoaded());
+    QVERIFY(!m_window->form->session().documentLoaded());
     click("DAutoDef");
     QTRY_COMPARE(m_window->form->findChild<QLineEdit*>("EIMEI")->text(), QStringLiteral("358480081234567"));
     QTRY_VERIFY(!m_window->form->findChild<QLineEdit*>("EFW")->text().isEmpty());
     QCOMPARE(m_window->form->findChild<QComboBox*>("CBTrassType")->currentText(), QStringLiteral("Lumo"));
-    QVERIFY(m_window->form->session().DocumentLoaded());
-    QVERIFY(m_window->form->windowTitle().endsWith(QStringLiteral(" -  ") + m_window->form->session().DocumentName()));
+    QVERIFY(m_window->form->session().documentLoaded());
+    QVERIFY(m_window->form->windowTitle().endsWith(QStringLiteral(" -  ") + m_window->form->session().documentName()));
     QVERIFY(m_window->form->treeView()->model()->rowCount() > 0);
 }
 
@@ -474,18 +475,18 @@ void TestWindowDevice::identificationReplacesAnEditedDocument()
     startWindow(QStringLiteral("ZR720"));
     openPort();
     chooseModel(selected);
-    ConfigElement* root = m_window->form->context().document().RootElement();
+    ConfigElement* root = m_window->form->context().document().rootElement();
     QStringList ids;
-    ConfigDocument::CollectParams(root, ids);
+    ConfigDocument::collectParams(root, ids);
     const QString id = ids.first().section(QLatin1Char('='), 0, 0);
-    ConfigDocument::FindParamElement(root, id)->setAttribute(QStringLiteral("param_value"), QStringLiteral("read"));
+    ConfigDocument::findParamElement(root, id)->setAttribute(QStringLiteral("param_value"), QStringLiteral("read"));
     m_window->form->context().setDocumentModified(true);
     m_window->form->pageControl()->setCurrentIndex(2);
     ParameterTree* tree = m_window->form->treeView();
     QTRY_VERIFY(tree->isVisible());
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(tree->model()->index(1, 0)).center());
     QTest::keyClicks(m_window->form->findChild<QLineEdit*>("EBParName"), QStringLiteral("x"));
-    QVERIFY(m_window->form->session().EditPending());
+    QVERIFY(m_window->form->session().editPending());
 
     m_window->tracker->clearReceivedLines();
     m_window->prompts->answers.enqueue(cancelled ? OperatorPrompts::Answer::Cancel : OperatorPrompts::Answer::No);
@@ -493,10 +494,10 @@ void TestWindowDevice::identificationReplacesAnEditedDocument()
     QCOMPARE(m_window->prompts->questions.size(), 1);
     if (cancelled) {
         QVERIFY(m_window->tracker->receivedLines().isEmpty());
-        QVERIFY(m_window->form->context().DocumentModified());
-        QVERIFY(m_window->form->session().EditPending());
+        QVERIFY(m_window->form->context().documentModified());
+        QVERIFY(m_window->form->session().editPending());
         QCOMPARE(m_window->form->deviceTypeBox()->currentIndex(), selected);
-        QCOMPARE(ConfigDocument::FindParamElement(m_window->form->context().document().RootElement(), id)
+        QCOMPARE(ConfigDocument::findParamElement(m_window->form->context().document().rootElement(), id)
                      ->attribute(QStringLiteral("param_value")),
                  QStringLiteral("read"));
         return;
@@ -504,13 +505,13 @@ void TestWindowDevice::identificationReplacesAnEditedDocument()
     // The loader runs as the version reply is taken, which also fills the firmware field.
     QTRY_VERIFY(!m_window->form->findChild<QLineEdit*>("EFW")->text().isEmpty());
     const QString expected = DeviceCatalogue::model(DeviceCatalogue::kZR720)->defaultDocumentName;
-    QCOMPARE(m_window->form->session().DocumentName(), expected);
+    QCOMPARE(m_window->form->session().documentName(), expected);
     QCOMPARE(m_window->prompts->questions.size(), 1);
     QCOMPARE(m_window->form->deviceTypeBox()->currentIndex(), int(DeviceCatalogue::kZR720));
-    QVERIFY(!m_window->form->context().DocumentModified());
-    QVERIFY(!m_window->form->session().EditPending());
+    QVERIFY(!m_window->form->context().documentModified());
+    QVERIFY(!m_window->form->session().editPending());
     QStringList fresh;
-    ConfigDocument::CollectParams(m_window->form->context().document().RootElement(), fresh);
+    ConfigDocument::collectParams(m_window->form->context().document().rootElement(), fresh);
     QVERIFY(!fresh.join(QLatin1Char('|')).contains(QLatin1String("=read")));
     QCOMPARE(tree->selectedNode(), tree->firstTopLevelNode());
 }
@@ -522,14 +523,14 @@ void TestWindowDevice::newPasswordIsUsedAtOnce()
     CommunicationSettings values = m_window->form->communication();
     values.DevPass = QStringLiteral("4711");
     QTimer::singleShot(0, m_window->form.get(), [this]() {
-        TForm2* dialog = m_window->form->settingsDialog();
+        SettingsDialog* dialog = m_window->form->settingsDialog();
         QTRY_VERIFY(dialog->isVisible());
         dialog->findChild<QLineEdit*>("EDevPass")->setText(QStringLiteral("4711"));
         QTest::mouseClick(dialog->findChild<QPushButton*>("BOK"), Qt::LeftButton);
     });
-    m_window->form->AOpenSettingFormExecute();
+    m_window->form->openSettings();
     m_window->tracker->clearReceivedLines();
-    m_window->form->setLog()->clear();
+    m_window->form->repliesLogView()->clear();
     click("BGetGPS");
     QTRY_COMPARE(m_window->tracker->receivedLines(), (QStringList{"TPASS: 4711;", "getgps;"}));
     QCOMPARE(greenLines().first().text, QStringLiteral("TPASS: ********;"));
@@ -574,7 +575,7 @@ void TestWindowDevice::closingTheWindowClosesThePortFirst()
     startWindow();
     openPort();
     m_window->form->close();
-    QVERIFY(!m_window->form->serialLink().Connected());
+    QVERIFY(!m_window->form->serialLink().isConnected());
     QCOMPARE(setLogLines().last(), QStringLiteral("Порт закрыт"));
 }
 

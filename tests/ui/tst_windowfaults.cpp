@@ -13,12 +13,12 @@
 #include "support/ScriptedPrompts.h"
 #include "support/VerifyOutcome.h"
 #include "support/WindowWait.h"
-#include "ui/DocumentSession.h"
-#include "ui/NodeData.h"
-#include "ui/ParameterTree.h"
-#include "ui/RichLogView.h"
-#include "ui/SafeWriter.h"
-#include "ui/Unit1.h"
+#include "ui/mainwindow/DocumentSession.h"
+#include "ui/mainwindow/MainWindow.h"
+#include "ui/mainwindow/SafeWriter.h"
+#include "ui/panels/RichLogView.h"
+#include "ui/tree/NodeData.h"
+#include "ui/tree/ParameterTree.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -88,7 +88,7 @@ private Q_SLOTS:
         startWindow(true);
         chooseModel(3);
         const QString id = m_tracker->ids().at(3);
-        ConfigElement* element = ConfigDocument::FindParamElement(m_form->context().document().RootElement(), id);
+        ConfigElement* element = ConfigDocument::findParamElement(m_form->context().document().rootElement(), id);
         QVERIFY(element);
         const QString sent = element->attribute(QStringLiteral("param_value"));
         const QString kept = sent + QLatin1String("7");
@@ -100,7 +100,7 @@ private Q_SLOTS:
         });
         click("BSendConfig");
         QVERIFY(m_sawEnd);
-        const QString log = m_form->setLog()->toPlainText();
+        const QString log = m_form->repliesLogView()->toPlainText();
         QVERIFY2(log.contains(QStringLiteral("Были ошибки при записи конфигурации")), qPrintable(log.right(500)));
         const QString line = QStringLiteral("Параметр %1 (%2 - %3) подтверждён с другим значением: отправлено %4, "
                                             "подтверждено %5")
@@ -120,7 +120,7 @@ private Q_SLOTS:
         connect(&m_form->bulkTransfer(), &BulkTransfer::lineSent, this, [&] { ++lines; });
         click("BReadConfig");
         QCOMPARE(lines, 3);
-        const QString log = m_form->setLog()->toPlainText();
+        const QString log = m_form->repliesLogView()->toPlainText();
         QVERIFY2(log.contains(QStringLiteral("Устройство не отвечает на пароль и запросы")),
                  qPrintable(log.right(800)));
         // Nothing was substituted: the values stay those of the template.
@@ -193,9 +193,9 @@ private Q_SLOTS:
 
         // The tree shows elements of the document the window holds, and the title names it.
         const ConfigDocument& document = m_form->context().document();
-        QVERIFY(document.RootElement());
+        QVERIFY(document.rootElement());
         QSet<const ConfigElement*> elements;
-        QList<const ConfigElement*> walk{document.RootElement()};
+        QList<const ConfigElement*> walk{document.rootElement()};
         while (!walk.isEmpty()) {
             const ConfigElement* element = walk.takeLast();
             elements.insert(element);
@@ -205,11 +205,11 @@ private Q_SLOTS:
         const NodeData* first = m_form->treeView()->firstTopLevelNode();
         QVERIFY(first);
         QVERIFY2(elements.contains(first->element), "the tree shows elements of another document");
-        const NodeData* shown = m_form->session().EditedNode();
+        const NodeData* shown = m_form->session().editedNode();
         QVERIFY(!shown || elements.contains(shown->element));
-        const bool otherShown = m_form->session().DocumentName() == otherPath ||
-                                m_form->session().DocumentName() == QStringLiteral("Default_ZR740");
-        QCOMPARE(document.RootElement()->name(), otherShown ? other.RootElement()->name() : QStringLiteral("Lumo"));
+        const bool otherShown = m_form->session().documentName() == otherPath ||
+                                m_form->session().documentName() == QStringLiteral("Default_ZR740");
+        QCOMPARE(document.rootElement()->name(), otherShown ? other.rootElement()->name() : QStringLiteral("Lumo"));
     }
 
 private:
@@ -221,7 +221,7 @@ private:
             ZR_VERIFY_OK(m_tracker->start());
             qputenv(AppPaths::ExtraPortsVariable, m_tracker->portPath().toUtf8());
         }
-        m_form = std::make_unique<TForm1>(m_prompts);
+        m_form = std::make_unique<MainWindow>(m_prompts);
         m_form->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
         if (withTracker) {
@@ -235,7 +235,7 @@ private:
     void openPort()
     {
         click("BPortOpen");
-        QVERIFY(m_form->serialLink().Connected());
+        QVERIFY(m_form->serialLink().isConnected());
     }
 
     void chooseModel(int position)
@@ -254,7 +254,7 @@ private:
 
     std::shared_ptr<test::ScriptedPrompts> m_prompts;
     std::unique_ptr<VirtualTracker> m_tracker;
-    std::unique_ptr<TForm1> m_form;
+    std::unique_ptr<MainWindow> m_form;
     bool m_sawEnd = false;
 };
 

@@ -3,9 +3,9 @@
 
 #include "support/ScriptedPrompts.h"
 #include "ui/ApplicationIdentity.h"
-#include "ui/Unit1.h"
-#include "ui/Unit2.h"
-#include "ui/Unit3.h"
+#include "ui/dialogs/AboutDialog.h"
+#include "ui/dialogs/SettingsDialog.h"
+#include "ui/mainwindow/MainWindow.h"
 
 #include <QGuiApplication>
 #include <QProcess>
@@ -55,7 +55,7 @@ void TestX11Title::initTestCase()
 
 void TestX11Title::titlesReadAsTheWindowsSetThem()
 {
-    TForm1 form(std::make_shared<test::ScriptedPrompts>());
+    MainWindow form(std::make_shared<test::ScriptedPrompts>());
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QVERIFY(form.windowTitle().startsWith(QLatin1String("ZRxxx Configurator ")));

@@ -9,13 +9,13 @@
 #include "settings/Language.h"
 #include "sim/VirtualTracker.h"
 #include "support/ScriptedPrompts.h"
-#include "ui/ParameterTree.h"
-#include "ui/Unit1.h"
-#include "ui/Unit2.h"
-#include "ui/Unit3.h"
 #include "ui/compare/CompareActions.h"
 #include "ui/compare/CompareDialog.h"
 #include "ui/compare/CompareTableModel.h"
+#include "ui/dialogs/AboutDialog.h"
+#include "ui/dialogs/SettingsDialog.h"
+#include "ui/mainwindow/MainWindow.h"
+#include "ui/tree/ParameterTree.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -55,22 +55,22 @@ int main(int argc, char* argv[])
     tracker.varyValues();
     qputenv(zr::AppPaths::ExtraPortsVariable, tracker.portPath().toUtf8());
 
-    zr::TForm1 form(std::make_shared<zr::test::ScriptedPrompts>());
+    zr::MainWindow form(std::make_shared<zr::test::ScriptedPrompts>());
     form.show();
     auto* ports = form.findChild<QComboBox*>(QStringLiteral("CBPorts"));
     ports->setCurrentIndex(ports->findText(tracker.portPath()));
 
     int result = 3;
     QTimer::singleShot(0, &form, [&]() {
-        form.APortOpenExecute();
-        if (!form.serialLink().Connected()) {
+        form.openPort();
+        if (!form.serialLink().isConnected()) {
             QApplication::exit(3);
             return;
         }
         auto* types = form.findChild<QComboBox*>(QStringLiteral("CBTrassType"));
         types->setCurrentIndex(3);
         Q_EMIT types->activated(3);
-        form.AAutoConfigExecute();
+        form.identifyDevice();
         form.findChild<QAbstractButton*>(QStringLiteral("BReadConfig"))->click();
         // Let the identification replies arrive, then show the configuration page.
         QTimer::singleShot(300, &form, [&]() {

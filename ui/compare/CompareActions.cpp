@@ -8,11 +8,11 @@
 #include "document/ConfigNames.h"
 #include "document/DeviceCatalogue.h"
 #include "document/DocumentCompare.h"
-#include "ui/DocumentHold.h"
-#include "ui/DocumentSession.h"
 #include "ui/OperatorPrompts.h"
-#include "ui/SafeWriter.h"
 #include "ui/compare/CompareDialog.h"
+#include "ui/mainwindow/DocumentHold.h"
+#include "ui/mainwindow/DocumentSession.h"
+#include "ui/mainwindow/SafeWriter.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -43,8 +43,8 @@ CompareActions::CompareActions(DeviceContext& context, DocumentSession& session,
     m_compareFile->setObjectName(QStringLiteral("ACompareFile"));
     m_compareDevice->setObjectName(QStringLiteral("ACompareDevice"));
     retranslate();
-    connect(m_compareFile, &QAction::triggered, this, &CompareActions::ACompareFileExecute);
-    connect(m_compareDevice, &QAction::triggered, this, &CompareActions::ACompareDeviceExecute);
+    connect(m_compareFile, &QAction::triggered, this, &CompareActions::compareWithFile);
+    connect(m_compareDevice, &QAction::triggered, this, &CompareActions::compareWithDevice);
     connect(&m_link, &SerialLink::portOpened, this, [this] {
         if (m_dialog)
             m_dialog->setWriteAvailable(true);
@@ -64,29 +64,29 @@ CompareDialog* CompareActions::dialog() const
 
 bool CompareActions::documentReady()
 {
-    if (m_context.document().IsDocumentEmpty()) {
+    if (m_context.document().isEmpty()) {
         m_prompts.information(m_dialogParent, tr("Загрузите шаблон или конфигурацию !!!!"));
         return false;
     }
     return true;
 }
 
-void CompareActions::ACompareFileExecute()
+void CompareActions::compareWithFile()
 {
     if (m_busy || !documentReady())
         return;
     OperatorPrompts::FileRequest request;
     request.title = tr("Сравнить с файлом…");
     request.filters = DeviceCatalogue::fileDialogFilters();
-    request.filterIndex = DeviceCatalogue::fileTypeIndex(m_context.DeviceType()) - 1;
-    if (QFileInfo(m_session.DocumentName()).isFile())
-        request.directory = QFileInfo(m_session.DocumentName()).absolutePath();
+    request.filterIndex = DeviceCatalogue::fileTypeIndex(m_context.deviceType()) - 1;
+    if (QFileInfo(m_session.documentName()).isFile())
+        request.directory = QFileInfo(m_session.documentName()).absolutePath();
     const QString path = m_prompts.openFileName(m_dialogParent, request);
     if (path.isEmpty())
         return;
     ConfigDocument other;
     const LoadResult result = ConfigFileReader::readFile(path, other);
-    if (!result.ok() || other.IsDocumentEmpty()) {
+    if (!result.ok() || other.isEmpty()) {
         m_prompts.warning(m_dialogParent,
                           tr("Файл не прочитан: %1\n%2")
                               .arg(QFileInfo(path).fileName(),
@@ -100,14 +100,14 @@ void CompareActions::ACompareFileExecute()
     showComparison(true);
 }
 
-void CompareActions::ACompareDeviceExecute()
+void CompareActions::compareWithDevice()
 {
     if (m_busy || m_bulk.isRunning() || !documentReady())
         return;
     m_busy = true;
     m_held = m_hold ? m_hold->hold() : DocumentHold::Guard();
     // Into a copy: the document, its values and its modified flag stay as they were.
-    m_reader.start(m_context.document().RootElement());
+    m_reader.start(m_context.document().rootElement());
 }
 
 void CompareActions::deviceRead()
@@ -132,8 +132,8 @@ void CompareActions::showComparison(bool fresh)
         connect(m_dialog, &CompareDialog::writeRequested, this, &CompareActions::writeToDevice);
     }
     const CompareResult result =
-        CompareDocuments(m_context.document().RootElement(), m_other.RootElement(), m_unknownThere);
-    m_dialog->setWriteAvailable(m_link.Connected());
+        compareDocuments(m_context.document().rootElement(), m_other.rootElement(), m_unknownThere);
+    m_dialog->setWriteAvailable(m_link.isConnected());
     if (fresh) {
         const bool device = m_source == Source::Device;
         m_dialog->showResult(result,
@@ -163,11 +163,11 @@ void CompareActions::takeIntoDocument(const QStringList& ids)
         m_prompts.information(m_dialogParent, tr("Дождитесь окончания чтения или записи устройства"));
         return;
     }
-    ConfigElement* root = m_context.document().RootElement();
+    ConfigElement* root = m_context.document().rootElement();
     int taken = 0;
     for (const QString& id : ids) {
-        const ConfigElement* source = ConfigDocument::FindParamElement(m_other.RootElement(), id);
-        ConfigElement* target = ConfigDocument::FindParamElement(root, id);
+        const ConfigElement* source = ConfigDocument::findParamElement(m_other.rootElement(), id);
+        ConfigElement* target = ConfigDocument::findParamElement(root, id);
         if (!source || !target || m_unknownThere.contains(id))
             continue;
         target->setAttribute(xml::ParamValue, source->attribute(xml::ParamValue));
@@ -183,12 +183,12 @@ void CompareActions::takeIntoDocument(const QStringList& ids)
 
 void CompareActions::offerVerification(const WriteVerifier::Result& verification)
 {
-    if (m_busy || m_context.document().IsDocumentEmpty())
+    if (m_busy || m_context.document().isEmpty())
         return;
     ConfigDocument held;
     CopyReader::copyDocument(m_context.document(), held);
     for (const WriteVerifier::Mismatch& mismatch : verification.mismatches)
-        if (ConfigElement* element = ConfigDocument::FindParamElement(held.RootElement(), mismatch.id))
+        if (ConfigElement* element = ConfigDocument::findParamElement(held.rootElement(), mismatch.id))
             element->setAttribute(xml::ParamValue, mismatch.read);
     m_other.swap(held);
     m_otherName.clear();
@@ -203,12 +203,12 @@ void CompareActions::writeToDevice(const QStringList& ids)
         return;
     // Just these parameters, with the document's values, as a document of their own under the
     // model's root name: a backup or read-back of the write then covers exactly them.
-    ConfigElement* root = m_context.document().RootElement();
+    ConfigElement* root = m_context.document().rootElement();
     ConfigDocument subset;
     ConfigElement* subsetRoot = subset.createRoot(root->name());
     QStringList written;
     for (const QString& id : ids) {
-        const ConfigElement* element = ConfigDocument::FindParamElement(root, id);
+        const ConfigElement* element = ConfigDocument::findParamElement(root, id);
         if (!element)
             continue;
         ConfigElement* copy = subsetRoot->appendChild(QStringLiteral("param"));
@@ -223,12 +223,12 @@ void CompareActions::writeToDevice(const QStringList& ids)
     m_held = m_hold ? m_hold->hold() : DocumentHold::Guard();
     // The safe-writing steps work on the context's document: it holds the subset meanwhile,
     // and the tree's elements wait untouched in m_written until they are swapped back.
-    m_writtenModified = m_context.DocumentModified();
+    m_writtenModified = m_context.documentModified();
     m_writtenIds = written;
     m_written.swap(subset);
     m_context.document().swap(m_written);
     m_writeDone = connect(&m_writer, &SafeWriter::writeFinished, this, &CompareActions::deviceWritten);
-    if (!m_writer.write(m_context.document().RootElement()) && m_busy) {
+    if (!m_writer.write(m_context.document().rootElement()) && m_busy) {
         // Another write runs: nothing was started, and nothing follows.
         disconnect(m_writeDone);
         m_context.document().swap(m_written);
@@ -248,7 +248,7 @@ void CompareActions::deviceWritten(const CheckedWrite::Result& outcome)
     m_busy = false;
     m_held.release();
     const QStringList written = std::exchange(m_writtenIds, QStringList());
-    ConfigElement* root = m_context.document().RootElement();
+    ConfigElement* root = m_context.document().rootElement();
     if (!outcome.started)
         return;
     if (m_source == Source::Device) {
@@ -256,13 +256,13 @@ void CompareActions::deviceWritten(const CheckedWrite::Result& outcome)
         QSet<QString> failed(outcome.unconfirmedIds.cbegin(), outcome.unconfirmedIds.cend());
         // A device that confirmed another value holds that one, not ours.
         for (const BulkTransfer::Mismatch& mismatch : outcome.write.mismatches)
-            if (ConfigElement* device = ConfigDocument::FindParamElement(m_other.RootElement(), mismatch.id)) {
+            if (ConfigElement* device = ConfigDocument::findParamElement(m_other.rootElement(), mismatch.id)) {
                 device->setAttribute(xml::ParamValue, mismatch.confirmed);
                 failed.insert(mismatch.id.toUpper());
             }
         // And one that read back otherwise holds what was read.
         for (const WriteVerifier::Mismatch& mismatch : outcome.verification.mismatches)
-            if (ConfigElement* device = ConfigDocument::FindParamElement(m_other.RootElement(), mismatch.id)) {
+            if (ConfigElement* device = ConfigDocument::findParamElement(m_other.rootElement(), mismatch.id)) {
                 device->setAttribute(xml::ParamValue, mismatch.read);
                 failed.insert(mismatch.id.toUpper());
             }
@@ -271,9 +271,9 @@ void CompareActions::deviceWritten(const CheckedWrite::Result& outcome)
         for (const QString& id : written) {
             if (failed.contains(id) || outcome.stopped)
                 continue;
-            if (ConfigElement* device = ConfigDocument::FindParamElement(m_other.RootElement(), id))
+            if (ConfigElement* device = ConfigDocument::findParamElement(m_other.rootElement(), id))
                 device->setAttribute(xml::ParamValue,
-                                     ConfigDocument::FindParamElement(root, id)->attribute(xml::ParamValue));
+                                     ConfigDocument::findParamElement(root, id)->attribute(xml::ParamValue));
         }
     }
     showComparison(false);

@@ -4,7 +4,7 @@
 #include "device/CopyReader.h"
 #include "device/WriteVerifier.h"
 #include "document/ConfigDocument.h"
-#include "ui/DocumentHold.h"
+#include "ui/mainwindow/DocumentHold.h"
 
 #include <QList>
 #include <QObject>
@@ -53,8 +53,8 @@ public:
     // Sets the actions' texts in the language in force.
     void retranslate();
 
-    void ACompareFileExecute();
-    void ACompareDeviceExecute();
+    void compareWithFile();
+    void compareWithDevice();
     void takeIntoDocument(const QStringList& ids);
     void writeToDevice(const QStringList& ids);
 

@@ -2,9 +2,9 @@
 
 #include "document/ConfigDocument.h"
 #include "document/ConfigNames.h"
-#include "ui/NodeData.h"
-#include "ui/ParameterTree.h"
-#include "ui/ParameterTreeModel.h"
+#include "ui/tree/NodeData.h"
+#include "ui/tree/ParameterTree.h"
+#include "ui/tree/ParameterTreeModel.h"
 
 #include <QSet>
 

@@ -34,7 +34,7 @@ TreeFilterBar::TreeFilterBar(ParameterFilter& filter, QWidget* parent) : QWidget
 
     m_onlyChanged = new QCheckBox(this);
     m_onlyChanged->setObjectName(QStringLiteral("CBOnlyChanged"));
-    KeepTranslated(this, [this] {
+    keepTranslated(this, [this] {
         m_field->setPlaceholderText(tr("Поиск: имя, номер, описание, значение"));
         m_field->setToolTip(tr("Поиск параметра (Ctrl+F), Esc очищает"));
         m_onlyChanged->setText(tr("Только изменённые"));

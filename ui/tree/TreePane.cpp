@@ -1,7 +1,7 @@
 #include "ui/tree/TreePane.h"
 
-#include "ui/ParameterTree.h"
 #include "ui/tree/ParameterFilter.h"
+#include "ui/tree/ParameterTree.h"
 #include "ui/tree/TreeFilterBar.h"
 
 #include <QVBoxLayout>
