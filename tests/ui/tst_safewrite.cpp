@@ -146,6 +146,8 @@ void TestSafeWrite::settingsDialogStoresSafeWriting()
     const SafeWriteSettings expected{true, true, folder.path(), 5, true};
     QVERIFY(m_window->form->safeWriter().settings() == expected);
     QCOMPARE(m_window->form->engine().retry().retries(), 5);
+    // Stored when OK is pressed: the settings file holds them before the window closes.
+    QVERIFY(AppSettings().safeWriting() == expected);
 
     // Kept in the settings file and back at the next start.
     m_window->form->close();
