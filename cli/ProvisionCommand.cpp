@@ -194,6 +194,7 @@ public:
         SignalWatcher watcher;
         QObject round; // holds the connections of the round
         int running = 0;
+        bool stopping = false;
         std::vector<std::unique_ptr<QProcess>> workers;
         for (const QString& port : ports) {
             auto process = std::make_unique<QProcess>();
@@ -227,12 +228,16 @@ public:
                 }
             });
             QObject::connect(worker, &QProcess::finished, worker,
-                             [=, &console, &running](int exitCode, QProcess::ExitStatus status) {
+                             [=, &console, &running, &stopping](int exitCode, QProcess::ExitStatus status) {
                                  // A worker that dies (killed, crashed) after its rows leaves its port
                                  // unwatched by a station and the round without its end: said as a row.
                                  // A station's worker stopped while it waited for a tracker has none.
                                  const bool waited = station && exitCode == ExitOk;
-                                 if ((*rowsSeen == 0 && !waited) || status == QProcess::CrashExit) {
+                                 // Stopped by this process after its row was in, a worker may take the
+                                 // signal passed on to it once its own handling is over: that ends
+                                 // nothing it still owed.
+                                 const bool endedByStop = stopping && *rowsSeen > 0;
+                                 if ((*rowsSeen == 0 && !waited) || (status == QProcess::CrashExit && !endedByStop)) {
                                      ProvisionRow row;
                                      row.port = port;
                                      row.result = QStringLiteral("port-error");
@@ -264,6 +269,7 @@ public:
         }
         // Ctrl+C reaches the children from the terminal too; SIGTERM is passed on here.
         QObject::connect(&watcher, &SignalWatcher::stopRequested, &round, [&] {
+            stopping = true;
             for (const auto& worker : workers)
                 if (worker->state() != QProcess::NotRunning)
                     worker->terminate();

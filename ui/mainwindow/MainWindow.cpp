@@ -640,6 +640,11 @@ void MainWindow::openSettings()
         return;
     setCommunication(dialog->values());
     m_safeWriter->setSettings(dialog->safeWriting());
+    // The safe-writing choices are stored at once: a write made before the window closes, or a
+    // program that ends without closing it, must not lose them.
+    m_settings->setSafeWriting(dialog->safeWriting());
+    if (const Outcome synced = m_settings->sync(); !synced)
+        m_prompts->warning(this, synced.error());
     // Left as it was, a language given by --lang holds for this run only and is not stored.
     if (const QString language = dialog->language(); language != Language::choice()) {
         Language::apply(language);
