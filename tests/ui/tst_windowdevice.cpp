@@ -398,6 +398,14 @@ void TestWindowDevice::customCommandHistory()
 
     QStringList expected = {"getver;", "getver"};
     QCOMPARE(items(), expected);
+    // A command holding the password is sent, but neither enters the list nor stays in the box.
+    m_window->tracker->clearReceivedLines();
+    type(QStringLiteral("TPASS: 58203"));
+    click("bSendCommand");
+    QTRY_COMPARE(m_window->tracker->receivedLines().size(), 2);
+    QCOMPARE(items(), expected);
+    QCOMPARE(box->currentText(), QString());
+    QVERIFY(!m_window->form->commandHistory().items().join(QLatin1Char('|')).contains(QLatin1String("58203")));
     for (int i = 0; i < 9; ++i) {
         const QString text = QStringLiteral("cmd%1").arg(i);
         type(text);
