@@ -32,6 +32,9 @@ void CommandHistory::setItems(const QStringList& items)
 
 void CommandHistory::add(const QString& text)
 {
+    // The device password travels inside its command: it is never kept, shown or stored.
+    if (text.contains(QLatin1String("TPASS:"), Qt::CaseInsensitive))
+        return;
     const bool known =
         std::any_of(m_items.cbegin(), m_items.cend(), [&](const QString& item) { return sameCommand(item, text); });
     if (!known)

@@ -81,7 +81,8 @@ void CustomCommandBox::send(DeviceActions& actions)
 {
     const QString text = m_box->currentText();
     actions.sendCustomCommand(text);
-    m_box->setEditText(text);
+    // A command holding the password does not stay in view.
+    m_box->setEditText(text.contains(QLatin1String("TPASS:"), Qt::CaseInsensitive) ? QString() : text);
 }
 
 void CustomCommandBox::pick(int index)
