@@ -3,7 +3,7 @@
 #include "base/LogSink.h"
 #include "device/DeviceContext.h"
 #include "device/DeviceEngine.h"
-#include "document/ConfigDocument.h"
+#include "document/Parameter.h"
 
 #include <QSet>
 
@@ -26,18 +26,9 @@ void CheckedWrite::start(ConfigElement* root, const Options& options)
     m_options = options;
     m_result = Result();
     // What the write sends: every id once, with the value of its first entry.
-    m_order.clear();
-    m_file.clear();
-    QStringList collected;
-    ConfigDocument::collectParams(root, collected);
-    for (const QString& item : std::as_const(collected)) {
-        const qsizetype eq = item.indexOf(QLatin1Char('='));
-        const QString id = item.left(eq);
-        if (m_file.contains(id))
-            continue;
-        m_file.insert(id, item.mid(eq + 1));
-        m_order.append(id);
-    }
+    WrittenValues written = WrittenValues::of(root);
+    m_order = std::move(written.order);
+    m_file = std::move(written.values);
     m_readSettled = 0;
     m_result.parameters = static_cast<int>(m_order.size());
     m_result.sent = m_result.parameters;

@@ -35,18 +35,9 @@ void WriteVerifier::start(ConfigElement* writtenRoot)
 {
     // What the write sent: every id once, with the value of its first entry.
     m_writtenRoot = writtenRoot;
-    m_order.clear();
-    m_sent.clear();
-    QStringList collected;
-    ConfigDocument::collectParams(writtenRoot, collected);
-    for (const QString& item : collected) {
-        const qsizetype eq = item.indexOf(QLatin1Char('='));
-        const QString id = item.left(eq);
-        if (m_sent.contains(id))
-            continue;
-        m_sent.insert(id, item.mid(eq + 1));
-        m_order.append(id);
-    }
+    WrittenValues written = WrittenValues::of(writtenRoot);
+    m_order = std::move(written.order);
+    m_sent = std::move(written.values);
     m_log.write(LogChannel::Replies, LogKind::Operation, tr("Проверка записи: чтение записанных параметров"), true);
     m_bulk.setFailureLines(m_readFailureLines);
     m_reader.start(writtenRoot);

@@ -3,6 +3,8 @@
 #include "document/ConfigDocument.h"
 #include "document/ConfigNames.h"
 
+#include <QHash>
+#include <QStringList>
 #include <type_traits>
 
 namespace zr {
@@ -77,5 +79,29 @@ template <typename Element, typename Visit> bool forEachParameter(Element* start
         return visit(BasicParameter<Element>(e));
     });
 }
+
+// What a write of the parameters at or below an element sends: every id once (as the device
+// uses it), in document order, with the value of its first occurrence.
+struct WrittenValues
+{
+    QStringList order;
+    QHash<QString, QString> values;
+
+    static WrittenValues of(const ConfigElement* start)
+    {
+        WrittenValues written;
+        QStringList collected;
+        ConfigDocument::collectParams(start, collected);
+        for (const QString& item : std::as_const(collected)) {
+            const qsizetype eq = item.indexOf(QLatin1Char('='));
+            const QString id = item.left(eq);
+            if (written.values.contains(id))
+                continue;
+            written.values.insert(id, item.mid(eq + 1));
+            written.order.append(id);
+        }
+        return written;
+    }
+};
 
 } // namespace zr

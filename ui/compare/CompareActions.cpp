@@ -228,18 +228,13 @@ void CompareActions::writeToDevice(const QStringList& ids)
     m_written.swap(subset);
     m_context.document().swap(m_written);
     m_writeDone = connect(&m_writer, &SafeWriter::writeFinished, this, &CompareActions::deviceWritten);
-    if (!m_writer.write(m_context.document().rootElement()) && m_busy) {
-        // Another write runs: nothing was started, and nothing follows.
-        disconnect(m_writeDone);
-        m_context.document().swap(m_written);
-        m_context.setDocumentModified(m_writtenModified);
-        m_written.clear();
-        m_busy = false;
-        m_held.release();
-    }
+    // Another write runs: nothing was started, and nothing follows.
+    if (!m_writer.write(m_context.document().rootElement()) && m_busy)
+        restoreDocument();
 }
 
-void CompareActions::deviceWritten(const CheckedWrite::Result& outcome)
+// The document back in the context's place after the checked rows were written (or not).
+void CompareActions::restoreDocument()
 {
     disconnect(m_writeDone);
     m_context.document().swap(m_written);
@@ -247,6 +242,11 @@ void CompareActions::deviceWritten(const CheckedWrite::Result& outcome)
     m_written.clear();
     m_busy = false;
     m_held.release();
+}
+
+void CompareActions::deviceWritten(const CheckedWrite::Result& outcome)
+{
+    restoreDocument();
     const QStringList written = std::exchange(m_writtenIds, QStringList());
     ConfigElement* root = m_context.document().rootElement();
     if (!outcome.started)

@@ -79,6 +79,7 @@ private:
     bool documentReady();
     void deviceRead();
     void deviceWritten(const zr::CheckedWrite::Result& outcome);
+    void restoreDocument();
 
     DeviceContext& m_context;
     DocumentSession& m_session;
