@@ -5,6 +5,7 @@
 #include "base/LogSink.h"
 #include "device/DeviceContext.h"
 #include "device/LineAssembler.h"
+#include "device/PendingIds.h"
 #include "device/ResponseDispatcher.h"
 #include "document/ConfigDocument.h"
 
@@ -135,9 +136,11 @@ void BenchReceiver::fullDispatch()
     fillDocument(ctx.document(), params);
     // The id index is built once per document, on its first lookup; it is not per-line cost.
     QVERIFY(ctx.document().findParam(idOf(0)));
-    ctx.bulkReadActive = true;
+    PendingIds reading;
+    reading.setStoresValues(true);
     NullSink sink;
     ResponseDispatcher dispatcher(ctx, sink);
+    dispatcher.setAwaiter(&reading);
     int pass = 0;
     int lines = 0;
     QElapsedTimer timer;

@@ -4,6 +4,7 @@
 #include "device/DeviceCommands.h"
 #include "device/DeviceContext.h"
 #include "device/EngineNotifier.h"
+#include "device/ResponseDispatcher.h"
 #include "device/SerialLink.h"
 #include "document/ConfigDocument.h"
 #include "document/Parameter.h"
@@ -49,15 +50,16 @@ QString elapsedText(qint64 ms)
 
 } // namespace
 
-BulkTransfer::BulkTransfer(DeviceContext& context, SerialLink& link, LogSink& log, EngineNotifier* notifier,
-                           QObject* parent)
-    : QObject(parent), m_context(context), m_link(link), m_log(log), m_notifier(notifier)
+BulkTransfer::BulkTransfer(DeviceContext& context, SerialLink& link, ResponseDispatcher& receiver, LogSink& log,
+                           EngineNotifier* notifier, QObject* parent)
+    : QObject(parent), m_context(context), m_link(link), m_receiver(receiver), m_log(log), m_notifier(notifier)
 {
     m_waitTimer.setSingleShot(true);
     m_waitTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_waitTimer, &QTimer::timeout, this, &BulkTransfer::armWait);
     // A closed port ends the wait: Close and a lost port ask for a stop first.
     connect(&m_link, &SerialLink::portClosed, this, &BulkTransfer::wakeLater);
+    connect(&m_link, &SerialLink::closeRequested, this, &BulkTransfer::portClosing);
 }
 
 BulkTransfer::~BulkTransfer() = default;
@@ -83,9 +85,16 @@ bool BulkTransfer::startWrite()
 
 void BulkTransfer::cancel()
 {
-    m_context.batchPending.clear();
-    m_context.stopRequested = true;
+    m_pending.clearInFlight();
+    m_stopRequested = true;
     wakeLater();
+}
+
+// Closing the port ends the running operation as Stop does.
+void BulkTransfer::portClosing()
+{
+    if (isRunning())
+        cancel();
 }
 
 void BulkTransfer::confirmationReceived(const QString& id, const QString& value)
@@ -156,19 +165,20 @@ bool BulkTransfer::checkStart(ConfigElement* root, Operation operation, QList<En
 void BulkTransfer::enterRunning(Operation operation)
 {
     m_operation = operation;
-    m_context.stopRequested = false;
+    m_stopRequested = false;
     Q_EMIT runningChanged(true, operation);
     if (operation == Operation::Read)
         Q_EMIT statusTextChanged(tr("Получаем настройки"));
     Q_EMIT progressChanged(0);
-    m_context.batchPending.clear();
-    m_context.unansweredIds.clear();
+    m_pending.clear();
+    m_receiver.setAwaiter(&m_pending);
 }
 
 void BulkTransfer::leaveRunning(Operation operation)
 {
-    if (operation == Operation::Read)
-        m_context.bulkReadActive = false;
+    m_pending.setStoresValues(false);
+    if (m_receiver.awaiter() == &m_pending)
+        m_receiver.setAwaiter(nullptr);
     m_operation = Operation::None;
     Q_EMIT progressChanged(0);
     Q_EMIT runningChanged(false, operation);
@@ -249,7 +259,7 @@ bool BulkTransfer::startEntries(Operation operation, QList<Entry> entries)
                 reading ? tr("Запрос параметров в трассере") : tr("Запись параметров в трассер"), true);
     m_link.sendPassword();
     if (reading)
-        m_context.bulkReadActive = true;
+        m_pending.setStoresValues(true);
     m_pass = Pass::Lines;
     advance();
     return true;
@@ -301,17 +311,17 @@ void BulkTransfer::advance()
 bool BulkTransfer::fillLines()
 {
     const int count = static_cast<int>(m_entries.size());
-    if (m_silent || m_context.stopRequested || (m_position >= count && m_lines.isEmpty()))
+    if (m_silent || m_stopRequested || (m_position >= count && m_lines.isEmpty()))
         return true;
     const bool reading = m_operation == Operation::Read;
     auto refuse = [this](const Entry& e) {
         m_refused.append(e.id);
-        m_context.unansweredIds.append(e.id);
+        m_pending.leaveUnanswered(e.id);
     };
     auto unsafe = [reading](const Entry& e) { return breaksCommand(e.id) || (!reading && breaksCommand(e.value)); };
-    while (!m_context.stopRequested && m_position < count && awaiting() < requestsInFlight()) {
+    while (!m_stopRequested && m_position < count && awaiting() < requestsInFlight()) {
         if (m_lines.isEmpty())
-            m_context.batchPending.clear();
+            m_pending.clearInFlight();
         while (m_position < count && unsafe(m_entries.at(m_position)))
             refuse(m_entries.at(m_position++));
         if (m_position == count) {
@@ -323,15 +333,14 @@ bool BulkTransfer::fillLines()
         InFlightLine sent;
         auto take = [&](const Entry& e) {
             sent.ids.append(e.id);
-            m_context.batchPending.append(e.id);
-            m_context.unansweredIds.append(e.id);
+            m_pending.expect(e.id);
         };
         const Entry& first = m_entries.at(m_position++);
         take(first);
         QString line = lineCommand(m_operation, first, true);
         qsizetype lineBytes = utf8Length(line);
         int further = 0;
-        while (!m_context.stopRequested && m_position < count && further < m_settings.ParamsCount) {
+        while (!m_stopRequested && m_position < count && further < m_settings.ParamsCount) {
             const Entry& next = m_entries.at(m_position);
             if (unsafe(next)) {
                 refuse(next);
@@ -358,10 +367,10 @@ bool BulkTransfer::fillLines()
 // A round of ids asked again: one id a line.
 bool BulkTransfer::fillAgainLines()
 {
-    if (m_context.stopRequested || (m_againNext >= m_againIds.size() && m_lines.isEmpty()))
+    if (m_stopRequested || (m_againNext >= m_againIds.size() && m_lines.isEmpty()))
         return true;
     const bool reading = m_operation == Operation::Read;
-    while (!m_context.stopRequested && m_againNext < m_againIds.size() && awaiting() < requestsInFlight()) {
+    while (!m_stopRequested && m_againNext < m_againIds.size() && awaiting() < requestsInFlight()) {
         const QString& id = m_againIds.at(m_againNext++);
         if (!reading && !m_sentValues.contains(id))
             continue;
@@ -370,7 +379,7 @@ bool BulkTransfer::fillAgainLines()
             continue;
         InFlightLine line;
         line.ids = QStringList{id};
-        m_context.batchPending.append(id);
+        m_pending.awaitAgain(id);
         sendLine(std::move(line), lineCommand(m_operation, entry, true), lineAllowance(0));
     }
     return false;
@@ -392,11 +401,10 @@ void BulkTransfer::retireLines()
         ++m_linesRetired;
         // Any id ticked off, in this line or late from an earlier one, is an answer; so is a
         // refused value, which leaves its id unconfirmed.
-        if (!m_context.stopRequested &&
-            (done.pending.size() < done.ids.size() || m_context.unansweredIds.size() < m_idsSent + m_refused.size() ||
-             m_refusalSeen))
+        if (!m_stopRequested && (done.pending.size() < done.ids.size() ||
+                                 m_pending.unanswered().size() < m_idsSent + m_refused.size() || m_refusalSeen))
             m_anyAnswer = true;
-        if (!m_anyAnswer && !m_context.stopRequested && m_linesRetired >= kSilentLineLimit) {
+        if (!m_anyAnswer && !m_stopRequested && m_linesRetired >= kSilentLineLimit) {
             m_silent = true;
             return;
         }
@@ -415,7 +423,7 @@ void BulkTransfer::retireLines()
 // every line was answered (1 when none was), and what was lost is asked again at the end.
 void BulkTransfer::judgeInFlight(const InFlightLine& line)
 {
-    if (m_autoSettled || m_context.stopRequested)
+    if (m_autoSettled || m_stopRequested)
         return;
     if (line.pending.isEmpty()) {
         if (line.inFlight != m_autoInFlight || ++m_autoAnswered < BulkSettings::kAutoProofLines)
@@ -443,21 +451,24 @@ void BulkTransfer::linesOver()
     m_waiting = false;
     m_waitTimer.stop();
     if (m_pass == Pass::Again) {
-        m_context.batchPending.clear();
+        m_pending.clearInFlight();
         if (m_lostRound) {
             lostRoundEnded();
             ownLinesOver();
             return;
         }
-        if (m_rounds)
-            m_rounds->roundEnded();
+        if (m_rounds) {
+            const QStringList answered = m_rounds->roundEnded(m_pending.unanswered());
+            for (const QString& id : answered)
+                m_pending.settle(id);
+        }
         nextRound();
         return;
     }
     // Lines the device may have lost while the setting was too wide: their unanswered ids, and
     // the ids confirmed with another value (a line that lost its end runs into the next one).
-    if (autoInFlight() && m_autoSettled && !m_context.stopRequested && !m_silent) {
-        QStringList lost = m_context.unansweredIds;
+    if (autoInFlight() && m_autoSettled && !m_stopRequested && !m_silent) {
+        QStringList lost = m_pending.unanswered();
         for (const Mismatch& m : std::as_const(m_mismatches))
             lost.append(m.id);
         lost.removeDuplicates();
@@ -474,7 +485,7 @@ void BulkTransfer::linesOver()
 // The operation's own lines, and what they lost, are over: the rounds of asking again, or the end.
 void BulkTransfer::ownLinesOver()
 {
-    if (m_rounds && !m_context.stopRequested && !m_silent) {
+    if (m_rounds && !m_stopRequested && !m_silent) {
         m_rounds->begin(static_cast<int>(m_operation));
         nextRound();
         return;
@@ -486,7 +497,7 @@ void BulkTransfer::startLostRound(const QStringList& ids)
 {
     m_lostRound = true;
     m_lostBefore.clear();
-    for (const QString& id : std::as_const(m_context.unansweredIds))
+    for (const QString& id : m_pending.unanswered())
         ++m_lostBefore[id];
     m_lostConfirmed.clear();
     m_lostMismatches.clear();
@@ -506,7 +517,7 @@ void BulkTransfer::startLostRound(const QStringList& ids)
     m_againIds = ids;
     m_againNext = 0;
     m_lines.clear();
-    m_context.batchPending.clear();
+    m_pending.clearInFlight();
     advance();
 }
 
@@ -514,8 +525,8 @@ void BulkTransfer::lostRoundEnded()
 {
     for (const QString& id : std::as_const(m_againIds)) {
         // An id the document holds twice was asked once; its one answer settles both.
-        if (m_context.unansweredIds.count(id) < m_lostBefore.value(id))
-            m_context.unansweredIds.removeAll(id);
+        if (m_pending.unanswered().count(id) < m_lostBefore.value(id))
+            m_pending.settle(id);
     }
     // A value sent again and not confirmed keeps the confirmation it had.
     for (const Mismatch& m : std::as_const(m_lostMismatches)) {
@@ -531,7 +542,7 @@ void BulkTransfer::lostRoundEnded()
 
 void BulkTransfer::nextRound()
 {
-    const QStringList ids = m_context.stopRequested ? QStringList() : m_rounds->nextRound();
+    const QStringList ids = m_stopRequested ? QStringList() : m_rounds->nextRound(m_pending.unanswered());
     if (ids.isEmpty()) {
         finish();
         return;
@@ -540,7 +551,7 @@ void BulkTransfer::nextRound()
     m_againIds = ids;
     m_againNext = 0;
     m_lines.clear();
-    m_context.batchPending.clear();
+    m_pending.clearInFlight();
     // Ids go unanswered above all when the device restarted or locked itself meanwhile; either
     // way it wants the password again before it answers.
     m_link.sendPassword();
@@ -557,7 +568,7 @@ void BulkTransfer::finish()
 
     Outcome outcome;
     outcome.started = true;
-    outcome.stopped = m_context.stopRequested;
+    outcome.stopped = m_stopRequested;
     outcome.deviceSilent = m_silent;
     outcome.settledInFlight = autoInFlight() ? m_autoInFlight : 0;
     m_lastAutoSettled = autoInFlight() && m_autoSettled ? m_autoInFlight : 0;
@@ -591,7 +602,7 @@ void BulkTransfer::finish()
         if (m_notifier)
             m_notifier->showRepliesPage();
     }
-    outcome.failedIds = takeUnanswered();
+    outcome.failedIds = m_pending.takeUnanswered();
     for (const QString& id : std::as_const(outcome.failedIds))
         if (m_unknown.contains(id) && !outcome.unknownIds.contains(id))
             outcome.unknownIds.append(id);
@@ -632,10 +643,10 @@ void BulkTransfer::sendLine(InFlightLine line, const QString& text, qint64 allow
 
 void BulkTransfer::keepPending()
 {
-    m_context.batchPending.clear();
+    m_pending.clearInFlight();
     for (const InFlightLine& l : std::as_const(m_lines)) {
         if (!l.retired)
-            m_context.batchPending.append(l.pending);
+            m_pending.awaitAgain(l.pending);
     }
 }
 
@@ -656,8 +667,8 @@ int BulkTransfer::awaiting() const
     return static_cast<int>(std::count_if(m_lines.cbegin(), m_lines.cend(), [](const auto& l) { return !l.retired; }));
 }
 
-// The receiver takes an answered id's first occurrence out of batchPending, which holds the ids
-// of the lines awaiting answers in the order sent. So the occurrences left of an id are its
+// The receiver takes an answered id's first occurrence out of the ids in flight: the ids of the
+// lines awaiting answers, in the order sent. So the occurrences left of an id are its
 // last ones, and each line's unanswered ids follow from counting them back from the newest line.
 // It runs at every wake-up, over the few ids in flight: a list of the distinct ids with their
 // counts does it without hashing any and without allocating; only settings that put many ids
@@ -670,7 +681,7 @@ void BulkTransfer::matchAnswers()
         int count;
     };
     constexpr qsizetype kScanned = 32;
-    const QStringList& batch = m_context.batchPending;
+    const QStringList& batch = m_pending.inFlight();
     QVarLengthArray<Left, kScanned> left;
     QHash<QStringView, qsizetype> index;
     const bool indexed = batch.size() > kScanned;
@@ -714,7 +725,7 @@ void BulkTransfer::matchAnswers()
 bool BulkTransfer::lineDone(const InFlightLine& line) const
 {
     // Deadlines less than a millisecond away count as reached.
-    return m_context.stopRequested || line.pending.isEmpty() || line.deadline.remainingTimeNSecs() < 1000000;
+    return m_stopRequested || line.pending.isEmpty() || line.deadline.remainingTimeNSecs() < 1000000;
 }
 
 bool BulkTransfer::anyLineDone()
@@ -822,13 +833,6 @@ int BulkTransfer::readHoldMs() const
     const qint64 bytes = qint64(laterIds) * kShortestAnswerBytes - m_lastLineBytes;
     const double holdMs = double(bytes) * 10000.0 / baud - kReadHoldMarginMs; // ten bits a byte
     return holdMs < 1 ? 0 : int(std::min<double>(holdMs, kMaxReadHoldMs));
-}
-
-QStringList BulkTransfer::takeUnanswered()
-{
-    QStringList ids;
-    ids.swap(m_context.unansweredIds);
-    return ids;
 }
 
 // An unanswered parameter of a read is not left holding a value the device never confirmed:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "device/PendingIds.h"
+
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QHash>
@@ -16,6 +18,7 @@ class ConfigElement;
 class DeviceContext;
 class EngineNotifier;
 class LogSink;
+class ResponseDispatcher;
 class SerialLink;
 
 // Request packing and answer waits; read at every line, so a change made while an operation
@@ -45,10 +48,12 @@ public:
     virtual ~AnswerRounds() = default;
     // The operation's lines are over and it was neither stopped nor met a silent device.
     virtual void begin(int operation) = 0;
-    // The ids of the next round; none when the rounds are over.
-    virtual QStringList nextRound() = 0;
-    // The lines of the round nextRound() gave are over.
-    virtual void roundEnded() = 0;
+    // The ids of the next round, chosen among the operation's unanswered ids (in the order
+    // sent, an id as often as it is unanswered); none when the rounds are over.
+    virtual QStringList nextRound(const QStringList& unanswered) = 0;
+    // The lines of the round nextRound() gave are over: the ids the round got answered, which
+    // the operation no longer counts unanswered.
+    virtual QStringList roundEnded(const QStringList& unanswered) = 0;
 };
 
 // The bulk read and write of parameters: request lines packed by the settings, each line's
@@ -115,14 +120,15 @@ public:
         qint64 allowanceMs = 0;
     };
 
-    BulkTransfer(DeviceContext& context, SerialLink& link, LogSink& log, EngineNotifier* notifier = nullptr,
-                 QObject* parent = nullptr);
+    // While it runs the operation registers the ids it waits for with the receiver.
+    BulkTransfer(DeviceContext& context, SerialLink& link, ResponseDispatcher& receiver, LogSink& log,
+                 EngineNotifier* notifier = nullptr, QObject* parent = nullptr);
     ~BulkTransfer() override;
 
     // Asked between the last line of an operation that was neither stopped nor met a silent
     // device and its report, while it still counts as running. Each round's ids are asked again
     // after the password command, each on a line of its own, a write with the value it sent, as
-    // many lines at a time as requests may be in flight. An answered id leaves unansweredIds as
+    // many lines at a time as requests may be in flight. An answered id counts as answered as
     // in the operation itself; an id the operation refused to send is skipped. Not owned.
     void setAnswerRounds(AnswerRounds* rounds) { m_rounds = rounds; }
 
@@ -215,6 +221,7 @@ private:
     void ownLinesOver();
     void startLostRound(const QStringList& ids);
     void lostRoundEnded();
+    void portClosing();
     void enterRunning(Operation operation);
     void leaveRunning(Operation operation);
     qint64 lineAllowance(int furtherIds) const;
@@ -243,7 +250,6 @@ private:
     void finish();
 
     int readHoldMs() const;
-    QStringList takeUnanswered();
     QHash<QString, QString> substituteUnanswered(const QStringList& ids);
     void report(Operation operation, const QStringList& failedIds, const QStringList& refusedIds,
                 const QList<Mismatch>& mismatches, const QHash<QString, QString>& substitutes);
@@ -251,13 +257,17 @@ private:
 
     DeviceContext& m_context;
     SerialLink& m_link;
+    ResponseDispatcher& m_receiver;
     LogSink& m_log;
     EngineNotifier* m_notifier;
     BulkSettings m_settings;
     Operation m_operation = Operation::None;
     AnswerRounds* m_rounds = nullptr;
 
-    // The running operation.
+    // The running operation: the ids it waits for (which the receiver ticks off), whether Stop
+    // was asked for, and where it stands.
+    PendingIds m_pending;
+    bool m_stopRequested = false;
     Pass m_pass = Pass::None;
     QList<Entry> m_entries;
     int m_position = 0;

@@ -29,7 +29,7 @@ void DeviceActions::identify(bool loadTemplate)
         m_link.logSink().write(LogChannel::Replies, LogKind::Error, tr("Откройте порт!!!"), true);
         return;
     }
-    m_context.templateOnIdentify = loadTemplate;
+    m_context.setTemplateOnIdentify(loadTemplate);
     Q_EMIT identificationStarted();
     m_link.sendWithPassword(DeviceCommands::getVersion());
 }

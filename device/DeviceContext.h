@@ -3,12 +3,12 @@
 #include "document/ConfigDocument.h"
 
 #include <QObject>
-#include <QStringList>
 
 namespace zr {
 
-// The operator's state that the receiver, the bulk operations, identification and the
-// window share. The window (or the command line) owns exactly one.
+// The operator's state that the receiver, the operations and the window share: the document,
+// the model in use and whether identification loads its template. What an operation waits
+// for is its own (see ReplyAwaiter). The window (or the command line) owns exactly one.
 class DeviceContext final : public QObject
 {
     Q_OBJECT
@@ -18,13 +18,10 @@ public:
     ConfigDocument& document() { return m_document; }
     const ConfigDocument& document() const { return m_document; }
 
-    // Ordered id lists; an id may occur more than once, removal takes its first occurrence.
-    QStringList batchPending;
-    QStringList unansweredIds;
-
-    bool stopRequested = false;
-    bool bulkReadActive = false;
-    bool templateOnIdentify = false;
+    // Whether the next version reply loads the identified model's template (identification
+    // with the template asked for); the receiver clears it when it applies a version reply.
+    bool templateOnIdentify() const { return m_templateOnIdentify; }
+    void setTemplateOnIdentify(bool load) { m_templateOnIdentify = load; }
 
     bool documentModified() const { return m_documentModified; }
     void setDocumentModified(bool modified)
@@ -54,6 +51,7 @@ Q_SIGNALS:
 private:
     ConfigDocument m_document;
     bool m_documentModified = false;
+    bool m_templateOnIdentify = false;
     int m_deviceType = 0;
 };
 

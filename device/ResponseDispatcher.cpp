@@ -3,6 +3,7 @@
 #include "base/LogSink.h"
 #include "device/DeviceCommands.h"
 #include "device/DeviceContext.h"
+#include "device/ReplyAwaiter.h"
 #include "document/ConfigNames.h"
 #include "document/DeviceCatalogue.h"
 #include "document/ParamIndex.h"
@@ -84,6 +85,11 @@ ResponseDispatcher::ResponseDispatcher(DeviceContext& context, LogSink& log, QOb
 }
 
 ResponseDispatcher::~ResponseDispatcher() = default;
+
+bool ResponseDispatcher::storesValues() const
+{
+    return m_awaiter && m_awaiter->storesValues();
+}
 
 void ResponseDispatcher::setPassword(const QString& password)
 {
@@ -219,9 +225,9 @@ void ResponseDispatcher::logReply(const QString& text)
 
 void ResponseDispatcher::flagStep()
 {
-    if (!m_context.templateOnIdentify)
+    if (!m_context.templateOnIdentify())
         return;
-    m_context.templateOnIdentify = false;
+    m_context.setTemplateOnIdentify(false);
     if (!m_templateLoader)
         return;
     if (!m_templateLoader(m_context.deviceType()))
@@ -237,11 +243,11 @@ void ResponseDispatcher::applyMatch(const ReplyRule& rule, const ReplyMatch& mat
         if (id.isEmpty())
             return;
         ConfigElement* element = findParam(id);
-        m_context.batchPending.removeOne(id);
-        m_context.unansweredIds.removeOne(id);
+        if (m_awaiter)
+            m_awaiter->answered(id);
         if (!element)
             return;
-        if (m_context.bulkReadActive) {
+        if (storesValues()) {
             if (element->attribute(xml::ParamValue) != match.m2) {
                 element->setAttribute(xml::ParamValue, match.m2);
                 m_context.setDocumentModified(true);
@@ -258,8 +264,8 @@ void ResponseDispatcher::applyMatch(const ReplyRule& rule, const ReplyMatch& mat
         logReply(trimControl(match.m0));
         const QString id = ParamIndex::normalisedId(match.m1);
         if (!id.isEmpty()) {
-            m_context.batchPending.removeOne(id);
-            m_context.unansweredIds.removeOne(id);
+            if (m_awaiter)
+                m_awaiter->answered(id);
             Q_EMIT valueConfirmed(id, match.m2);
         }
         return;
@@ -268,7 +274,8 @@ void ResponseDispatcher::applyMatch(const ReplyRule& rule, const ReplyMatch& mat
         logReply(trimControl(match.m0));
         const QString id = ParamIndex::normalisedId(match.m1);
         if (!id.isEmpty()) {
-            m_context.batchPending.removeOne(id);
+            if (m_awaiter)
+                m_awaiter->unknownId(id);
             Q_EMIT idUnknown(id);
         }
         return;

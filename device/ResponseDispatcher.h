@@ -18,10 +18,12 @@ class ConfigElement;
 class DeviceContext;
 class LineRecorder;
 class LogSink;
+class ReplyAwaiter;
 
 // The receiver of everything the tracker sends: assembles lines, writes each to the log file
 // and the general log, and acts on the replies it recognises (stores values during a bulk
-// read, ticks off pending ids, selects the model, reports firmware and IMEI).
+// read, tells the running operation which ids were answered, selects the model, reports
+// firmware and IMEI).
 //
 // An error while a line is handled (the template loader failing or throwing) stops the
 // handling: that line and the ones after it stay queued and are handled, from that line on,
@@ -41,6 +43,11 @@ public:
     // The device password: a received line that repeats the password command is logged masked.
     void setPassword(const QString& password);
     void setTemplateLoader(TemplateLoader loader) { m_templateLoader = std::move(loader); }
+    // The running operation that waits for parameter replies; null when none does. Not owned.
+    void setAwaiter(ReplyAwaiter* awaiter) { m_awaiter = awaiter; }
+    ReplyAwaiter* awaiter() const { return m_awaiter; }
+    // Whether a value reply arriving now would be stored in the document.
+    bool storesValues() const;
 
     LineAssembler& assembler() { return m_assembler; }
     const LineAssembler& assembler() const { return m_assembler; }
@@ -86,6 +93,7 @@ private:
     LogSink& m_log;
     LineRecorder* m_logFile = nullptr;
     TemplateLoader m_templateLoader;
+    ReplyAwaiter* m_awaiter = nullptr;
     LineAssembler m_assembler;
     QString m_password;
     QString m_passwordNeedle;

@@ -174,8 +174,7 @@ QIODevice* SerialLink::device() const
 void SerialLink::closePort()
 {
     // The same request as the Stop action: a bulk operation waiting on this port ends first.
-    m_context.batchPending.clear();
-    m_context.stopRequested = true;
+    Q_EMIT closeRequested();
     releasePort();
 }
 

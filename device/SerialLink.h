@@ -44,7 +44,7 @@ public:
     Outcome openPort();
     // Puts an already open device in the port's place (tests, demo mode); not owned.
     void attachDevice(QIODevice* device, qint32 baudRate);
-    // Asks a running bulk operation to stop, then closes.
+    // Asks a running operation to stop (closeRequested), then closes.
     void closePort();
     bool isConnected() const;
     // The device the receiver reads from; null while closed.
@@ -74,6 +74,8 @@ public:
 Q_SIGNALS:
     void portOpened(qint32 baudRate);
     void portClosed();
+    // closePort() was called: a running operation stops before the port goes (as on Stop).
+    void closeRequested();
     // Bytes are waiting in device(); the receiver reads them.
     void dataReceived();
     // The port failed for good (adapter unplugged, the other side gone); the link closes itself.

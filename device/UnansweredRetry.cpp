@@ -1,12 +1,11 @@
 #include "device/UnansweredRetry.h"
 
 #include "base/LogSink.h"
-#include "device/DeviceContext.h"
 
 namespace zr {
 
-UnansweredRetry::UnansweredRetry(BulkTransfer& bulk, DeviceContext& context, LogSink& log, QObject* parent)
-    : QObject(parent), m_bulk(bulk), m_context(context), m_log(log)
+UnansweredRetry::UnansweredRetry(BulkTransfer& bulk, LogSink& log, QObject* parent)
+    : QObject(parent), m_bulk(bulk), m_log(log)
 {
     m_bulk.setAnswerRounds(this);
 }
@@ -22,17 +21,17 @@ void UnansweredRetry::begin(int /*operation*/)
     m_round = 0;
 }
 
-QStringList UnansweredRetry::nextRound()
+QStringList UnansweredRetry::nextRound(const QStringList& unanswered)
 {
     m_asked.clear();
-    if (++m_round > m_rounds || m_context.stopRequested)
+    if (++m_round > m_rounds)
         return {};
-    QStringList ids = m_context.unansweredIds;
+    QStringList ids = unanswered;
     ids.removeDuplicates();
     if (ids.isEmpty())
         return {};
     m_before.clear();
-    for (const QString& id : std::as_const(m_context.unansweredIds))
+    for (const QString& id : unanswered)
         ++m_before[id];
     m_log.write(LogChannel::Replies, LogKind::Operation,
                 tr("Повторный запрос параметров без ответа (%1 из %2): <detail>%3")
@@ -44,16 +43,17 @@ QStringList UnansweredRetry::nextRound()
     return ids;
 }
 
-void UnansweredRetry::roundEnded()
+QStringList UnansweredRetry::roundEnded(const QStringList& unanswered)
 {
+    QStringList answered;
     for (const QString& id : std::as_const(m_asked)) {
         // An id the document holds twice was asked once; its one answer settles both.
-        if (m_context.unansweredIds.count(id) < m_before.value(id)) {
-            m_context.unansweredIds.removeAll(id);
-            m_recovered.append(id);
-        }
+        if (unanswered.count(id) < m_before.value(id))
+            answered.append(id);
     }
+    m_recovered.append(answered);
     m_asked.clear();
+    return answered;
 }
 
 } // namespace zr

@@ -8,7 +8,6 @@
 
 namespace zr {
 
-class DeviceContext;
 class LogSink;
 
 // Asks every id left unanswered at the end of a read or write once more, alone on its line, for
@@ -19,7 +18,7 @@ class UnansweredRetry final : public QObject, public AnswerRounds
 {
     Q_OBJECT
 public:
-    UnansweredRetry(BulkTransfer& bulk, DeviceContext& context, LogSink& log, QObject* parent = nullptr);
+    UnansweredRetry(BulkTransfer& bulk, LogSink& log, QObject* parent = nullptr);
     ~UnansweredRetry() override;
 
     void setRetries(int rounds) { m_rounds = rounds < 0 ? 0 : rounds; }
@@ -29,12 +28,11 @@ public:
     const QStringList& recoveredIds() const { return m_recovered; }
 
     void begin(int operation) override;
-    QStringList nextRound() override;
-    void roundEnded() override;
+    QStringList nextRound(const QStringList& unanswered) override;
+    QStringList roundEnded(const QStringList& unanswered) override;
 
 private:
     BulkTransfer& m_bulk;
-    DeviceContext& m_context;
     LogSink& m_log;
     int m_rounds = 0;
     int m_round = 0;

@@ -16,6 +16,7 @@
 #include "base/LogSink.h"
 #include "device/DeviceContext.h"
 #include "device/LineAssembler.h"
+#include "device/PendingIds.h"
 #include "device/ResponseDispatcher.h"
 #include "document/ConfigDocument.h"
 #include "document/ConfigFileReader.h"
@@ -159,6 +160,7 @@ public:
         for (const QString& p : params)
             m_allIds.append(p.section(QLatin1Char('='), 0, 0));
         dispatcher.setPassword(QStringLiteral("58203"));
+        dispatcher.setAwaiter(&pending);
         // Every model gets the small template: what matters here is that the document is
         // replaced in the middle of a stream, and the big templates would only slow the search.
         dispatcher.setTemplateLoader([this](int type) {
@@ -191,19 +193,19 @@ public:
         dispatcher.assembler().ReceivedLines.clear();
         context.setDeviceType(0);
         context.setDocumentModified(false);
-        context.stopRequested = false;
-        context.bulkReadActive = flags & 1;
-        context.templateOnIdentify = flags & 2;
-        context.batchPending.clear();
-        if (flags & 4)
-            context.batchPending = m_allIds;
-        context.unansweredIds = context.batchPending;
+        context.setTemplateOnIdentify(flags & 2);
+        // An operation awaits every id (flags & 4) or none; a read stores values (flags & 1).
+        pending.clear();
+        pending.setStoresValues(flags & 1);
+        if (flags & 4) {
+            for (const QString& id : std::as_const(m_allIds))
+                pending.expect(id);
+        }
     }
 
     bool sameState(const Receiver& other) const
     {
-        return context.batchPending == other.context.batchPending &&
-               context.unansweredIds == other.context.unansweredIds &&
+        return pending.inFlight() == other.pending.inFlight() && pending.unanswered() == other.pending.unanswered() &&
                context.deviceType() == other.context.deviceType() &&
                context.documentModified() == other.context.documentModified() &&
                log.generalLines == other.log.generalLines &&
@@ -213,8 +215,8 @@ public:
     QString state() const
     {
         return describe(context.document(), true) + QLatin1String("pending ") +
-               context.batchPending.join(QLatin1Char(',')) + QLatin1String("\nunanswered ") +
-               context.unansweredIds.join(QLatin1Char(',')) + QLatin1String("\ntype ") +
+               pending.inFlight().join(QLatin1Char(',')) + QLatin1String("\nunanswered ") +
+               pending.unanswered().join(QLatin1Char(',')) + QLatin1String("\ntype ") +
                QString::number(context.deviceType()) + QLatin1String(" modified ") +
                QString::number(context.documentModified()) + QLatin1Char('\n') +
                log.generalLines.join(QLatin1Char('|'));
@@ -222,6 +224,7 @@ public:
 
     DeviceContext context;
     CollectingSink log;
+    PendingIds pending;
     ResponseDispatcher dispatcher{context, log};
     int templateLoads = 0;
 
@@ -314,7 +317,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         fuzz::fail("the receiver ends the same whether the stream came whole or in pieces",
                    whole.state() + QLatin1String("\n---\n") + split.state());
 
-    if (!whole.context.bulkReadActive)
+    if (!whole.pending.storesValues())
         fuzz::check(whole.templateLoads > 0 ||
                         sameTree(whole.context.document().rootElement(), pristine.rootElement(), true),
                     "outside a bulk read the document is not changed");

@@ -1,6 +1,7 @@
 #include "base/Cp1251.h"
 #include "device/DeviceContext.h"
 #include "device/LineAssembler.h"
+#include "device/PendingIds.h"
 #include "device/ResponseDispatcher.h"
 #include "document/ConfigDocument.h"
 #include "settings/LogFile.h"
@@ -57,9 +58,22 @@ struct Rig
 {
     DeviceContext ctx;
     RecordingLogSink log;
+    PendingIds pending; // what the running operation awaits
     ResponseDispatcher dispatcher{ctx, log};
 
     Rig() { fillDocument(ctx); }
+    // A bulk read runs: the receiver stores its values and ticks its ids off.
+    void reading()
+    {
+        pending.setStoresValues(true);
+        dispatcher.setAwaiter(&pending);
+    }
+    // An operation runs that stores no values (a write): its ids are ticked off all the same.
+    void writing()
+    {
+        pending.setStoresValues(false);
+        dispatcher.setAwaiter(&pending);
+    }
     QStringList replies() const { return log.lines(LogChannel::Replies); }
     QStringList general() const { return log.lines(LogChannel::General); }
 };
@@ -260,7 +274,7 @@ void TestReceiver::valueReplies()
     QFETCH(QString, stored);
     QFETCH(bool, modified);
     Rig rig;
-    rig.ctx.bulkReadActive = true;
+    rig.reading();
     QSignalSpy modifiedSpy(&rig.ctx, &DeviceContext::documentModifiedChanged);
     rig.dispatcher.receive(reply);
     QCOMPARE(valueOf(rig.ctx, id), stored);
@@ -276,23 +290,33 @@ void TestReceiver::valueReplies()
 void TestReceiver::pendingListsAreTickedOff()
 {
     Rig rig;
-    rig.ctx.bulkReadActive = true;
-    rig.ctx.batchPending = QStringList{"0011", "0245", "00AB", "0245"};
-    rig.ctx.unansweredIds = rig.ctx.batchPending;
+    rig.reading();
+    for (const QString& id : QStringList{"0011", "0245", "00AB", "0245"})
+        rig.pending.expect(id);
+    QCOMPARE(rig.pending.inFlight(), (QStringList{"0011", "0245", "00AB", "0245"}));
+    QCOMPARE(rig.pending.unanswered(), rig.pending.inFlight());
     rig.dispatcher.receive("Param ID: 0245 Val: 1\r\nInvalid param ID: 00ab\r\nParam ID: 0999 Val: 1\r\n"
                            "Param ID: 0011 New Val: 5\r\n");
-    QCOMPARE(rig.ctx.batchPending, QStringList{"0245"});
-    QCOMPARE(rig.ctx.unansweredIds, (QStringList{"00AB", "0245"}));
+    QCOMPARE(rig.pending.inFlight(), QStringList{"0245"});
+    QCOMPARE(rig.pending.unanswered(), (QStringList{"00AB", "0245"}));
+    QVERIFY(rig.dispatcher.storesValues());
+    // Once the operation is over nothing is ticked off, and a value is no longer stored.
+    rig.dispatcher.setAwaiter(nullptr);
+    QVERIFY(!rig.dispatcher.storesValues());
+    rig.dispatcher.receive("Param ID: 0245 Val: 2\r\n");
+    QCOMPARE(rig.pending.inFlight(), QStringList{"0245"});
+    QCOMPARE(valueOf(rig.ctx, "0245"), QStringLiteral("1"));
 }
 
 void TestReceiver::unaskedValueIsReported()
 {
     Rig rig; // no bulk read running (as during a write)
-    rig.ctx.batchPending = QStringList{"0245"};
+    rig.writing();
+    rig.pending.awaitAgain(QStringLiteral("0245"));
     rig.dispatcher.receive("Param ID: 0245 Val: 99\r\n");
     QCOMPARE(valueOf(rig.ctx, "0245"), QStringLiteral("80"));
     QVERIFY(!rig.ctx.documentModified());
-    QVERIFY(rig.ctx.batchPending.isEmpty());
+    QVERIFY(rig.pending.inFlight().isEmpty());
     const QList<LogPiece> pieces = rig.log.pieces(LogChannel::Replies);
     const QList<LogPiece> expected{
         {QStringLiteral("Param ID: 0245 Val: 99\r\n"), LogColours::clBlack},
@@ -311,7 +335,7 @@ void TestReceiver::unaskedValueIsReported()
 void TestReceiver::writeConfirmationNeverTouchesDocument()
 {
     Rig rig;
-    rig.ctx.bulkReadActive = true;
+    rig.reading();
     rig.dispatcher.receive("Param ID: 0245 New Val: 443\r\nInvalid value ID: 0245\r\n");
     QCOMPARE(valueOf(rig.ctx, "0245"), QStringLiteral("80"));
     QVERIFY(!rig.ctx.documentModified());
@@ -322,7 +346,7 @@ void TestReceiver::writeConfirmationNeverTouchesDocument()
 void TestReceiver::splitReplyLogsNothingForTheFragment()
 {
     Rig rig;
-    rig.ctx.bulkReadActive = true;
+    rig.reading();
     rig.dispatcher.receive("Param ID: 02");
     QVERIFY(rig.log.records.isEmpty());
     rig.dispatcher.receive("45 Val: 5\r\nParam ID: 0011 Val: 10\r");
@@ -382,14 +406,14 @@ void TestReceiver::identification()
     QCOMPARE(rig.replies(), replies);
     QCOMPARE(fw.isEmpty() ? QString() : fw.last().at(0).toString(), firmware);
     QCOMPARE(id.isEmpty() ? QString() : id.last().at(0).toString(), imei);
-    QCOMPARE(loads, 0); // templateOnIdentify was clear: the document stays
+    QCOMPARE(loads, 0); // the template was not asked for: the document stays
     QCOMPARE(valueOf(rig.ctx, "0245"), QStringLiteral("80"));
 }
 
 void TestReceiver::templateLoadsBeforeVersionIsLogged()
 {
     Rig rig;
-    rig.ctx.templateOnIdentify = true;
+    rig.ctx.setTemplateOnIdentify(true);
     QList<int> loadedTypes;
     int repliesAtLoad = -1;
     rig.dispatcher.setTemplateLoader([&](int type) {
@@ -403,7 +427,7 @@ void TestReceiver::templateLoadsBeforeVersionIsLogged()
     rig.dispatcher.receive("VER 3.7\r\n<ZR720 VER 2>\r\n");
     QCOMPARE(loadedTypes, QList<int>{1}); // only one template per identification
     QCOMPARE(repliesAtLoad, 0);
-    QVERIFY(!rig.ctx.templateOnIdentify);
+    QVERIFY(!rig.ctx.templateOnIdentify());
     QCOMPARE(rig.ctx.deviceType(), 2);
     QCOMPARE(valueOf(rig.ctx, "0245"), QStringLiteral("template"));
 }
@@ -412,7 +436,7 @@ void TestReceiver::dataArrivingDuringTemplateLoadIsQueued()
 {
     // The window's loader may run an event loop (a message box) that delivers more data.
     Rig rig;
-    rig.ctx.templateOnIdentify = true;
+    rig.ctx.setTemplateOnIdentify(true);
     rig.dispatcher.setTemplateLoader([&](int) {
         QByteArray more;
         for (int i = 0; i < 200; ++i) // enough to make the queue grow past its first block
@@ -442,7 +466,7 @@ void TestReceiver::failedLoadLeavesLinesQueued()
     QFETCH(bool, throws);
     QFETCH(int, errorMessages);
     Rig rig;
-    rig.ctx.templateOnIdentify = true;
+    rig.ctx.setTemplateOnIdentify(true);
     rig.dispatcher.setTemplateLoader([&](int) -> bool {
         if (throws)
             throw std::runtime_error("broken template");
@@ -468,7 +492,7 @@ void TestReceiver::failedLoadLeavesLinesQueued()
 void TestReceiver::lookupsFollowTheCurrentDocument()
 {
     Rig rig;
-    rig.ctx.bulkReadActive = true;
+    rig.reading();
     // A document replaced while a read waits: the next reply finds its element in the new one.
     ConfigDocument replacement;
     addParam(replacement.createRoot(QStringLiteral("zr740")), QStringLiteral("0245"), QStringLiteral("old"));
@@ -481,7 +505,7 @@ void TestReceiver::lookupsFollowTheCurrentDocument()
 void TestReceiver::valueGoesToTheFirstElementInDocumentOrder()
 {
     Rig rig;
-    rig.ctx.bulkReadActive = true;
+    rig.reading();
     ConfigDocument doc;
     ConfigElement* root = doc.createRoot(QStringLiteral("zr740"));
     root->setAttribute(QStringLiteral("param_num"), QStringLiteral("00f0")); // the root itself counts
@@ -518,7 +542,7 @@ void TestReceiver::passwordEchoIsMasked()
     QVERIFY(!onDisk.contains("s3cret"));
     QVERIFY(onDisk.contains(" > TPASS: ********;\r\n"));
     // Only what is shown is masked: the value itself is not altered by masking.
-    rig.ctx.bulkReadActive = true;
+    rig.reading();
     rig.dispatcher.receive("Param ID: 0245 Val: TPASS: s3cret\r\n");
     QCOMPARE(valueOf(rig.ctx, "0245"), QStringLiteral("TPASS: s3cret"));
 }
@@ -563,7 +587,7 @@ void TestReceiver::overlongLineReportedOnce()
 void TestReceiver::nonAsciiValueRoundTrips()
 {
     Rig rig;
-    rig.ctx.bulkReadActive = true;
+    rig.reading();
     const QByteArray raw("\xC8\xEC\xFF \x98\xA0\xB9");
     rig.dispatcher.receive("Param ID: 0245 Val: " + raw + "\r\n");
     const QString stored = valueOf(rig.ctx, "0245");
@@ -574,7 +598,7 @@ void TestReceiver::nonAsciiValueRoundTrips()
 void TestReceiver::readsFromDevice()
 {
     Rig rig;
-    rig.ctx.bulkReadActive = true;
+    rig.reading();
     QByteArray data("Param ID: 0245 Val: 7\r\nParam ID: 0011 Val: 8\r\n");
     QBuffer buffer(&data);
     QVERIFY(buffer.open(QIODevice::ReadOnly));

@@ -242,7 +242,8 @@ void TestBulkTransfer::readLines()
     for (const auto& [id, value] : device)
         QCOMPARE(h->documentValue(id), value);
     QVERIFY(h->context.documentModified());
-    QVERIFY(!h->context.bulkReadActive);
+    QVERIFY(!h->dispatcher.storesValues());
+    QVERIFY(!h->dispatcher.awaiter());
     const QStringList replies = h->replies();
     QCOMPARE(replies.first(), QStringLiteral("Запрос параметров в трассере"));
     QVERIFY(replies.last().startsWith(QStringLiteral("Чтение конфигурации окончено. Затраченное время - 00:00:")));
@@ -417,7 +418,8 @@ void TestBulkTransfer::readReportsAndSubstitutesUnanswered()
     QCOMPARE(h->documentValue("0340"), QStringLiteral("0"));
     // Equal values and substitutes leave the document unmodified.
     QVERIFY(!h->context.documentModified());
-    QVERIFY(h->context.unansweredIds.isEmpty());
+    // The operation no longer awaits anything once it has reported.
+    QVERIFY(!h->dispatcher.awaiter());
     QCOMPARE(h->notifier.repliesPageShown, 1);
     const QStringList replies = h->replies();
     const qsizetype at = replies.indexOf(QStringLiteral("Были ошибки при чтении конфигурации"));
@@ -429,6 +431,10 @@ void TestBulkTransfer::readReportsAndSubstitutesUnanswered()
     const QList<LogPiece> pieces = h->log.pieces(LogChannel::Replies);
     QVERIFY(pieces.contains(LogPiece{QStringLiteral("Ошибка получения параметра "), LogColours::clRed}));
     QVERIFY(pieces.contains(LogPiece{QStringLiteral(" [ПУСТАЯ СТРОКА]\r\n"), LogColours::clBlack}));
+    // Nothing unanswered is carried into the next read.
+    h->tracker.setSilentIds({});
+    h->tracker.setInvalidIds({});
+    QVERIFY(h->readAll().failedIds.isEmpty());
 }
 
 void TestBulkTransfer::writeReportsUnconfirmed()

@@ -247,10 +247,10 @@ void TestSerialLink::identification()
     QSignalSpy started(&h->actions, &DeviceActions::identificationStarted);
     QSignalSpy fw(&h->dispatcher, &ResponseDispatcher::firmwareReceived);
     QSignalSpy imei(&h->dispatcher, &ResponseDispatcher::imeiReceived);
-    h->context.templateOnIdentify = true;
+    h->context.setTemplateOnIdentify(true);
     h->actions.identifyDevice();
     QCOMPARE(started.count(), 1);
-    QVERIFY(!h->context.templateOnIdentify);
+    QVERIFY(!h->context.templateOnIdentify());
     QTRY_COMPARE_WITH_TIMEOUT(imei.count(), 1, 5000);
     QCOMPARE(imei.at(0).at(0).toString(), QStringLiteral("356938035643809"));
     QCOMPARE(h->context.deviceType(), deviceType);
@@ -266,10 +266,10 @@ void TestSerialLink::identificationLoadsTheTemplateOnce()
     QVERIFY(h->tracker.setModel(QStringLiteral("ZR950")));
     QVERIFY(h->open());
     h->actions.identifyAndLoadTemplate();
-    QVERIFY(h->context.templateOnIdentify);
+    QVERIFY(h->context.templateOnIdentify());
     QTRY_VERIFY_WITH_TIMEOUT(h->context.document().rootElement() != nullptr, 5000);
     QCOMPARE(h->context.document().rootElement()->name(), QStringLiteral("zr720"));
-    QVERIFY(!h->context.templateOnIdentify);
+    QVERIFY(!h->context.templateOnIdentify());
     ConfigElement* first = nullptr;
     {
         QStringList ids;
@@ -287,13 +287,13 @@ void TestSerialLink::identificationLoadsTheTemplateOnce()
 
 void TestSerialLink::identificationNeedsAnOpenPort()
 {
-    h->context.templateOnIdentify = false;
+    h->context.setTemplateOnIdentify(false);
     QSignalSpy started(&h->actions, &DeviceActions::identificationStarted);
     h->actions.identifyAndLoadTemplate();
     QCOMPARE(h->replies(), QStringList{QStringLiteral("Откройте порт!!!")});
     QCOMPARE(h->log.records.at(0).startColour, LogColours::clRed);
     QCOMPARE(started.count(), 0);
-    QVERIFY(!h->context.templateOnIdentify);
+    QVERIFY(!h->context.templateOnIdentify());
 }
 
 void TestSerialLink::unpluggedDeviceClosesTheLink()

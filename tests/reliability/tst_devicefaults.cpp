@@ -136,7 +136,8 @@ void TestDeviceFaults::verifyConsistent()
     for (const auto& [id, value] : std::as_const(r->stored))
         QCOMPARE(value, r->h.tracker.value(id));
     QVERIFY(!r->h.bulk.isRunning());
-    QVERIFY(!r->h.context.bulkReadActive);
+    QVERIFY(!r->h.dispatcher.storesValues());
+    QVERIFY(!r->h.dispatcher.awaiter());
     QCOMPARE(r->opened - r->closed, r->h.link.isConnected() ? 1 : 0);
     QCOMPARE(r->h.link.device() != nullptr, r->h.link.isConnected());
     QVERIFY(r->longestPartialLine <= r->h.dispatcher.assembler().maxLineLength());
