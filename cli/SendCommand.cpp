@@ -1,8 +1,10 @@
+#include "cli/AppLoop.h"
 #include "cli/Commands.h"
 #include "cli/Console.h"
 #include "cli/DeviceSession.h"
 #include "cli/ExitCode.h"
 #include "cli/RunSettings.h"
+#include "device/CommandExchange.h"
 
 #include <QCoreApplication>
 
@@ -47,13 +49,20 @@ public:
         DeviceSession session(console, parser.isSet(QStringLiteral("verbose")));
         if (const int code = session.open(parser, settings))
             return code;
-        session.actions.sendCustomCommand(args.first());
-        session.waitUntil([] { return false; }, wait);
+        // Every line the device sends within the wait is printed, not only the first.
+        CommandExchange exchange(session.link, session.dispatcher);
+        exchange.setAllowance(wait);
+        exchange.setListenWhole(true);
+        QObject::connect(&session.signalWatcher(), &SignalWatcher::stopRequested, &exchange, &CommandExchange::cancel);
+        CommandExchange::Outcome outcome;
+        QObject::connect(&exchange, &CommandExchange::finished, &exchange,
+                         [&outcome](const CommandExchange::Outcome& o) { outcome = o; });
+        AppLoop::runUntil(&exchange, &CommandExchange::finished, [&] { return exchange.startCustom(args.first()); });
         const bool lost = session.portLost();
         session.close();
         if (lost)
             return ExitUnusable;
-        const int received = session.log.receivedLines();
+        const int received = static_cast<int>(outcome.replies.size());
         if (received == 0) {
             console.error(tr("the device sent nothing within %1 ms. Check the password (--password-file, "
                              "ZRCONFIG_PASSWORD or the settings), the port speed (--baud), the cable and that "
@@ -61,7 +70,7 @@ public:
                               .arg(wait));
             return ExitUnusable;
         }
-        if (received == session.log.errorLines()) {
+        if (received == outcome.errorReplies) {
             console.error(tr("the device answered only with errors (shown above); check the password and the "
                              "command."));
             return ExitUnusable;

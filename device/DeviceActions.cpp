@@ -1,15 +1,15 @@
 #include "device/DeviceActions.h"
 
 #include "base/LogSink.h"
+#include "device/CommandExchange.h"
 #include "device/DeviceCommands.h"
 #include "device/DeviceContext.h"
 #include "device/SerialLink.h"
-#include "document/CommandTable.h"
 
 namespace zr {
 
-DeviceActions::DeviceActions(DeviceContext& context, SerialLink& link, QObject* parent)
-    : QObject(parent), m_context(context), m_link(link)
+DeviceActions::DeviceActions(DeviceContext& context, SerialLink& link, ResponseDispatcher& receiver, QObject* parent)
+    : QObject(parent), m_context(context), m_link(link), m_receiver(receiver)
 {
 }
 
@@ -34,19 +34,31 @@ void DeviceActions::identify(bool loadTemplate)
     m_link.sendWithPassword(DeviceCommands::getVersion());
 }
 
-void DeviceActions::runQuickCommand(const QString& action)
+CommandExchange* DeviceActions::runQuickCommand(const QString& action)
 {
-    if (const std::optional<QuickCommand> row = CommandTable::find(action))
-        m_link.sendWithPassword(row->command);
+    auto* exchange = new CommandExchange(m_link, m_receiver, this);
+    return keep(exchange, exchange->startQuick(action));
 }
 
-void DeviceActions::sendCustomCommand(const QString& text)
+CommandExchange* DeviceActions::sendCustomCommand(const QString& text)
 {
     if (text.isEmpty())
-        return;
-    m_link.sendPassword();
-    m_link.sendCommand(DeviceCommands::customCommand(text));
+        return nullptr;
+    auto* exchange = new CommandExchange(m_link, m_receiver, this);
+    const bool started = exchange->startCustom(text);
     Q_EMIT customCommandSent(text);
+    return keep(exchange, started);
+}
+
+// An exchange that went out lives until it has finished; one that sent nothing goes at once.
+CommandExchange* DeviceActions::keep(CommandExchange* exchange, bool started)
+{
+    if (!started) {
+        delete exchange;
+        return nullptr;
+    }
+    connect(exchange, &CommandExchange::finished, exchange, &QObject::deleteLater);
+    return exchange;
 }
 
 } // namespace zr

@@ -9,7 +9,8 @@ namespace zr {
 
 DeviceEngine::DeviceEngine(DeviceContext& context, LogSink& log, EngineNotifier* notifier, QObject* parent)
     : QObject(parent), m_context(context), m_link(context, log), m_dispatcher(context, log),
-      m_bulk(context, m_link, m_dispatcher, log, notifier), m_retry(m_bulk, log), m_actions(context, m_link)
+      m_bulk(context, m_link, m_dispatcher, log, notifier), m_retry(m_bulk, log),
+      m_actions(context, m_link, m_dispatcher)
 {
     connect(&m_link, &SerialLink::dataReceived, &m_dispatcher, [this] {
         if (QIODevice* device = m_link.device())

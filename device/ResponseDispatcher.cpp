@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QIODevice>
+#include <QMetaMethod>
 #include <QScopeGuard>
 #include <algorithm>
 #include <exception>
@@ -191,6 +192,8 @@ void ResponseDispatcher::handleLine(const QString& line)
         m_logFile->recordLine(trimControl(shown));
     const LogKind kind = grammar.contains(ReplyPattern::Error, line) ? LogKind::Error : LogKind::Reply;
     m_log.write(LogChannel::General, kind, shown, false);
+    if (isSignalConnected(QMetaMethod::fromSignal(&ResponseDispatcher::lineReceived)))
+        Q_EMIT lineReceived(trimControl(shown), kind == LogKind::Error);
 
     bool recognised = false;
     const std::shared_ptr<const ReplyRules> rules = grammar.rules();

@@ -77,6 +77,9 @@ Q_SIGNALS:
     // A line no reply pattern recognises (an error or a refusal in the device's own words):
     // the operator sees it even where the general log is not shown.
     void lineNotRecognised(const QString& line);
+    // Every line received, as the log file records it (trimmed, the password masked); error
+    // when it holds "error" in any letter case.
+    void lineReceived(const QString& line, bool error);
     void lineHandlingFailed(const QString& reason);
     // After a pass that handled at least one line, so a waiting operation can look at what is
     // still pending.

@@ -2,12 +2,14 @@
 
 #include "device/BulkTransfer.h"
 #include "device/CheckedWrite.h"
+#include "device/CommandExchange.h"
 #include "device/ConfigBackup.h"
 #include "device/CopyReader.h"
 #include "device/DeviceIdentifier.h"
 
 #include <QObject>
 #include <QTestEventLoop>
+#include <optional>
 
 namespace zr::test {
 
@@ -82,6 +84,18 @@ inline CheckedWrite::Result runChecked(CheckedWrite& write, ConfigElement* root,
         return true;
     });
     return write.result();
+}
+
+// A command exchange run to its end; nothing when it did not start or did not end in time.
+template <typename Start>
+std::optional<CommandExchange::Outcome> runCommand(CommandExchange& exchange, Start start, int timeoutMs = 10000)
+{
+    std::optional<CommandExchange::Outcome> outcome;
+    const QMetaObject::Connection c = QObject::connect(&exchange, &CommandExchange::finished,
+                                                       [&](const CommandExchange::Outcome& o) { outcome = o; });
+    waitForSignal(&exchange, &CommandExchange::finished, start, timeoutMs);
+    QObject::disconnect(c);
+    return outcome;
 }
 
 } // namespace zr::test
