@@ -20,10 +20,19 @@
 #include <QTest>
 #include <QTestEventLoop>
 #include <QTimer>
+#include <ctime>
 
 using namespace zr;
 
 namespace {
+
+// The processor time this thread has used, in milliseconds.
+double threadProcessorMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
 
 } // namespace
 
@@ -92,7 +101,11 @@ void BenchLogView::writeIntoAFullView()
 }
 
 // The whole read from the window at 115200 Bd; prints the longest gap between two ticks of a 1 ms
-// timer, that is the longest time the window's event loop was kept from turning.
+// timer, that is the longest time the window's event loop was kept from turning (the aim: no
+// more than a frame, 16 ms), and how many gaps were longer than a frame. On a busy machine a gap
+// also holds the time the thread waited for a processor, so the most processor time the thread
+// used between two ticks is printed beside it: the longest the program itself held the loop
+// (the virtual tracker's work included, as it runs on the same thread).
 void BenchLogView::windowReadOf720Parameters()
 {
     VirtualTracker tracker;
@@ -117,12 +130,25 @@ void BenchLogView::windowReadOf720Parameters()
     form.openPort();
     QVERIFY(form.serialLink().isConnected());
 
+    constexpr qint64 kFrameMs = 16;
     qint64 longestGap = 0;
+    int gapsOverAFrame = 0;
+    int ticks = 0;
+    double longestBusyMs = 0;
+    double busyAtTick = 0;
     QElapsedTimer sinceTick;
     QTimer ticker;
     ticker.setInterval(1);
     ticker.setTimerType(Qt::PreciseTimer);
-    connect(&ticker, &QTimer::timeout, this, [&]() { longestGap = qMax(longestGap, sinceTick.restart()); });
+    connect(&ticker, &QTimer::timeout, this, [&]() {
+        const qint64 gap = sinceTick.restart();
+        longestGap = qMax(longestGap, gap);
+        gapsOverAFrame += gap > kFrameMs ? 1 : 0;
+        ++ticks;
+        const double busy = threadProcessorMs();
+        longestBusyMs = qMax(longestBusyMs, busy - busyAtTick);
+        busyAtTick = busy;
+    });
     QTestEventLoop readEnd;
     connect(&form.bulkTransfer(), &BulkTransfer::finished, &readEnd, &QTestEventLoop::exitLoop);
     QElapsedTimer wall;
@@ -130,6 +156,7 @@ void BenchLogView::windowReadOf720Parameters()
     {
         tracker.varyValues();
         sinceTick.start();
+        busyAtTick = threadProcessorMs();
         ticker.start();
         wall.start();
         form.findChild<QAbstractButton*>(QStringLiteral("BReadConfig"))->click();
@@ -137,8 +164,11 @@ void BenchLogView::windowReadOf720Parameters()
         ticker.stop();
     }
     QVERIFY(!readEnd.timeout());
-    qInfo("read in %lld ms; longest event-loop gap during the read: %lld ms; SetLog %d lines, MemoFull %d lines",
-          wall.elapsed(), longestGap, form.repliesLogView()->lineCount(), form.generalLogView()->lineCount());
+    qInfo("read in %lld ms; longest event-loop gap during the read: %lld ms (aim: at most %lld); %d of %d gaps "
+          "longer than %lld ms; most processor time of the thread between two ticks: %.1f ms; SetLog %d lines, "
+          "MemoFull %d lines",
+          wall.elapsed(), longestGap, kFrameMs, gapsOverAFrame, ticks, kFrameMs, longestBusyMs,
+          form.repliesLogView()->lineCount(), form.generalLogView()->lineCount());
     form.close();
 }
 
