@@ -14,11 +14,6 @@ namespace zr::session {
 
 namespace {
 
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("zr::session::UnitValues", text);
-}
-
 // One record of the file: its fields and the line it starts on.
 struct Record
 {
@@ -96,7 +91,9 @@ QList<Record> splitRecords(const QString& text, QList<UnitValues::Problem>& prob
         }
     }
     if (quoted)
-        problems.append({fieldLine, QString(), tr("кавычки поля не закрыты до конца файла")});
+        problems.append(
+            {fieldLine, QString(),
+             QCoreApplication::translate("zr::session::UnitValues", "кавычки поля не закрыты до конца файла")});
     else
         endRecord();
     return records;
@@ -119,7 +116,8 @@ void read(const QByteArray& bytes, const ConfigDocument& document, QList<UnitVal
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = decoder.decode(bytes);
     if (decoder.hasError()) {
-        problems.append({0, QString(), tr("текст не в кодировке UTF-8")});
+        problems.append(
+            {0, QString(), QCoreApplication::translate("zr::session::UnitValues", "текст не в кодировке UTF-8")});
         return;
     }
     if (text.startsWith(QChar(0xFEFF)))
@@ -127,47 +125,63 @@ void read(const QByteArray& bytes, const ConfigDocument& document, QList<UnitVal
     const QList<Record> records = splitRecords(text, problems);
     if (records.isEmpty()) {
         if (problems.isEmpty())
-            problems.append({1, QString(), tr("нет заголовка: первая строка — imei и номера параметров")});
+            problems.append({1, QString(),
+                             QCoreApplication::translate("zr::session::UnitValues",
+                                                         "нет заголовка: первая строка — imei и номера параметров")});
         return;
     }
     const Record& header = records.first();
     if (header.fields.first().trimmed().compare(QLatin1String("imei"), Qt::CaseInsensitive) != 0)
-        problems.append({header.line, QString(), tr("первый столбец заголовка должен называться imei")});
+        problems.append({header.line, QString(),
+                         QCoreApplication::translate("zr::session::UnitValues",
+                                                     "первый столбец заголовка должен называться imei")});
     QList<const ConfigElement*> elements;
     for (qsizetype i = 1; i < header.fields.size(); ++i) {
         const QString id = header.fields[i].trimmed().toUpper();
         elements.append(nullptr);
         if (!DocumentCheck::isWellFormedId(id)) {
-            problems.append({header.line, header.fields[i],
-                             tr("номер параметра должен состоять из четырёх шестнадцатеричных цифр")});
+            problems.append(
+                {header.line, header.fields[i],
+                 QCoreApplication::translate("zr::session::UnitValues",
+                                             "номер параметра должен состоять из четырёх шестнадцатеричных цифр")});
         } else if (ids.contains(id)) {
-            problems.append({header.line, id, tr("номер параметра повторяется в заголовке")});
+            problems.append(
+                {header.line, id,
+                 QCoreApplication::translate("zr::session::UnitValues", "номер параметра повторяется в заголовке")});
         } else if (const ConfigElement* element = document.findParam(id)) {
             elements.last() = element;
         } else {
-            problems.append({header.line, id, tr("такого параметра нет в файле конфигурации")});
+            problems.append(
+                {header.line, id,
+                 QCoreApplication::translate("zr::session::UnitValues", "такого параметра нет в файле конфигурации")});
         }
         ids.append(id);
     }
     if (ids.isEmpty())
-        problems.append({header.line, QString(), tr("в заголовке нет ни одного номера параметра")});
+        problems.append(
+            {header.line, QString(),
+             QCoreApplication::translate("zr::session::UnitValues", "в заголовке нет ни одного номера параметра")});
 
     QHash<QString, int> lineOf; // by IMEI, the line of its row
     for (qsizetype r = 1; r < records.size(); ++r) {
         const Record& record = records[r];
         if (record.fields.size() != header.fields.size()) {
-            problems.append(
-                {record.line, QString(),
-                 tr("в строке %1 полей, в заголовке %2").arg(record.fields.size()).arg(header.fields.size())});
+            problems.append({record.line, QString(),
+                             QCoreApplication::translate("zr::session::UnitValues", "в строке %1 полей, в заголовке %2")
+                                 .arg(record.fields.size())
+                                 .arg(header.fields.size())});
             continue;
         }
         const QString imei = record.fields.first().trimmed();
         if (!isImei(imei)) {
-            problems.append(
-                {record.line, QStringLiteral("imei"), tr("IMEI «%1» — не 15 десятичных цифр").arg(imei.left(40))});
+            problems.append({record.line, QStringLiteral("imei"),
+                             QCoreApplication::translate("zr::session::UnitValues", "IMEI «%1» — не 15 десятичных цифр")
+                                 .arg(imei.left(40))});
         } else if (const auto first = lineOf.constFind(imei); first != lineOf.cend()) {
-            problems.append(
-                {record.line, QStringLiteral("imei"), tr("IMEI %1 уже был в строке %2").arg(imei).arg(first.value())});
+            problems.append({record.line, QStringLiteral("imei"),
+                             QCoreApplication::translate("zr::session::UnitValues", "IMEI %1 уже был в строке %2")
+                                 .arg(imei)
+                                 .arg(first.value())});
         } else {
             lineOf.insert(imei, record.line);
         }
@@ -178,7 +192,9 @@ void read(const QByteArray& bytes, const ConfigDocument& document, QList<UnitVal
                 continue;
             const QString& id = ids[i - 1];
             if (DocumentCheck::breaksCommand(value)) {
-                problems.append({record.line, id, tr("значение содержит «;», CR или LF")});
+                problems.append(
+                    {record.line, id,
+                     QCoreApplication::translate("zr::session::UnitValues", "значение содержит «;», CR или LF")});
                 continue;
             }
             if (const ConfigElement* element = elements[i - 1]) {
@@ -186,7 +202,8 @@ void read(const QByteArray& bytes, const ConfigDocument& document, QList<UnitVal
                     problems.append(
                         {record.line, id,
                          valid.error().isEmpty()
-                             ? tr("значение «%1» не подходит параметру (тип %2, от %3 до %4)")
+                             ? QCoreApplication::translate("zr::session::UnitValues",
+                                                           "значение «%1» не подходит параметру (тип %2, от %3 до %4)")
                                    .arg(value.left(60), element->attribute(xml::ParamType),
                                         element->attribute(xml::ParamMin), element->attribute(xml::ParamMax))
                              : valid.error()});
@@ -234,14 +251,16 @@ Result<UnitValues> UnitValues::load(const QString& path, const ConfigDocument& d
 {
     QFile file(path);
     if (QFileInfo(path).isDir())
-        return Failure{tr("%1: это папка, а не файл значений").arg(path)};
+        return Failure{
+            QCoreApplication::translate("zr::session::UnitValues", "%1: это папка, а не файл значений").arg(path)};
     if (!file.open(QIODevice::ReadOnly))
-        return Failure{tr("%1: файл не открывается: %2").arg(path, file.errorString())};
+        return Failure{QCoreApplication::translate("zr::session::UnitValues", "%1: файл не открывается: %2")
+                           .arg(path, file.errorString())};
     // A unit values file is a few thousand rows at most; a larger one is no such file.
     constexpr qint64 limit = 64 * 1024 * 1024;
     const QByteArray bytes = file.read(limit + 1);
     if (bytes.size() > limit)
-        return Failure{tr("%1: файл больше 64 МБ").arg(path)};
+        return Failure{QCoreApplication::translate("zr::session::UnitValues", "%1: файл больше 64 МБ").arg(path)};
     return parse(bytes, path, document);
 }
 
