@@ -8,14 +8,12 @@
 #include "cli/PortLock.h"
 #include "cli/ProvisionRow.h"
 #include "cli/RunSettings.h"
-#include "device/DeviceIdentifier.h"
+#include "session/StationLoop.h"
 #include "session/UnitRound.h"
 #include "session/UnitValues.h"
 
 #include <QCoreApplication>
-#include <QHash>
 #include <QSocketNotifier>
-#include <QTimer>
 #include <cerrno>
 #include <csignal>
 #include <memory>
@@ -121,17 +119,6 @@ public:
             return ExitUnusable;
         }
 
-        const bool station = parser.isSet(QStringLiteral("station"));
-        bool stopping = false;
-        QObject::connect(&session.signalWatcher(), &SignalWatcher::stopRequested, &session.link,
-                         [&] { stopping = true; });
-        // A pause between rounds, which Ctrl+C ends.
-        const auto wait = [&](int ms) {
-            if (!stopping)
-                AppLoop::runUntil(
-                    &session.signalWatcher(), &SignalWatcher::stopRequested, [] { return true; }, ms);
-        };
-
         if (session.configure(parser, settings) != ExitOk) {
             emitRow(failure(tr("the port cannot be opened")), console);
             return ExitUnusable;
@@ -139,96 +126,47 @@ public:
         // The row says how a port went away.
         session.setLossSaid(false);
 
-        DeviceIdentifier identifier(session.engine);
-        // A station tells a tracker that comes back from one that stays plugged in: the port going
-        // away, or no device answering, between two looks is a tracker unplugged. One that stays is
-        // left alone; one that comes back is provisioned again, unless it was provisioned ok here
-        // (said once, then skipped). A tracker without an IMEI can only be told apart so.
-        bool present = false; // the tracker last provisioned or skipped is still plugged in
-        QString presentImei;
-        QHash<QString, QString> resultOf; // by IMEI, the last result of each tracker provisioned here
-        bool firstRound = true;
-        bool waitSaid = false;
-        int code = ExitOk;
+        // The port's loop, the one the line window runs too: the station's rules are its own.
+        session::UnitPlan plan;
+        plan.document = &session.context.document();
+        plan.unitValues = m_unitValues ? &*m_unitValues : nullptr;
+        plan.backupFolder = m_backupDir;
+        plan.verify = true;
+        plan.skipEqual = m_skipEqual;
+        plan.identifyWaitMs = identifyWait;
+        session::StationLoop::Options options;
+        options.station = parser.isSet(QStringLiteral("station"));
+        options.pollMs = poll;
+        session::StationLoop loop(session.engine, plan, options);
+        loop.setPortName(m_port);
+        // Another provisioning that holds the device the link leads to now keeps it.
+        loop.setOpenGuard(holdDevice);
+        loop.setOpener([&session](bool quiet) {
+            return session.openPort(quiet) == ExitOk ? QString() : tr("the port cannot be opened");
+        });
         // A station's empty bench is waited at, not reported: said once.
-        const auto benchEmpty = [&] {
-            present = false;
+        bool waitSaid = false;
+        QObject::connect(&loop, &session::StationLoop::waiting, &loop, [&] {
             if (!waitSaid)
                 console.err(tr("Waiting for a tracker.\n"));
             waitSaid = true;
-            wait(poll);
-        };
-        while (!stopping) {
-            const bool reportProblems = firstRound;
-            firstRound = false;
-            if (!session.link.isConnected()) {
-                present = false;
-                // Another provisioning that holds the device the link leads to now keeps it.
-                if (!reportProblems && !holdDevice().isEmpty()) {
-                    if (!station)
-                        break;
-                    wait(poll);
-                    continue;
-                }
-                if (station && !session.portExists()) {
-                    benchEmpty();
-                    continue;
-                }
-                if (session.openPort(!reportProblems) != ExitOk) {
-                    if (reportProblems) {
-                        emitRow(failure(tr("the port cannot be opened")), console);
-                        code = ExitUnusable;
-                    }
-                    if (!station)
-                        break;
-                    wait(poll);
-                    continue;
-                }
-            }
-            DeviceIdentifier::Identity identity;
-            const QMetaObject::Connection told =
-                QObject::connect(&identifier, &DeviceIdentifier::finished, &identifier,
-                                 [&identity](const DeviceIdentifier::Identity& i) { identity = i; });
-            AppLoop::runUntil(&identifier, &DeviceIdentifier::finished, [&] {
-                identifier.start(identifyWait);
-                return true;
-            });
-            QObject::disconnect(told);
-            if (stopping)
-                break;
-            const bool silent = identity.imei.isEmpty() && identity.deviceType == 0;
-            if (identity.portLost || silent) {
-                if (station) {
-                    benchEmpty();
-                    continue;
-                }
-                emitRow(failure(identity.portLost ? tr("the port went away (%1)").arg(session.lostReason())
-                                                  : tr("no device answers the identification")),
-                        console);
-                code = ExitUnusable;
-                break;
-            }
-            if (station && present && identity.imei == presentImei) {
-                wait(poll); // still plugged in
-                continue;
-            }
-            present = true;
-            presentImei = identity.imei;
-            if (station && !identity.imei.isEmpty() && resultOf.value(identity.imei) == QLatin1String("ok")) {
-                console.err(tr("Tracker %1: already provisioned, skipped.\n").arg(identity.imei));
-                wait(poll);
-                continue;
-            }
-            const ProvisionRow row = provision(session, identity);
-            emitRow(row, console);
-            if (!identity.imei.isEmpty())
-                resultOf.insert(identity.imei, row.result);
-            if (row.result != QLatin1String("ok"))
-                code = row.result == QLatin1String("port-error") ? ExitUnusable : ExitIncomplete;
-            if (!station)
-                break;
-            wait(poll);
-        }
+        });
+        QObject::connect(&loop, &session::StationLoop::alreadyDone, &loop, [&console](const QString& imei) {
+            console.err(tr("Tracker %1: already provisioned, skipped.\n").arg(imei));
+        });
+        QObject::connect(&loop, &session::StationLoop::unitFinished, &loop,
+                         [&console](const session::UnitResult& result) { emitRow(ProvisionRow::of(result), console); });
+        QObject::connect(&session.signalWatcher(), &SignalWatcher::stopRequested, &loop, [&loop] { loop.stop(); });
+        AppLoop::runUntil(&loop, &session::StationLoop::finished, [&] {
+            if (session.stopRequested())
+                return false;
+            loop.start();
+            return true;
+        });
+        int code = ExitOk;
+        for (const session::UnitResult& result : loop.results())
+            if (!result.isOk())
+                code = result.result == QLatin1String(session::UnitResults::PortError) ? ExitUnusable : ExitIncomplete;
         session.close();
         return code;
     }
@@ -278,24 +216,6 @@ private:
     static void emitRow(const ProvisionRow& row, Console& console)
     {
         console.out(QLatin1String(RowPrefix) + QString::fromUtf8(row.toJsonLine()));
-    }
-
-    // The unit's round, the one the line window runs too.
-    ProvisionRow provision(DeviceSession& session, const DeviceIdentifier::Identity& identity) const
-    {
-        session::UnitPlan plan;
-        plan.document = &session.context.document();
-        plan.unitValues = m_unitValues ? &*m_unitValues : nullptr;
-        plan.backupFolder = m_backupDir;
-        plan.verify = true;
-        plan.skipEqual = m_skipEqual;
-        session::UnitRound round(session.engine, plan);
-        round.setPortName(m_port);
-        AppLoop::runUntil(&round, &session::UnitRound::finished, [&] {
-            round.start(identity);
-            return true;
-        });
-        return ProvisionRow::of(round.result());
     }
 
     QString m_port;

@@ -90,9 +90,16 @@ void StationLoop::look()
             m_waitSaid = true;
             return lookLater();
         }
-        if (const Outcome opened = link.openPort(); !opened) {
-            if (firstLook || !m_options.station)
-                return portFailed(tr("порт не открывается: %1").arg(opened.error()));
+        const bool quiet = !firstLook && m_options.station;
+        QString failed;
+        if (m_opener) {
+            failed = m_opener(quiet);
+        } else if (const Outcome opened = link.openPort(); !opened) {
+            failed = tr("порт не открывается: %1").arg(opened.error());
+        }
+        if (!failed.isEmpty()) {
+            if (!quiet)
+                return portFailed(failed);
             return lookLater();
         }
         m_lostReason.clear();

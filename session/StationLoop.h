@@ -49,6 +49,9 @@ public:
     // Asked before each opening of the port: empty when it may be opened, else why not (another
     // process holds the device the port's name leads to now).
     void setOpenGuard(std::function<QString()> guard) { m_guard = std::move(guard); }
+    // Opens the port; empty when it opened, else why not. `quiet`: a station's later looks, which
+    // need not say why an absent tracker's port did not open. None: the link's own openPort().
+    void setOpener(std::function<QString(bool quiet)> opener) { m_opener = std::move(opener); }
 
     void start();
     // Stop: a round running ends as stopped (its result still comes), and the loop ends.
@@ -86,6 +89,7 @@ private:
     Options m_options;
     QString m_port;
     std::function<QString()> m_guard;
+    std::function<QString(bool)> m_opener;
     UnitRound m_round;
     DeviceIdentifier m_identifier;
     QTimer m_poll;
