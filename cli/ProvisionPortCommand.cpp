@@ -8,17 +8,16 @@
 #include "cli/PortLock.h"
 #include "cli/ProvisionRow.h"
 #include "cli/RunSettings.h"
-#include "device/CheckedWrite.h"
-#include "device/DeviceIdentifier.h"
+#include "session/StationLoop.h"
+#include "session/UnitRound.h"
+#include "session/UnitValues.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QHash>
 #include <QSocketNotifier>
-#include <QTimer>
 #include <cerrno>
 #include <csignal>
 #include <memory>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,6 +46,8 @@ public:
         parser.addOption({QStringLiteral("backup-dir"), tr("Backup folder."), QStringLiteral("DIR")});
         parser.addOption({QStringLiteral("station"), tr("Keep watching the port for the next device.")});
         parser.addOption(skipEqualOption());
+        parser.addOption(
+            {QStringLiteral("unit-values"), tr("Each unit's own values (CSV)."), QStringLiteral("UNITS.csv")});
         parser.addOption({QStringLiteral("poll"), tr("Milliseconds between looks at the port (default 1000)."),
                           QStringLiteral("MS"), QStringLiteral("1000")});
         parser.addOption({QStringLiteral("identify-wait"),
@@ -72,7 +73,17 @@ public:
         if (const int code =
                 DocumentFiles::load(parser.value(QStringLiteral("config")), session.context.document(), console))
             return code;
-        m_fileModel = modelPositionOf(session.context.document());
+        m_port = parser.value(QStringLiteral("port"));
+        if (parser.isSet(QStringLiteral("unit-values"))) {
+            // provision has checked the file; a file changed since is refused as it would have been.
+            Result<session::UnitValues> values =
+                session::UnitValues::load(parser.value(QStringLiteral("unit-values")), session.context.document());
+            if (!values) {
+                emitRow(failure(values.error()), console);
+                return ExitIncomplete;
+            }
+            m_unitValues = std::move(values.value());
+        }
         m_backupDir = parser.value(QStringLiteral("backup-dir"));
         m_skipEqual = parser.isSet(QStringLiteral("skip-equal"));
 
@@ -108,17 +119,6 @@ public:
             return ExitUnusable;
         }
 
-        const bool station = parser.isSet(QStringLiteral("station"));
-        bool stopping = false;
-        QObject::connect(&session.signalWatcher(), &SignalWatcher::stopRequested, &session.link,
-                         [&] { stopping = true; });
-        // A pause between rounds, which Ctrl+C ends.
-        const auto wait = [&](int ms) {
-            if (!stopping)
-                AppLoop::runUntil(
-                    &session.signalWatcher(), &SignalWatcher::stopRequested, [] { return true; }, ms);
-        };
-
         if (session.configure(parser, settings) != ExitOk) {
             emitRow(failure(tr("the port cannot be opened")), console);
             return ExitUnusable;
@@ -126,96 +126,47 @@ public:
         // The row says how a port went away.
         session.setLossSaid(false);
 
-        DeviceIdentifier identifier(session.engine);
-        // A station tells a tracker that comes back from one that stays plugged in: the port going
-        // away, or no device answering, between two looks is a tracker unplugged. One that stays is
-        // left alone; one that comes back is provisioned again, unless it was provisioned ok here
-        // (said once, then skipped). A tracker without an IMEI can only be told apart so.
-        bool present = false; // the tracker last provisioned or skipped is still plugged in
-        QString presentImei;
-        QHash<QString, QString> resultOf; // by IMEI, the last result of each tracker provisioned here
-        bool firstRound = true;
-        bool waitSaid = false;
-        int code = ExitOk;
+        // The port's loop, the one the line window runs too: the station's rules are its own.
+        session::UnitPlan plan;
+        plan.document = &session.context.document();
+        plan.unitValues = m_unitValues ? &*m_unitValues : nullptr;
+        plan.backupFolder = m_backupDir;
+        plan.verify = true;
+        plan.skipEqual = m_skipEqual;
+        plan.identifyWaitMs = identifyWait;
+        session::StationLoop::Options options;
+        options.station = parser.isSet(QStringLiteral("station"));
+        options.pollMs = poll;
+        session::StationLoop loop(session.engine, plan, options);
+        loop.setPortName(m_port);
+        // Another provisioning that holds the device the link leads to now keeps it.
+        loop.setOpenGuard(holdDevice);
+        loop.setOpener([&session](bool quiet) {
+            return session.openPort(quiet) == ExitOk ? QString() : tr("the port cannot be opened");
+        });
         // A station's empty bench is waited at, not reported: said once.
-        const auto benchEmpty = [&] {
-            present = false;
+        bool waitSaid = false;
+        QObject::connect(&loop, &session::StationLoop::waiting, &loop, [&] {
             if (!waitSaid)
                 console.err(tr("Waiting for a tracker.\n"));
             waitSaid = true;
-            wait(poll);
-        };
-        while (!stopping) {
-            const bool reportProblems = firstRound;
-            firstRound = false;
-            if (!session.link.isConnected()) {
-                present = false;
-                // Another provisioning that holds the device the link leads to now keeps it.
-                if (!reportProblems && !holdDevice().isEmpty()) {
-                    if (!station)
-                        break;
-                    wait(poll);
-                    continue;
-                }
-                if (station && !session.portExists()) {
-                    benchEmpty();
-                    continue;
-                }
-                if (session.openPort(!reportProblems) != ExitOk) {
-                    if (reportProblems) {
-                        emitRow(failure(tr("the port cannot be opened")), console);
-                        code = ExitUnusable;
-                    }
-                    if (!station)
-                        break;
-                    wait(poll);
-                    continue;
-                }
-            }
-            DeviceIdentifier::Identity identity;
-            const QMetaObject::Connection told =
-                QObject::connect(&identifier, &DeviceIdentifier::finished, &identifier,
-                                 [&identity](const DeviceIdentifier::Identity& i) { identity = i; });
-            AppLoop::runUntil(&identifier, &DeviceIdentifier::finished, [&] {
-                identifier.start(identifyWait);
-                return true;
-            });
-            QObject::disconnect(told);
-            if (stopping)
-                break;
-            const bool silent = identity.imei.isEmpty() && identity.deviceType == 0;
-            if (identity.portLost || silent) {
-                if (station) {
-                    benchEmpty();
-                    continue;
-                }
-                emitRow(failure(identity.portLost ? tr("the port went away (%1)").arg(session.lostReason())
-                                                  : tr("no device answers the identification")),
-                        console);
-                code = ExitUnusable;
-                break;
-            }
-            if (station && present && identity.imei == presentImei) {
-                wait(poll); // still plugged in
-                continue;
-            }
-            present = true;
-            presentImei = identity.imei;
-            if (station && !identity.imei.isEmpty() && resultOf.value(identity.imei) == QLatin1String("ok")) {
-                console.err(tr("Tracker %1: already provisioned, skipped.\n").arg(identity.imei));
-                wait(poll);
-                continue;
-            }
-            const ProvisionRow row = provision(session, identity);
-            emitRow(row, console);
-            if (!identity.imei.isEmpty())
-                resultOf.insert(identity.imei, row.result);
-            if (row.result != QLatin1String("ok"))
-                code = row.result == QLatin1String("port-error") ? ExitUnusable : ExitIncomplete;
-            if (!station)
-                break;
-            wait(poll);
-        }
+        });
+        QObject::connect(&loop, &session::StationLoop::alreadyDone, &loop, [&console](const QString& imei) {
+            console.err(tr("Tracker %1: already provisioned, skipped.\n").arg(imei));
+        });
+        QObject::connect(&loop, &session::StationLoop::unitFinished, &loop,
+                         [&console](const session::UnitResult& result) { emitRow(ProvisionRow::of(result), console); });
+        QObject::connect(&session.signalWatcher(), &SignalWatcher::stopRequested, &loop, [&loop] { loop.stop(); });
+        AppLoop::runUntil(&loop, &session::StationLoop::finished, [&] {
+            if (session.stopRequested())
+                return false;
+            loop.start();
+            return true;
+        });
+        int code = ExitOk;
+        for (const session::UnitResult& result : loop.results())
+            if (!result.isOk())
+                code = result.result == QLatin1String(session::UnitResults::PortError) ? ExitUnusable : ExitIncomplete;
         session.close();
         return code;
     }
@@ -267,89 +218,10 @@ private:
         console.out(QLatin1String(RowPrefix) + QString::fromUtf8(row.toJsonLine()));
     }
 
-    ProvisionRow provision(DeviceSession& session, const DeviceIdentifier::Identity& identity) const
-    {
-        QElapsedTimer clock;
-        clock.start();
-        ProvisionRow row;
-        row.port = m_port;
-        row.imei = identity.imei;
-        row.model = modelNameOf(identity.deviceType);
-        row.firmware = identity.firmware;
-        const auto finish = [&](const QString& result, const QString& message) {
-            row.result = result;
-            row.message = message;
-            row.seconds = clock.elapsed() / 1000.0;
-            return row;
-        };
-        if (identity.deviceType != m_fileModel) {
-            return finish(
-                QStringLiteral("wrong-model"),
-                tr("the device is a %1, the file is for a %2; nothing was written")
-                    .arg(row.model.isEmpty() ? tr("model not recognised") : row.model, modelNameOf(m_fileModel)));
-        }
-        // A station's earlier device's loss is not this one's.
-        bool lost = false;
-        const QMetaObject::Connection watch =
-            QObject::connect(&session.link, &SerialLink::portLost, &session.link, [&lost] { lost = true; });
-        const auto wentAway = [&session] { return tr("the port went away (%1)").arg(session.lostReason()); };
-        CheckedWrite write(session.engine);
-        CheckedWrite::Options options;
-        options.backupFolder = m_backupDir;
-        options.imei = identity.imei;
-        options.verify = true;
-        options.skipEqual = m_skipEqual;
-        AppLoop::runUntil(&write, &CheckedWrite::finished, [&] {
-            write.start(session.context.document().rootElement(), options);
-            return true;
-        });
-        const CheckedWrite::Result& result = write.result();
-        QObject::disconnect(watch);
-        row.backup = result.backup.value();
-        if (m_skipEqual && result.started)
-            row.sent = result.sent;
-        if (!m_backupDir.isEmpty() && !result.backup) {
-            // A tracker lost is a port error in every step.
-            if (lost)
-                return finish(QStringLiteral("port-error"),
-                              tr("%1 during the backup; nothing was written").arg(wentAway()));
-            if (result.stopped)
-                return finish(QStringLiteral("unconfirmed"), tr("stopped during the backup; nothing was written"));
-            return finish(QStringLiteral("port-error"),
-                          tr("no backup, nothing written: %1").arg(result.backup.error()));
-        }
-        if (!result.started && result.stopped && !lost)
-            return finish(QStringLiteral("unconfirmed"), tr("stopped before the write; nothing was written"));
-        // Every parameter the device did not confirm is named, never sent ones included.
-        if (!result.started || lost || !session.link.isConnected()) {
-            row.failedIds = unwrittenIds(result);
-            return finish(QStringLiteral("port-error"),
-                          lost ? tr("%1 during the write").arg(wentAway()) : tr("the port failed during the write"));
-        }
-        if (result.write.deviceSilent) {
-            row.failedIds = unwrittenIds(result);
-            return finish(QStringLiteral("port-error"), tr("the device stopped answering"));
-        }
-        if (result.stopped || !unwrittenIds(result).isEmpty()) {
-            row.failedIds = unwrittenIds(result);
-            return finish(QStringLiteral("unconfirmed"),
-                          result.stopped ? tr("stopped") : tr("parameters not confirmed by the device"));
-        }
-        if (!result.write.mismatches.isEmpty() || !result.verification.ok()) {
-            for (const BulkTransfer::Mismatch& m : result.write.mismatches)
-                row.failedIds.append(m.id);
-            for (const QString& id : result.verification.failedIds())
-                if (!row.failedIds.contains(id))
-                    row.failedIds.append(id);
-            return finish(QStringLiteral("mismatch"), tr("parameters differ when read back"));
-        }
-        return finish(QStringLiteral("ok"), QString());
-    }
-
     QString m_port;
     QString m_backupDir;
+    std::optional<session::UnitValues> m_unitValues;
     bool m_skipEqual = false;
-    int m_fileModel = 0;
 };
 
 } // namespace

@@ -1206,4 +1206,161 @@ only the parameters that differ; after writing, read back and compare every para
         <translation>Checking the write: %1 different, %2 unanswered</translation>
     </message>
 </context>
+<context>
+    <name>zr::session::StationLoop</name>
+    <message>
+        <source>порт не открывается: %1</source>
+        <translation>the port cannot be opened: %1</translation>
+    </message>
+    <message>
+        <source>порт пропал (%1)</source>
+        <translation>the port went away (%1)</translation>
+    </message>
+    <message>
+        <source>причина не названа</source>
+        <translation>no reason given</translation>
+    </message>
+    <message>
+        <source>ни одно устройство не ответило на опознание</source>
+        <translation>no device answers the identification</translation>
+    </message>
+</context>
+<context>
+    <name>zr::session::UnitRound</name>
+    <message>
+        <source>причина не названа</source>
+        <translation>no reason given</translation>
+    </message>
+    <message>
+        <source>остановлено до записи; ничего не записано</source>
+        <translation>stopped before the write; nothing was written</translation>
+    </message>
+    <message>
+        <source>порт пропал (%1)</source>
+        <translation>the port went away (%1)</translation>
+    </message>
+    <message>
+        <source>ни одно устройство не ответило на опознание</source>
+        <translation>no device answers the identification</translation>
+    </message>
+    <message>
+        <source>устройство — %1, файл — для %2; ничего не записано</source>
+        <translation>the device is a %1, the file is for a %2; nothing was written</translation>
+    </message>
+    <message>
+        <source>модель не опознана</source>
+        <translation>model not recognised</translation>
+    </message>
+    <message>
+        <source>устройство не назвало IMEI, а своих значений без него не найти; ничего не записано</source>
+        <translation>the device did not tell its IMEI, and a unit&apos;s own values are found by it; nothing was written</translation>
+    </message>
+    <message>
+        <source>для IMEI %1 нет строки в файле значений устройств; ничего не записано</source>
+        <translation>the unit values have no row for IMEI %1; nothing was written</translation>
+    </message>
+    <message>
+        <source>%1 во время резервной копии; ничего не записано</source>
+        <translation>%1 during the backup; nothing was written</translation>
+    </message>
+    <message>
+        <source>остановлено во время резервной копии; ничего не записано</source>
+        <translation>stopped during the backup; nothing was written</translation>
+    </message>
+    <message>
+        <source>нет резервной копии, ничего не записано: %1</source>
+        <translation>no backup, nothing written: %1</translation>
+    </message>
+    <message>
+        <source>%1 во время записи</source>
+        <translation>%1 during the write</translation>
+    </message>
+    <message>
+        <source>порт отказал во время записи</source>
+        <translation>the port failed during the write</translation>
+    </message>
+    <message>
+        <source>устройство перестало отвечать</source>
+        <translation>the device stopped answering</translation>
+    </message>
+    <message>
+        <source>остановлено</source>
+        <translation>stopped</translation>
+    </message>
+    <message>
+        <source>устройство не подтвердило параметры</source>
+        <translation>parameters not confirmed by the device</translation>
+    </message>
+    <message>
+        <source>параметры при чтении обратно отличаются</source>
+        <translation>parameters differ when read back</translation>
+    </message>
+</context>
+<context>
+    <name>zr::session::UnitValues</name>
+    <message>
+        <source>%1: это папка, а не файл значений</source>
+        <translation>%1: a folder, not a unit values file</translation>
+    </message>
+    <message>
+        <source>%1: файл не открывается: %2</source>
+        <translation>%1: the file cannot be opened: %2</translation>
+    </message>
+    <message>
+        <source>%1: файл больше 64 МБ</source>
+        <translation>%1: the file is larger than 64 MB</translation>
+    </message>
+    <message>
+        <source>кавычки поля не закрыты до конца файла</source>
+        <translation>a quoted field is not closed before the end of the file</translation>
+    </message>
+    <message>
+        <source>текст не в кодировке UTF-8</source>
+        <translation>the text is not UTF-8</translation>
+    </message>
+    <message>
+        <source>нет заголовка: первая строка — imei и номера параметров</source>
+        <translation>no header: the first line is imei and the parameter ids</translation>
+    </message>
+    <message>
+        <source>первый столбец заголовка должен называться imei</source>
+        <translation>the first column of the header must be imei</translation>
+    </message>
+    <message>
+        <source>номер параметра должен состоять из четырёх шестнадцатеричных цифр</source>
+        <translation>a parameter id must be four hexadecimal digits</translation>
+    </message>
+    <message>
+        <source>номер параметра повторяется в заголовке</source>
+        <translation>the parameter id is repeated in the header</translation>
+    </message>
+    <message>
+        <source>такого параметра нет в файле конфигурации</source>
+        <translation>the configuration file has no such parameter</translation>
+    </message>
+    <message>
+        <source>в заголовке нет ни одного номера параметра</source>
+        <translation>the header names no parameter id</translation>
+    </message>
+    <message>
+        <source>в строке %1 полей, в заголовке %2</source>
+        <translation>the line has %1 fields, the header %2</translation>
+    </message>
+    <message>
+        <source>IMEI «%1» — не 15 десятичных цифр</source>
+        <translation>IMEI &quot;%1&quot; is not 15 decimal digits</translation>
+    </message>
+    <message>
+        <source>IMEI %1 уже был в строке %2</source>
+        <translation>IMEI %1 was given on line %2 already</translation>
+    </message>
+    <message>
+        <source>значение содержит «;», CR или LF</source>
+        <translation>the value holds &quot;;&quot;, CR or LF</translation>
+    </message>
+    <message>
+        <source>значение «%1» не подходит параметру (тип %2, от %3 до %4)</source>
+        <translation>the value &quot;%1&quot; does not fit the parameter (type %2, %3 to %4)</translation>
+    </message>
+</context>
 </TS>

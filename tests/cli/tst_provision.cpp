@@ -5,14 +5,18 @@
 #include "document/ConfigFileWriter.h"
 #include "document/DeviceCatalogue.h"
 #include "document/ValueValidation.h"
+#include "session/UnitRound.h"
+#include "session/UnitValues.h"
 #include "settings/Journal.h"
 #include "sim/VirtualTracker.h"
 #include "support/VerifyOutcome.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -31,6 +35,15 @@ using namespace zr;
 using test::CliRun;
 
 namespace {
+
+// The SHA-256 (hex) of a file's bytes.
+QString sha256OfFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromLatin1(QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex());
+}
 
 // "id=value" of every parameter, in document order.
 QStringList valuesOf(const ConfigDocument& document)
@@ -1272,6 +1285,22 @@ private Q_SLOTS:
                            QStringLiteral("--report"),
                            QStringLiteral("@DIR/missing/report.csv")}
             << 2 << QStringLiteral("missing/report.csv");
+        // Each unit's own values are checked whole against the file before any port is opened.
+        for (const QString& command : {QStringLiteral("write"), QStringLiteral("provision")}) {
+            QStringList args =
+                command == QLatin1String("write")
+                    ? QStringList{command, QStringLiteral("--port"), port, file}
+                    : QStringList{command, QStringLiteral("--ports"), port, QStringLiteral("--config"), file};
+            QTest::addRow("%s --unit-values with an unknown id and a bad IMEI", qPrintable(command))
+                << (QStringList(args) << QStringLiteral("--unit-values") << QStringLiteral("@DIR/bad-units.csv")) << 3
+                << QStringLiteral("bad-units.csv:1: FFFF");
+            QTest::addRow("%s --unit-values \"\"", qPrintable(command))
+                << (QStringList(args) << QStringLiteral("--unit-values") << QString()) << 1
+                << QStringLiteral("--unit-values");
+            QTest::addRow("%s --unit-values missing", qPrintable(command))
+                << (QStringList(args) << QStringLiteral("--unit-values") << QStringLiteral("@DIR/none.csv")) << 2
+                << QStringLiteral("none.csv");
+        }
     }
 
     // Options that cannot be kept are refused before a device is touched or a row journaled.
@@ -1287,6 +1316,10 @@ private Q_SLOTS:
             arg.replace(QStringLiteral("@PORT"), tracker->privatePortPath());
             arg.replace(QStringLiteral("@DIR"), m_dir->path());
         }
+        QFile units(path(QStringLiteral("bad-units.csv")));
+        QVERIFY(units.open(QIODevice::WriteOnly));
+        units.write("imei,FFFF\n12345,1\n");
+        units.close();
         const QString journal = path(QStringLiteral("journal.sqlite"));
         const CliRun result = run(args << QStringLiteral("--journal") << journal);
         QVERIFY2(result.exitCode == exitCode, qPrintable(result.out + result.err));
@@ -1678,6 +1711,150 @@ private Q_SLOTS:
         const auto entries = kept.entries({});
         QVERIFY(entries.ok());
         QCOMPARE(entries->size(), bench == QLatin1String("silent") ? 1 : 0);
+    }
+
+    // Each unit gets the file with its own row over it; a unit without a row is not written.
+    void provisionWithUnitValues()
+    {
+        const QString withRow = QStringLiteral("356938035646001");
+        const QString emptyRow = QStringLiteral("356938035646002");
+        const QString withoutRow = QStringLiteral("356938035646003");
+        QStringList ports;
+        for (const QString& imei : {withRow, emptyRow, withoutRow}) {
+            VirtualTracker* tracker = addTracker(QStringLiteral("ZR740"), imei);
+            QVERIFY(tracker);
+            ports.append(tracker->privatePortPath());
+        }
+        const auto [id, value] = unitValue();
+        QVERIFY(!id.isEmpty());
+        const QString units = path(QStringLiteral("units.csv"));
+        writeText(units, QStringLiteral("imei,%1\n%2,\"%3\"\n%4,\n").arg(id, withRow, value, emptyRow));
+        const QString before = m_trackers[2]->value(id);
+        const QString journal = path(QStringLiteral("journal.sqlite"));
+        const QString report = path(QStringLiteral("report.csv"));
+        const CliRun result = run({QStringLiteral("provision"), QStringLiteral("--ports"), ports.join(QLatin1Char(',')),
+                                   QStringLiteral("--config"), m_config, QStringLiteral("--unit-values"), units,
+                                   QStringLiteral("--backup-dir"), path(QStringLiteral("backups")),
+                                   QStringLiteral("--report"), report, QStringLiteral("--journal"), journal});
+        QVERIFY2(result.exitCode == 3, qPrintable(result.out + result.err));
+        QVERIFY2(result.err.contains(QStringLiteral("no-unit-values")), qPrintable(result.err));
+
+        QHash<QString, QString> resultOf;
+        for (const QStringList& row : reportRows(report).mid(1))
+            resultOf.insert(row.value(1), row.value(4));
+        QCOMPARE(resultOf.value(withRow), QStringLiteral("ok"));
+        QCOMPARE(resultOf.value(emptyRow), QStringLiteral("ok"));
+        QCOMPARE(resultOf.value(withoutRow), QStringLiteral("no-unit-values"));
+        QCOMPARE(m_trackers[0]->value(id), value);
+        QCOMPARE(m_trackers[1]->value(id), fileValue(id));
+        QCOMPARE(m_trackers[2]->value(id), before);
+        QVERIFY(m_trackers[2]->receivedLines().filter(QStringLiteral("setparam")).isEmpty());
+
+        // The journal keeps the checksum of each unit's own configuration.
+        Journal kept;
+        ZR_VERIFY_OK(kept.open(journal, Journal::Access::Read));
+        const auto entries = kept.entries({});
+        QVERIFY(entries.ok());
+        QCOMPARE(entries->size(), 3);
+        const QString fileSha = sha256OfFile(m_config);
+        for (const JournalEntry& e : *entries) {
+            if (e.imei == withRow) {
+                QCOMPARE(e.configSha256, ownSha(units, withRow));
+                QVERIFY(e.configSha256 != fileSha);
+            } else if (e.imei == emptyRow) {
+                QCOMPARE(e.configSha256, fileSha);
+            } else {
+                QCOMPARE(e.result, QStringLiteral("no-unit-values"));
+            }
+        }
+    }
+
+    void writeWithUnitValues_data()
+    {
+        QTest::addColumn<bool>("hasRow");
+        QTest::newRow("the unit's row") << true;
+        QTest::newRow("no row for the unit") << false;
+    }
+
+    void writeWithUnitValues()
+    {
+        QFETCH(bool, hasRow);
+        const QString imei = QStringLiteral("356938035647001");
+        VirtualTracker* tracker = addTracker(QStringLiteral("ZR740"), imei);
+        QVERIFY(tracker);
+        const auto [id, value] = unitValue();
+        QVERIFY(!id.isEmpty());
+        const QString units = path(QStringLiteral("units.csv"));
+        writeText(units,
+                  QStringLiteral("imei,%1\n%2,%3\n").arg(id, hasRow ? imei : QStringLiteral("356938035647999"), value));
+        const QString before = tracker->value(id);
+        const QString journal = path(QStringLiteral("journal.sqlite"));
+        const CliRun result = run({QStringLiteral("write"), QStringLiteral("--port"), tracker->privatePortPath(),
+                                   QStringLiteral("--unit-values"), units, QStringLiteral("--verify"),
+                                   QStringLiteral("--journal"), journal, m_config});
+        const JournalEntry row = onlyJournalRow(journal);
+        if (hasRow) {
+            QVERIFY2(result.exitCode == 0, qPrintable(result.out + result.err));
+            QCOMPARE(tracker->value(id), value);
+            QCOMPARE(row.result, QStringLiteral("ok"));
+            QCOMPARE(row.configSha256, ownSha(units, imei));
+        } else {
+            QVERIFY2(result.exitCode == 3, qPrintable(result.out + result.err));
+            QVERIFY2(result.err.contains(QStringLiteral("no-unit-values")), qPrintable(result.err));
+            QCOMPARE(tracker->value(id), before);
+            QVERIFY(tracker->receivedLines().filter(QStringLiteral("setparam")).isEmpty());
+            QCOMPARE(row.result, QStringLiteral("no-unit-values"));
+            QCOMPARE(row.imei, imei);
+        }
+    }
+
+private:
+    // A whole-number parameter of the file and a value of its range other than the file's (and
+    // other than the trackers' own, which vary).
+    std::pair<QString, QString> unitValue() const
+    {
+        ConfigDocument document;
+        if (!ConfigFileReader::readFile(m_config, document).ok())
+            return {};
+        std::pair<QString, QString> found;
+        visitInDocumentOrder(document.rootElement(), [&](const ConfigElement* e) {
+            const QString value = QStringLiteral("3");
+            if (!e->hasAttribute(QStringLiteral("param_num")) ||
+                e->attribute(QStringLiteral("param_type")) == QLatin1String("string") ||
+                e->attribute(QStringLiteral("param_value")) == value || !validateParamValue(e, value))
+                return true;
+            found = {e->attribute(QStringLiteral("param_num")), value};
+            return false;
+        });
+        return found;
+    }
+
+    QString fileValue(const QString& id) const
+    {
+        for (const QString& item : m_fileValues)
+            if (item.section(QLatin1Char('='), 0, 0) == id)
+                return item.section(QLatin1Char('='), 1);
+        return {};
+    }
+
+    static void writeText(const QString& file, const QString& text)
+    {
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(text.toUtf8());
+    }
+
+    // The checksum of the unit's own configuration: the file with its row over it, as written.
+    QString ownSha(const QString& units, const QString& imei) const
+    {
+        ConfigDocument document;
+        if (!ConfigFileReader::readFile(m_config, document).ok())
+            return {};
+        const Result<session::UnitValues> values = session::UnitValues::load(units, document);
+        if (!values)
+            return {};
+        values->applyTo(imei, document);
+        return session::UnitRound::sha256Of(document);
     }
 };
 
