@@ -9,9 +9,11 @@
 #include "document/ConfigDocument.h"
 #include "document/DeviceCatalogue.h"
 #include "document/DocumentCheck.h"
+#include "session/UnitValues.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <algorithm>
 
 namespace zr::cli {
@@ -202,6 +204,46 @@ QCommandLineOption skipEqualOption()
             tr("Send only the parameters whose value in the device differs from the file's: the device's values "
                "come from the backup (--backup-dir), else from a read made first. Every parameter of the file is "
                "then read back and compared, as --verify does.")};
+}
+
+QCommandLineOption unitValuesOption()
+{
+    return {QStringLiteral("unit-values"),
+            tr("Each unit's own values: a CSV file (UTF-8) whose header is imei and parameter ids, one row per "
+               "unit; a unit gets the file with its row's values put over it (an empty cell keeps the file's "
+               "value). The whole file is checked before any port is opened (exit code 3). A unit whose IMEI "
+               "has no row is not written: no-unit-values, exit code 3."),
+            QStringLiteral("UNITS.csv")};
+}
+
+int loadUnitValues(const QString& path, const ConfigDocument& document, session::UnitValues& values, Console& console)
+{
+    const QFileInfo file(path);
+    if (!file.isFile() || !file.isReadable()) {
+        console.error(tr("the unit values %1 cannot be read: %2; nothing was sent.")
+                          .arg(path, !file.exists() ? tr("no such file")
+                                     : file.isDir() ? tr("it is a folder")
+                                                    : tr("not a readable file")));
+        return ExitUnusable;
+    }
+    Result<session::UnitValues> loaded = session::UnitValues::load(path, document);
+    if (!loaded) {
+        // One problem a line, each naming the file, the line and the id.
+        QStringList problems = loaded.error().split(QLatin1Char('\n'));
+        for (QString& problem : problems)
+            problem = QLatin1String("  ") + DocumentFiles::shown(problem, -1);
+        console.error(tr("the unit values do not fit the configuration file; nothing was sent:\n%1")
+                          .arg(problems.join(QLatin1Char('\n'))));
+        return ExitIncomplete;
+    }
+    values = std::move(loaded).value();
+    return ExitOk;
+}
+
+int checkUnitValues(const QString& path, const ConfigDocument& document, Console& console)
+{
+    session::UnitValues values;
+    return loadUnitValues(path, document, values, console);
 }
 
 QList<QCommandLineOption> writeSafetyOptions()

@@ -13,6 +13,10 @@ namespace zr {
 class ConfigDocument;
 }
 
+namespace zr::session {
+class UnitValues;
+}
+
 namespace zr::cli {
 
 class Console;
@@ -60,6 +64,14 @@ int checkFileForWrite(const QString& path, const ConfigDocument& document, Write
 QList<QCommandLineOption> writeSafetyOptions();
 // --skip-equal: send only the parameters whose value in the device differs, then read every one back.
 QCommandLineOption skipEqualOption();
+
+// --unit-values UNITS.csv: each unit's own values, put over the file by the unit's IMEI.
+QCommandLineOption unitValuesOption();
+// Reads and checks the unit values against the file, before any port is opened: every problem is
+// named (file, line, id). ExitUnusable when the file cannot be read, ExitIncomplete when it has
+// problems, else ExitOk with `values` filled.
+int loadUnitValues(const QString& path, const ConfigDocument& document, session::UnitValues& values, Console& console);
+int checkUnitValues(const QString& path, const ConfigDocument& document, Console& console);
 
 enum class ModelCheck
 {

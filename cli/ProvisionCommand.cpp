@@ -69,6 +69,7 @@ public:
                              "1000)."),
                           QStringLiteral("MS"), QStringLiteral("1000")});
         parser.addOption(skipEqualOption());
+        parser.addOption(unitValuesOption());
         parser.addOptions(RunSettings::overrideOptions());
         parser.addOption(RunSettings::passwordFileOption());
         parser.addOption(
@@ -77,7 +78,8 @@ public:
             tr("The file is checked first as write checks it (malformed or duplicated ids, invalid values) and "
                "must be for a model of the list; a file that fails is refused before any port is opened (exit code "
                "3, or 2 for a file of no known model). Results per port: ok, mismatch, unconfirmed, wrong-model "
-               "(nothing written), port-error. Exit code 0 "
+               "(nothing written), no-unit-values (with --unit-values, a unit whose IMEI has no row: nothing "
+               "written), port-error. Exit code 0 "
                "when every port is ok, 2 when a port could not be used, 3 otherwise. Every provisioning adds a row "
                "to the journal: a journal that cannot be opened refuses the round before any port (exit code 2); "
                "one that fails during the round is reported and changes no result."));
@@ -127,6 +129,15 @@ public:
         }
         if (const int code = checkFileForWrite(config, document, WriteForce::NotOffered, console))
             return code;
+        // Each unit's own values are checked whole against the file before any port is opened.
+        QString unitValues;
+        if (parser.isSet(QStringLiteral("unit-values"))) {
+            if (!checkNamed(parser, QStringLiteral("unit-values"), console))
+                return ExitUsage;
+            unitValues = parser.value(QStringLiteral("unit-values"));
+            if (const int code = checkUnitValues(unitValues, document, console))
+                return code;
+        }
         m_configName = QFileInfo(config).fileName();
         m_configSha = JournalRecord::sha256Of(config);
         m_journal = JournalRecord::location(parser);
@@ -170,6 +181,8 @@ public:
                    << QFileInfo(parser.value(QStringLiteral("backup-dir"))).absoluteFilePath();
         if (parser.isSet(QStringLiteral("station")))
             common << QStringLiteral("--station");
+        if (!unitValues.isEmpty())
+            common << QStringLiteral("--unit-values") << QFileInfo(unitValues).absoluteFilePath();
         m_skipEqual = parser.isSet(QStringLiteral("skip-equal"));
         if (m_skipEqual)
             common << QStringLiteral("--skip-equal");
@@ -332,7 +345,8 @@ private:
         entry.model = row.model;
         entry.firmware = row.firmware;
         entry.configFile = m_configName;
-        entry.configSha256 = m_configSha;
+        // A unit with its own values got a configuration of its own.
+        entry.configSha256 = row.configSha256.isEmpty() ? m_configSha : row.configSha256;
         entry.result = row.result;
         entry.failedIds = row.failedIds;
         entry.backup = row.backup;

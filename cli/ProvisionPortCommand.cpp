@@ -8,17 +8,18 @@
 #include "cli/PortLock.h"
 #include "cli/ProvisionRow.h"
 #include "cli/RunSettings.h"
-#include "device/CheckedWrite.h"
 #include "device/DeviceIdentifier.h"
+#include "session/UnitRound.h"
+#include "session/UnitValues.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QHash>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <cerrno>
 #include <csignal>
 #include <memory>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,6 +48,8 @@ public:
         parser.addOption({QStringLiteral("backup-dir"), tr("Backup folder."), QStringLiteral("DIR")});
         parser.addOption({QStringLiteral("station"), tr("Keep watching the port for the next device.")});
         parser.addOption(skipEqualOption());
+        parser.addOption(
+            {QStringLiteral("unit-values"), tr("Each unit's own values (CSV)."), QStringLiteral("UNITS.csv")});
         parser.addOption({QStringLiteral("poll"), tr("Milliseconds between looks at the port (default 1000)."),
                           QStringLiteral("MS"), QStringLiteral("1000")});
         parser.addOption({QStringLiteral("identify-wait"),
@@ -72,7 +75,17 @@ public:
         if (const int code =
                 DocumentFiles::load(parser.value(QStringLiteral("config")), session.context.document(), console))
             return code;
-        m_fileModel = modelPositionOf(session.context.document());
+        m_port = parser.value(QStringLiteral("port"));
+        if (parser.isSet(QStringLiteral("unit-values"))) {
+            // provision has checked the file; a file changed since is refused as it would have been.
+            Result<session::UnitValues> values =
+                session::UnitValues::load(parser.value(QStringLiteral("unit-values")), session.context.document());
+            if (!values) {
+                emitRow(failure(values.error()), console);
+                return ExitIncomplete;
+            }
+            m_unitValues = std::move(values.value());
+        }
         m_backupDir = parser.value(QStringLiteral("backup-dir"));
         m_skipEqual = parser.isSet(QStringLiteral("skip-equal"));
 
@@ -267,89 +280,28 @@ private:
         console.out(QLatin1String(RowPrefix) + QString::fromUtf8(row.toJsonLine()));
     }
 
+    // The unit's round, the one the line window runs too.
     ProvisionRow provision(DeviceSession& session, const DeviceIdentifier::Identity& identity) const
     {
-        QElapsedTimer clock;
-        clock.start();
-        ProvisionRow row;
-        row.port = m_port;
-        row.imei = identity.imei;
-        row.model = modelNameOf(identity.deviceType);
-        row.firmware = identity.firmware;
-        const auto finish = [&](const QString& result, const QString& message) {
-            row.result = result;
-            row.message = message;
-            row.seconds = clock.elapsed() / 1000.0;
-            return row;
-        };
-        if (identity.deviceType != m_fileModel) {
-            return finish(
-                QStringLiteral("wrong-model"),
-                tr("the device is a %1, the file is for a %2; nothing was written")
-                    .arg(row.model.isEmpty() ? tr("model not recognised") : row.model, modelNameOf(m_fileModel)));
-        }
-        // A station's earlier device's loss is not this one's.
-        bool lost = false;
-        const QMetaObject::Connection watch =
-            QObject::connect(&session.link, &SerialLink::portLost, &session.link, [&lost] { lost = true; });
-        const auto wentAway = [&session] { return tr("the port went away (%1)").arg(session.lostReason()); };
-        CheckedWrite write(session.engine);
-        CheckedWrite::Options options;
-        options.backupFolder = m_backupDir;
-        options.imei = identity.imei;
-        options.verify = true;
-        options.skipEqual = m_skipEqual;
-        AppLoop::runUntil(&write, &CheckedWrite::finished, [&] {
-            write.start(session.context.document().rootElement(), options);
+        session::UnitPlan plan;
+        plan.document = &session.context.document();
+        plan.unitValues = m_unitValues ? &*m_unitValues : nullptr;
+        plan.backupFolder = m_backupDir;
+        plan.verify = true;
+        plan.skipEqual = m_skipEqual;
+        session::UnitRound round(session.engine, plan);
+        round.setPortName(m_port);
+        AppLoop::runUntil(&round, &session::UnitRound::finished, [&] {
+            round.start(identity);
             return true;
         });
-        const CheckedWrite::Result& result = write.result();
-        QObject::disconnect(watch);
-        row.backup = result.backup.value();
-        if (m_skipEqual && result.started)
-            row.sent = result.sent;
-        if (!m_backupDir.isEmpty() && !result.backup) {
-            // A tracker lost is a port error in every step.
-            if (lost)
-                return finish(QStringLiteral("port-error"),
-                              tr("%1 during the backup; nothing was written").arg(wentAway()));
-            if (result.stopped)
-                return finish(QStringLiteral("unconfirmed"), tr("stopped during the backup; nothing was written"));
-            return finish(QStringLiteral("port-error"),
-                          tr("no backup, nothing written: %1").arg(result.backup.error()));
-        }
-        if (!result.started && result.stopped && !lost)
-            return finish(QStringLiteral("unconfirmed"), tr("stopped before the write; nothing was written"));
-        // Every parameter the device did not confirm is named, never sent ones included.
-        if (!result.started || lost || !session.link.isConnected()) {
-            row.failedIds = unwrittenIds(result);
-            return finish(QStringLiteral("port-error"),
-                          lost ? tr("%1 during the write").arg(wentAway()) : tr("the port failed during the write"));
-        }
-        if (result.write.deviceSilent) {
-            row.failedIds = unwrittenIds(result);
-            return finish(QStringLiteral("port-error"), tr("the device stopped answering"));
-        }
-        if (result.stopped || !unwrittenIds(result).isEmpty()) {
-            row.failedIds = unwrittenIds(result);
-            return finish(QStringLiteral("unconfirmed"),
-                          result.stopped ? tr("stopped") : tr("parameters not confirmed by the device"));
-        }
-        if (!result.write.mismatches.isEmpty() || !result.verification.ok()) {
-            for (const BulkTransfer::Mismatch& m : result.write.mismatches)
-                row.failedIds.append(m.id);
-            for (const QString& id : result.verification.failedIds())
-                if (!row.failedIds.contains(id))
-                    row.failedIds.append(id);
-            return finish(QStringLiteral("mismatch"), tr("parameters differ when read back"));
-        }
-        return finish(QStringLiteral("ok"), QString());
+        return ProvisionRow::of(round.result());
     }
 
     QString m_port;
     QString m_backupDir;
+    std::optional<session::UnitValues> m_unitValues;
     bool m_skipEqual = false;
-    int m_fileModel = 0;
 };
 
 } // namespace

@@ -1,7 +1,6 @@
 #include "cli/ProvisionRow.h"
 
 #include "document/ConfigDocument.h"
-#include "document/DeviceCatalogue.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -20,6 +19,8 @@ QByteArray ProvisionRow::toJsonLine() const
     };
     if (sent >= 0)
         object.insert(QStringLiteral("sent"), sent);
+    if (!configSha256.isEmpty())
+        object.insert(QStringLiteral("config_sha256"), configSha256);
     return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
 }
 
@@ -42,8 +43,26 @@ std::optional<ProvisionRow> ProvisionRow::fromJsonLine(const QByteArray& line)
     row.seconds = o.value(QStringLiteral("seconds")).toDouble();
     row.message = o.value(QStringLiteral("message")).toString();
     row.sent = o.value(QStringLiteral("sent")).toInt(-1);
+    row.configSha256 = o.value(QStringLiteral("config_sha256")).toString();
     if (row.result.isEmpty())
         return std::nullopt;
+    return row;
+}
+
+ProvisionRow ProvisionRow::of(const session::UnitResult& result)
+{
+    ProvisionRow row;
+    row.port = result.port;
+    row.imei = result.imei;
+    row.model = result.model;
+    row.firmware = result.firmware;
+    row.result = result.result;
+    row.failedIds = result.failedIds;
+    row.backup = result.backup;
+    row.seconds = result.seconds;
+    row.message = result.message;
+    row.sent = result.sent;
+    row.configSha256 = result.configSha256;
     return row;
 }
 
@@ -62,25 +81,6 @@ QString ProvisionRow::csvLine(bool withSent) const
     if (withSent)
         fields.append(sent >= 0 ? QString::number(sent) : QString());
     return fields.join(QLatin1Char(','));
-}
-
-int modelPositionOf(const ConfigDocument& document)
-{
-    const ConfigElement* root = document.rootElement();
-    if (!root)
-        return DeviceCatalogue::kUnknown;
-    for (int position = 1; position < DeviceCatalogue::count(); ++position) {
-        const DeviceModel* model = DeviceCatalogue::model(position);
-        if (model && model->rootName.compare(root->name(), Qt::CaseInsensitive) == 0)
-            return position;
-    }
-    return DeviceCatalogue::kUnknown;
-}
-
-QString modelNameOf(int position)
-{
-    const DeviceModel* model = position > DeviceCatalogue::kUnknown ? DeviceCatalogue::model(position) : nullptr;
-    return model ? model->modelName : QString();
 }
 
 } // namespace zr::cli

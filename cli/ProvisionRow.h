@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/CsvField.h"
+#include "session/UnitRound.h"
 
 #include <QByteArray>
 #include <QString>
@@ -21,12 +22,15 @@ struct ProvisionRow
     QString imei;
     QString model;
     QString firmware;
-    QString result; // ok, mismatch, unconfirmed, wrong-model, port-error
+    QString result; // ok, mismatch, unconfirmed, wrong-model, no-unit-values, port-error
     QStringList failedIds;
     QString backup;
     double seconds = 0;
-    QString message; // why, when the result is not ok
-    int sent = -1;   // with --skip-equal: the parameters written (the others held the file's values)
+    QString message;      // why, when the result is not ok
+    int sent = -1;        // with --skip-equal: the parameters written (the others held the file's values)
+    QString configSha256; // of the unit's own configuration; empty: the file's
+
+    static ProvisionRow of(const session::UnitResult& result);
 
     QByteArray toJsonLine() const;
     static std::optional<ProvisionRow> fromJsonLine(const QByteArray& line);
@@ -38,9 +42,7 @@ struct ProvisionRow
 
 using zr::csvField; // base/CsvField.h
 
-// The catalogue position of the model whose root element the document has; 0 when none.
-int modelPositionOf(const ConfigDocument& document);
-// The model's short name ("ZR740"), empty for position 0.
-QString modelNameOf(int position);
+using session::modelNameOf;
+using session::modelPositionOf;
 
 } // namespace zr::cli

@@ -10,10 +10,13 @@
 #include "cli/RunSettings.h"
 #include "device/DeviceIdentifier.h"
 #include "document/DeviceCatalogue.h"
+#include "session/UnitRound.h"
+#include "session/UnitValues.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <optional>
 
 namespace zr::cli {
 
@@ -36,6 +39,7 @@ public:
         parser.addOption(retriesOption());
         parser.addOptions(writeSafetyOptions());
         parser.addOption(JournalRecord::option());
+        parser.addOption(unitValuesOption());
         parser.setApplicationDescription(
             tr("The file is checked first: invalid values, values holding \";\", CR or LF, malformed or "
                "duplicated ids are listed and nothing is written (exit code 3) unless --force; ids that are not "
@@ -66,6 +70,16 @@ public:
         if (const int code =
                 checkFileForWrite(args.first(), document, force ? WriteForce::Given : WriteForce::NotGiven, console))
             return code;
+        // The unit's own values are checked whole against the file before the port is opened.
+        std::optional<session::UnitValues> unitValues;
+        if (parser.isSet(QStringLiteral("unit-values"))) {
+            if (!checkNamed(parser, QStringLiteral("unit-values"), console))
+                return ExitUsage;
+            unitValues.emplace();
+            if (const int code =
+                    loadUnitValues(parser.value(QStringLiteral("unit-values")), document, *unitValues, console))
+                return code;
+        }
         // Every write is journaled: a journal that cannot be kept refuses the write before the device.
         if (const int code = JournalRecord::check(JournalRecord::location(parser), console))
             return code;
@@ -84,16 +98,38 @@ public:
         }
         QElapsedTimer clock;
         clock.start();
+        // The configuration written: the file, with the unit's own row put over it.
+        QString configSha = JournalRecord::sha256Of(args.first());
+        if (unitValues) {
+            if (!unitValues->hasUnit(identity.imei)) {
+                session.close();
+                console.error(identity.imei.isEmpty()
+                                  ? tr("the device did not tell its IMEI, so it has no row in the unit values; "
+                                       "nothing was written (no-unit-values).")
+                                  : tr("the unit values have no row for IMEI %1; nothing was written "
+                                       "(no-unit-values).")
+                                        .arg(identity.imei));
+                CheckedWriteRun refused;
+                refused.exitCode = ExitIncomplete;
+                refused.imei = identity.imei;
+                refused.firmware = identity.firmware;
+                refused.resultName = QLatin1String(session::UnitResults::NoUnitValues);
+                record(parser, args.first(), configSha, session, refused, clock.elapsed() / 1000.0, console);
+                return refused.exitCode;
+            }
+            unitValues->applyTo(identity.imei, document);
+            configSha = session::UnitRound::sha256Of(document);
+        }
         const CheckedWriteRun run = runCheckedWrite(session, parser, identity, console);
         session.close();
-        record(parser, args.first(), session, run, clock.elapsed() / 1000.0, console);
+        record(parser, args.first(), configSha, session, run, clock.elapsed() / 1000.0, console);
         return run.exitCode;
     }
 
 private:
     // Every write leaves a row in the journal; a journal failure is reported and changes nothing else.
-    static void record(const QCommandLineParser& parser, const QString& file, DeviceSession& session,
-                       const CheckedWriteRun& run, double seconds, Console& console)
+    static void record(const QCommandLineParser& parser, const QString& file, const QString& configSha,
+                       DeviceSession& session, const CheckedWriteRun& run, double seconds, Console& console)
     {
         JournalEntry entry;
         entry.time = QDateTime::currentDateTimeUtc();
@@ -103,7 +139,7 @@ private:
         entry.model = modelNameOf(modelPositionOf(session.context.document()));
         entry.firmware = run.firmware;
         entry.configFile = QFileInfo(file).fileName();
-        entry.configSha256 = JournalRecord::sha256Of(file);
+        entry.configSha256 = configSha;
         entry.result = run.resultName;
         // Every id that went wrong once: unconfirmed, refused or never sent, confirmed with another
         // value, then found different or unanswered when read back.

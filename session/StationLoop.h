@@ -78,6 +78,7 @@ private:
     void roundFinished(const UnitResult& result);
     void lookLater();
     void portFailed(const QString& message);
+    void record(const UnitResult& result);
     void end();
 
     DeviceEngine& m_engine;

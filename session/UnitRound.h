@@ -4,6 +4,7 @@
 #include "device/DeviceIdentifier.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -18,12 +19,17 @@ namespace zr::session {
 
 class UnitValues;
 
+// The catalogue position of the model whose root element the document has; 0 when none.
+int modelPositionOf(const ConfigDocument& document);
+// The model's short name ("ZR740"), empty for position 0.
+QString modelNameOf(int position);
+
 // What a unit's round on a production line writes, and how.
 struct UnitPlan
 {
-    // The configuration file every unit gets (loaded and checked by the caller); it must stay
-    // alive while a round runs. A unit's own values are put over it for its round and taken
-    // off again at the round's end.
+    // The configuration file every unit gets (loaded and checked by the caller); none: the
+    // engine's context's document, which the backup also takes its file type from. One per
+    // port: a unit's own values are put over it for its round and taken off again at its end.
     ConfigDocument* document = nullptr;
     QString configFile; // the file's path, for the journal's file name and checksum
     // Each unit's own values (optional). With them, a unit whose IMEI has no row is not written.
@@ -105,9 +111,11 @@ Q_SIGNALS:
     void finished(const zr::session::UnitResult& result);
 
 private:
+    void begin();
     void identityKnown(const DeviceIdentifier::Identity& identity);
     void writeFinished(const CheckedWrite::Result& result);
     void setPhase(UnitPhase phase);
+    ConfigDocument& document() const;
     void finish(const QString& result, const QString& message);
 
     DeviceEngine& m_engine;
