@@ -203,8 +203,10 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(line->results()->rowCount(), 3, 120000);
 
         QHash<QString, QString> resultOf;
-        for (const session::UnitResult& r : line->results()->rows())
+        for (const session::UnitResult& r : line->results()->rows()) {
             resultOf.insert(r.port, r.result);
+            qInfo("%s: %s %s", qPrintable(r.port), qPrintable(r.result), qPrintable(r.message));
+        }
         QCOMPARE(resultOf.value(ports[0]), QStringLiteral("ok"));
         QCOMPARE(resultOf.value(ports[1]), QStringLiteral("wrong-model"));
         QCOMPARE(resultOf.value(ports[2]), QStringLiteral("no-unit-values"));
@@ -247,7 +249,7 @@ private Q_SLOTS:
         QVERIFY(line->isRunning());
         QSignalSpy ended(line, &LineWindow::runFinished);
         stop->click();
-        QVERIFY(ended.wait(30000));
+        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 30000);
         QVERIFY(start->isEnabled());
         QCOMPARE(line->results()->rowCount(), 3);
 
@@ -382,6 +384,7 @@ private Q_SLOTS:
         QFETCH(int, severity);
         PortTile tile(QStringLiteral("/dev/ttyUSB0"));
         tile.showPhase(session::UnitPhase::Identifying);
+        tile.showIdentified(QStringLiteral("356938035650001"), QStringLiteral("ZR740"));
         tile.showPhase(session::UnitPhase::Writing);
         tile.showProgress(50, 200);
         QCOMPARE(tile.activityText(), QStringLiteral("Запись 25 %"));

@@ -23,8 +23,9 @@ LinePort::LinePort(const Setup& setup, QObject* parent)
     : QObject(parent), m_port(setup.port), m_log(std::make_unique<QuietLog>()),
       m_engine(std::make_unique<DeviceEngine>(m_context, *m_log))
 {
+    // The engine's operations work on its context's document: each port's copy of the file lives there.
     if (setup.configuration)
-        CopyReader::copyDocument(*setup.configuration, m_document);
+        CopyReader::copyDocument(*setup.configuration, m_context.document());
     SerialLink& link = m_engine->link();
     link.setPortName(setup.port);
     link.setBaudRate(setup.baudRate);
@@ -34,7 +35,7 @@ LinePort::LinePort(const Setup& setup, QObject* parent)
     m_engine->retry().setRetries(setup.retries);
 
     session::UnitPlan plan;
-    plan.document = &m_document;
+    plan.document = &m_context.document();
     plan.configFile = setup.configFile;
     plan.unitValues = setup.unitValues;
     plan.backupFolder = setup.backupFolder;

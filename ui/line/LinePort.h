@@ -12,7 +12,8 @@ namespace zr {
 
 struct CommunicationSettings;
 
-// One port of the line window: its own engine, its own copy of the configuration and the
+// One port of the line window: its own engine, its own copy of the configuration (in the engine's
+// context) and the
 // station loop that runs units' rounds on it. The one place where the window meets the line's
 // session layer; the tiles and tables see only its signals.
 class LinePort final : public QObject
@@ -65,7 +66,6 @@ private:
     DeviceContext m_context;
     std::unique_ptr<QuietLog> m_log;
     std::unique_ptr<DeviceEngine> m_engine;
-    ConfigDocument m_document;
     std::unique_ptr<session::StationLoop> m_loop;
 };
 

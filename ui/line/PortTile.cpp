@@ -74,8 +74,6 @@ void PortTile::showWaiting()
 void PortTile::showPhase(session::UnitPhase phase)
 {
     using session::UnitPhase;
-    if (phase == UnitPhase::Identifying && m_phase != UnitPhase::Identifying)
-        startUnit();
     m_phase = phase;
     m_percent = 0;
     m_ui->TileProgress->setValue(0);
@@ -111,6 +109,13 @@ void PortTile::showProgress(int done, int total)
 
 void PortTile::showIdentified(const QString& imei, const QString& model)
 {
+    // A unit's round starts with its identity; the last unit's colour and facts stay till then.
+    startUnit();
+    setFacts(imei, model);
+}
+
+void PortTile::setFacts(const QString& imei, const QString& model)
+{
     m_ui->TileImei->setText(imei);
     m_ui->TileModel->setText(model);
 }
@@ -120,7 +125,7 @@ void PortTile::showResult(const session::UnitResult& result)
     m_phase = session::UnitPhase::Done;
     m_clock.invalidate();
     if (!result.imei.isEmpty() || !result.model.isEmpty())
-        showIdentified(result.imei, result.model);
+        setFacts(result.imei, result.model);
     m_ui->TileSeconds->setText(QString::number(result.seconds, 'f', 1));
     const QString code = result.result;
     m_activity = [code] { return tr("Результат: %1").arg(code); };
@@ -140,7 +145,7 @@ void PortTile::showSkipped(const QString& imei)
 {
     m_phase = session::UnitPhase::Done;
     m_clock.invalidate();
-    m_ui->TileImei->setText(imei);
+    setFacts(imei, QString());
     m_activity = [] { return tr("Уже настроен, пропущен"); };
     showActivity();
     setToolTip(QString());

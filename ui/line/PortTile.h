@@ -42,6 +42,7 @@ private:
     void setSeverity(UnitSeverity severity);
     void showActivity();
     void startUnit();
+    void setFacts(const QString& imei, const QString& model);
     void retranslate();
 
     std::unique_ptr<Ui::PortTile> m_ui;
