@@ -1614,4 +1614,164 @@ only the parameters that differ; after writing, read back and compare every para
         <translation>Checking the write: %1 different, %2 unanswered</translation>
     </message>
 </context>
+<context>
+    <name>zr::session</name>
+    <message>
+        <source>кавычки поля не закрыты до конца файла</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>текст не в кодировке UTF-8</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>нет заголовка: первая строка — imei и номера параметров</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>первый столбец заголовка должен называться imei</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>номер параметра должен состоять из четырёх шестнадцатеричных цифр</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>номер параметра повторяется в заголовке</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>такого параметра нет в файле конфигурации</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>в заголовке нет ни одного номера параметра</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>в строке %1 полей, в заголовке %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>IMEI «%1» — не 15 десятичных цифр</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>IMEI %1 уже был в строке %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>значение содержит «;», CR или LF</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>значение «%1» не подходит параметру (тип %2, от %3 до %4)</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>zr::session::StationLoop</name>
+    <message>
+        <source>порт не открывается: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>порт пропал (%1)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>причина не названа</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ни одно устройство не ответило на опознание</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>zr::session::UnitRound</name>
+    <message>
+        <source>причина не названа</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>остановлено до записи; ничего не записано</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>порт пропал (%1)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ни одно устройство не ответило на опознание</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>устройство — %1, файл — для %2; ничего не записано</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>модель не опознана</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>устройство не назвало IMEI, а своих значений без него не найти; ничего не записано</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>для IMEI %1 нет строки в файле значений устройств; ничего не записано</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 во время резервной копии; ничего не записано</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>остановлено во время резервной копии; ничего не записано</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>нет резервной копии, ничего не записано: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 во время записи</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>порт отказал во время записи</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>устройство перестало отвечать</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>остановлено</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>устройство не подтвердило параметры</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>параметры при чтении обратно отличаются</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>zr::session::UnitValues</name>
+    <message>
+        <source>%1: это папка, а не файл значений</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: файл не открывается: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: файл больше 64 МБ</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
 </TS>

@@ -1,6 +1,6 @@
 // Draws the production-line window on three virtual trackers (one written, one of another model,
 // one without a row in the units' values) and saves two PNG pictures for the README: during the
-// round (the written unit's tile past half of its write) and after it.
+// round (the written unit's tile halfway through its write) and after it.
 // Usage: line_screenshot DURING.png AFTER.png [ru|en]; QT_SCALE_FACTOR=2 draws at twice the scale.
 #include "document/ConfigDocument.h"
 #include "document/ConfigFileWriter.h"
@@ -99,12 +99,15 @@ int main(int argc, char* argv[])
     window.show();
 
     bool duringSaved = false;
+    bool writing = false;
     int result = 3;
     QObject::connect(&window.run(), &LineRun::portAdded, &window, [&](LinePort* port) {
         if (port->port() != ports.first())
             return;
+        QObject::connect(port, &LinePort::phaseChanged, &window,
+                         [&writing](session::UnitPhase phase) { writing = phase == session::UnitPhase::Writing; });
         QObject::connect(port, &LinePort::progress, &window, [&](int done, int total) {
-            if (duringSaved || total <= 0 || done * 2 < total)
+            if (duringSaved || !writing || total <= 0 || done * 2 < total)
                 return;
             duringSaved = true;
             if (!window.grab().save(QString::fromLocal8Bit(argv[1])))

@@ -17,6 +17,7 @@
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QScreen>
+#include <algorithm>
 
 namespace zr {
 
@@ -157,6 +158,11 @@ void LineWindow::addPort(LinePort* port)
 {
     auto* tile = new PortTile(port->port(), m_ui->LineTiles);
     m_tilesLayout->addWidget(tile);
+    // A row of tiles shows whole; more rows scroll.
+    const QMargins margins = m_tilesLayout->contentsMargins();
+    const int row =
+        tile->sizeHint().height() + margins.top() + margins.bottom() + 2 * m_ui->LineTilesArea->frameWidth();
+    m_ui->LineTilesArea->setMinimumHeight(std::max(m_ui->LineTilesArea->minimumHeight(), row));
     m_tiles.insert(port->port(), tile);
     connect(port, &LinePort::phaseChanged, tile, &PortTile::showPhase);
     connect(port, &LinePort::identified, tile, &PortTile::showIdentified);

@@ -29,7 +29,7 @@ int ShiftResultsModel::okCount() const
 
 double ShiftResultsModel::unitsPerHour(qint64 runningMs) const
 {
-    if (runningMs < 1000)
+    if (runningMs <= 0)
         return 0;
     return m_rows.size() * 3600000.0 / double(runningMs);
 }

@@ -35,7 +35,7 @@ public:
     const QList<session::UnitResult>& rows() const { return m_rows; }
     int okCount() const;
     int failedCount() const { return int(m_rows.size()) - okCount(); }
-    // Units finished per hour of the given running time; 0 before a second has passed.
+    // Units finished per hour of the given running time.
     double unitsPerHour(qint64 runningMs) const;
 
     // The rows as the report's CSV: its header and one line per unit, newest first, each field
