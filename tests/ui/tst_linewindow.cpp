@@ -319,6 +319,49 @@ private Q_SLOTS:
         }
     }
 
+    // The station's rules in the window: a unit that comes back after ok is said and skipped, one
+    // that comes back after any other result is given its round again.
+    void stationRulesForUnitsPluggedAgain()
+    {
+        VirtualTracker* good = addTracker(QStringLiteral("ZR740"), QStringLiteral("356938035650001"));
+        VirtualTracker* unlisted = addTracker(QStringLiteral("ZR740"), QStringLiteral("356938035650003"));
+        QVERIFY(good && unlisted);
+        const QStringList ports{good->privatePortPath(), unlisted->privatePortPath()};
+        qputenv(AppPaths::ExtraPortsVariable, ports.join(QLatin1Char(':')).toUtf8());
+        AppSettings settings(path(QStringLiteral("zrconfig.ini")));
+        LineSettings values;
+        values.configFile = m_config;
+        values.unitValues = m_units;
+        values.ports = ports;
+        values.backupFolder = path(QStringLiteral("backups"));
+        values.journal = path(QStringLiteral("line.sqlite"));
+        settings.setLineSettings(values);
+        test::ScriptedPrompts prompts;
+        LineWindow line(settings, prompts);
+        line.run().setPollMs(50);
+        line.show();
+        line.start();
+        QVERIFY2(prompts.warnings.isEmpty(), qPrintable(prompts.warnings.join(QLatin1Char('\n'))));
+        QTRY_COMPARE_WITH_TIMEOUT(line.results()->rowCount(), 2, 60000);
+
+        // Both pulled out and plugged in again.
+        for (VirtualTracker* tracker : {good, unlisted}) {
+            const QString port = tracker->privatePortPath();
+            tracker->unplug();
+            QVERIFY(tracker->start().ok());
+            QCOMPARE(tracker->privatePortPath(), port); // the same name leads to the new terminal
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(line.tile(ports[0])->activityText(), QStringLiteral("Уже настроен, пропущен"), 60000);
+        QCOMPARE(line.tile(ports[0])->severity(), UnitSeverity::Good);
+        QTRY_COMPARE_WITH_TIMEOUT(line.results()->rowCount(), 3, 60000);
+        const session::UnitResult& again = line.results()->rows().first();
+        QCOMPARE(again.port, ports[1]);
+        QCOMPARE(again.result, QStringLiteral("no-unit-values"));
+        QCOMPARE(line.tile(ports[1])->severity(), UnitSeverity::Failed);
+        line.stop();
+        QTRY_VERIFY_WITH_TIMEOUT(!line.isRunning(), 30000);
+    }
+
     // Whatever stands in the way is said before any port is opened, and nothing starts.
     void refusesWhatCannotRun_data()
     {
