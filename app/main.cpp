@@ -5,6 +5,7 @@
 #include "ui/FirstPaintProbe.h"
 #include "ui/QtOperatorPrompts.h"
 #include "ui/WindowStyle.h"
+#include "ui/line/LineWindow.h"
 #include "ui/mainwindow/MainWindow.h"
 
 #include <QApplication>
@@ -57,6 +58,13 @@ int main(int argc, char* argv[])
     }
 
     fontConfiguration.wait();
+    // "--line" opens the production-line window alone, for a bench that does nothing else.
+    if (arguments.contains(QStringLiteral("--line"))) {
+        zr::QtOperatorPrompts prompts;
+        zr::LineWindow line(*settings, prompts);
+        line.show();
+        return QApplication::exec();
+    }
     zr::MainWindow form(std::move(settings));
     zr::FirstPaintProbe::install(form);
     form.show();

@@ -14,6 +14,10 @@
 //   ./bench/bench_provision        (prints the medians of 3 runs of each)
 // The trackers live in this process; zrconfig-cli runs as it would on a bench, one worker
 // process per port.
+//
+// Last, the line window's run of ZR740 units (offscreen): three ports against one, every port's
+// round in this one thread beside the trackers. The same target: at most 1.3 times.
+//   ./bench/bench_provision --window   (the window's line alone)
 #include "base/Cp1251.h"
 #include "device/DeviceCommands.h"
 #include "document/ConfigDocument.h"
@@ -24,6 +28,14 @@
 #include "document/ValueValidation.h"
 #include "sim/VirtualTracker.h"
 
+#ifdef ZR_BENCH_WINDOW
+#include "settings/AppSettings.h"
+#include "support/ScriptedPrompts.h"
+#include "ui/line/LineWindow.h"
+#include "ui/line/ShiftResultsModel.h"
+
+#include <QApplication>
+#endif
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -106,6 +118,57 @@ double provision(int count, const QString& config, const QTemporaryDir& dir)
                    dir.filePath(QStringLiteral("b")), QStringLiteral("--baud"), QString::number(kBaud)},
                   dir);
 }
+
+#ifdef ZR_BENCH_WINDOW
+// Wall seconds of the line window's run over `count` fresh trackers, from Start until every port
+// has ended; negative on failure or when a unit is not ok.
+double windowLine(int count, const QString& config, const QTemporaryDir& dir)
+{
+    std::vector<std::unique_ptr<VirtualTracker>> trackers;
+    QStringList ports;
+    for (int i = 0; i < count; ++i) {
+        auto tracker = std::make_unique<VirtualTracker>();
+        tracker->setModel(QStringLiteral("ZR740"));
+        if (!tracker->loadTemplate())
+            return -1;
+        tracker->varyValues();
+        tracker->setBaudRate(kBaud);
+        tracker->setImei(QStringLiteral("3569380357%1").arg(40000 + i));
+        if (!tracker->start())
+            return -1;
+        ports.append(tracker->privatePortPath());
+        trackers.push_back(std::move(tracker));
+    }
+    AppSettings settings(dir.filePath(QStringLiteral("line.ini")));
+    LineSettings line;
+    line.configFile = config;
+    line.ports = ports;
+    line.backupFolder = dir.filePath(QStringLiteral("line-backups"));
+    line.journal = dir.filePath(QStringLiteral("line.sqlite"));
+    line.station = false; // each port ends after its unit
+    settings.setLineSettings(line);
+    test::ScriptedPrompts prompts;
+    LineWindow window(settings, prompts);
+    window.show();
+    QEventLoop loop;
+    QObject::connect(&window, &LineWindow::runFinished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+    QElapsedTimer clock;
+    clock.start();
+    window.start();
+    if (!prompts.warnings.isEmpty()) {
+        std::fprintf(stderr, "the line did not start: %s\n", qPrintable(prompts.warnings.join(QLatin1Char('\n'))));
+        return -1;
+    }
+    loop.exec();
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    if (window.isRunning() || window.results()->okCount() != count) {
+        std::fprintf(stderr, "the line's %d units: %d ok\n", count, window.results()->okCount());
+        return -1;
+    }
+    return seconds;
+}
+#endif
 
 double median(std::vector<double> values)
 {
@@ -269,14 +332,46 @@ bool lumo(const QTemporaryDir& dir)
     return smallBufferOk && skipOk;
 }
 
+#ifdef ZR_BENCH_WINDOW
+// The line window's three ports against one; false when a run fails or misses the target.
+bool windowLines(const QString& config, const QTemporaryDir& dir)
+{
+    std::vector<double> one;
+    std::vector<double> three;
+    for (int run = 0; run < kRuns; ++run) {
+        one.push_back(windowLine(1, config, dir));
+        three.push_back(windowLine(3, config, dir));
+        if (one.back() < 0 || three.back() < 0)
+            return false;
+    }
+    const double a = median(one);
+    const double b = median(three);
+    std::printf("line window, ZR740 at %d baud, median of %d runs: one port %.2f s, three ports %.2f s, ratio %.2f "
+                "(target <= 1.30)\n",
+                kBaud, kRuns, a, b, b / a);
+    std::fflush(stdout);
+    return b / a <= 1.3;
+}
+#endif
+
 int main(int argc, char** argv)
 {
+#ifdef ZR_BENCH_WINDOW
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+#else
     QCoreApplication app(argc, argv);
+#endif
     QTemporaryDir dir;
     ConfigDocument document;
     const QString config = dir.filePath(QStringLiteral("fleet.cf740"));
     if (!dir.isValid() || !writeTemplate(DeviceCatalogue::kZR740, document, config))
         return 2;
+#ifdef ZR_BENCH_WINDOW
+    if (app.arguments().contains(QStringLiteral("--window")))
+        return windowLines(config, dir) ? 0 : 1;
+#endif
     const bool lumoOnly = app.arguments().contains(QStringLiteral("--lumo"));
     const bool lumoOk = lumo(dir);
     if (lumoOnly)
@@ -294,5 +389,9 @@ int main(int argc, char** argv)
     std::printf("provision, ZR740 at %d baud, median of %d runs: one port %.2f s, three ports %.2f s, ratio %.2f "
                 "(target <= 1.30)\n",
                 kBaud, kRuns, a, b, b / a);
-    return b / a <= 1.3 && lumoOk ? 0 : 1;
+    bool windowOk = true;
+#ifdef ZR_BENCH_WINDOW
+    windowOk = windowLines(config, dir);
+#endif
+    return b / a <= 1.3 && lumoOk && windowOk ? 0 : 1;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/CsvField.h"
 #include "session/UnitRound.h"
 
 #include <QByteArray>
@@ -39,11 +40,7 @@ struct ProvisionRow
     QString csvLine(bool withSent = false) const;
 };
 
-// A field of a CSV record: quoted when it holds a comma, a quote, a CR or an LF, which a
-// spreadsheet would otherwise take for the end of the field or of the record. Other control
-// characters are written as \xHH, and a field that a spreadsheet would take for a formula
-// (starting with =, +, -, @, a tab or a CR) gets a leading apostrophe.
-QString csvField(const QString& text);
+using zr::csvField; // base/CsvField.h
 
 using session::modelNameOf;
 using session::modelPositionOf;

@@ -51,6 +51,11 @@ QString AppSettings::fullKey(const char* key)
     return Section + QLatin1String(key);
 }
 
+QString AppSettings::lineKey(const char* key)
+{
+    return QLatin1String(LineSetting::Section) + QLatin1Char('/') + QLatin1String(key);
+}
+
 QString AppSettings::storedKey(const QString& key) const
 {
     // INI files of the system the format comes from name sections and keys without regard to case.
@@ -255,6 +260,67 @@ void AppSettings::setSafeWriting(const SafeWriteSettings& values)
     store(Setting::WriteOnlyDiffering, values.skipEqual ? 1 : 0);
     if (!values.backupFolder.isEmpty() || contains(Setting::BackupFolder.key))
         setValue(Setting::BackupFolder, values.backupFolder);
+}
+
+QString AppSettings::lineText(const TextSetting& setting) const
+{
+    const QVariant v = m_settings->value(storedKey(lineKey(setting.key)));
+    return v.isValid() ? v.toString() : QString::fromUtf8(setting.defaultValue);
+}
+
+int AppSettings::lineNumber(const IntSetting& setting) const
+{
+    const QVariant v = m_settings->value(storedKey(lineKey(setting.key)));
+    int number = 0;
+    return v.isValid() && parseWholeNumber(v.toString(), &number) ? setting.clamped(number) : setting.defaultValue;
+}
+
+LineSettings AppSettings::lineSettings() const
+{
+    LineSettings values;
+    values.configFile = lineText(LineSetting::ConfigFile);
+    values.unitValues = lineText(LineSetting::UnitValues);
+    const QStringList ports = lineText(LineSetting::Ports).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    for (const QString& port : ports)
+        if (!port.trimmed().isEmpty())
+            values.ports.append(port.trimmed());
+    values.backupFolder = lineText(LineSetting::BackupFolder);
+    values.journal = lineText(LineSetting::Journal);
+    values.retries = lineNumber(LineSetting::Retries);
+    const QString inFlight = lineText(TextSetting{LineSetting::RequestsInFlight.key, ""}).trimmed();
+    values.requestsInFlight = inFlight.isEmpty() || inFlight.compare(QLatin1String(Setting::AutoRequestsInFlightText),
+                                                                     Qt::CaseInsensitive) == 0
+                                  ? Setting::AutoRequestsInFlight
+                                  : lineNumber(LineSetting::RequestsInFlight);
+    values.verify = lineNumber(LineSetting::Verify) != 0;
+    values.station = lineNumber(LineSetting::Station) != 0;
+    return values;
+}
+
+void AppSettings::setLineSettings(const LineSettings& values)
+{
+    const auto storeText = [this](const TextSetting& setting, const QString& text) {
+        const QString key = storedKey(lineKey(setting.key));
+        if (text != QString::fromUtf8(setting.defaultValue) || m_settings->contains(key))
+            m_settings->setValue(key, storable(text));
+    };
+    const auto storeNumber = [this](const IntSetting& setting, int number) {
+        const QString key = storedKey(lineKey(setting.key));
+        if (number != setting.defaultValue || m_settings->contains(key))
+            m_settings->setValue(key, QString::number(setting.clamped(number)));
+    };
+    storeText(LineSetting::ConfigFile, values.configFile);
+    storeText(LineSetting::UnitValues, values.unitValues);
+    storeText(LineSetting::Ports, values.ports.join(QLatin1Char(',')));
+    storeText(LineSetting::BackupFolder, values.backupFolder);
+    storeText(LineSetting::Journal, values.journal);
+    storeNumber(LineSetting::Retries, values.retries);
+    storeText(TextSetting{LineSetting::RequestsInFlight.key, Setting::AutoRequestsInFlightText},
+              values.requestsInFlight == Setting::AutoRequestsInFlight
+                  ? QString::fromLatin1(Setting::AutoRequestsInFlightText)
+                  : QString::number(LineSetting::RequestsInFlight.clamped(values.requestsInFlight)));
+    storeNumber(LineSetting::Verify, values.verify ? 1 : 0);
+    storeNumber(LineSetting::Station, values.station ? 1 : 0);
 }
 
 Outcome AppSettings::sync()

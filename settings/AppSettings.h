@@ -83,6 +83,44 @@ inline constexpr const char* HistoryPrefix = "SendStr";
 inline constexpr int HistoryKeyCount = 10;
 } // namespace Setting
 
+// The production-line window's keys, in a section of their own ("Line"), so the main window's
+// section stays as it is.
+namespace LineSetting {
+inline constexpr const char* Section = "Line";
+inline constexpr TextSetting ConfigFile{"ConfigFile", ""};
+inline constexpr TextSetting UnitValues{"UnitValues", ""};     // empty: every unit gets the file alone
+inline constexpr TextSetting Ports{"Ports", ""};               // the ports checked, comma-separated
+inline constexpr TextSetting BackupFolder{"BackupFolder", ""}; // empty: AppPaths::backupFolder()
+inline constexpr TextSetting Journal{"Journal", ""};           // as JournalDatabase
+inline constexpr IntSetting Retries{"Retries", 2, 0, 5};
+// 1 to 4, or "auto" (Setting::AutoRequestsInFlight), the default on a line.
+inline constexpr IntSetting RequestsInFlight{"RequestsInFlight", 0, 1, 4};
+inline constexpr IntSetting Verify{"Verify", 1, 0, 1};
+inline constexpr IntSetting Station{"Station", 1, 0, 1};
+} // namespace LineSetting
+
+// What the production-line window runs with; the defaults are a line's: the read-back on,
+// unanswered parameters asked twice more, requests in flight chosen by the engine, station mode.
+struct LineSettings
+{
+    QString configFile;
+    QString unitValues;
+    QStringList ports;
+    QString backupFolder;
+    QString journal;
+    int retries = LineSetting::Retries.defaultValue;
+    int requestsInFlight = LineSetting::RequestsInFlight.defaultValue; // or Setting::AutoRequestsInFlight
+    bool verify = LineSetting::Verify.defaultValue != 0;
+    bool station = LineSetting::Station.defaultValue != 0;
+
+    bool operator==(const LineSettings& other) const
+    {
+        return configFile == other.configFile && unitValues == other.unitValues && ports == other.ports &&
+               backupFolder == other.backupFolder && journal == other.journal && retries == other.retries &&
+               requestsInFlight == other.requestsInFlight && verify == other.verify && station == other.station;
+    }
+};
+
 // The communication values of the settings dialog, with the registry's defaults.
 struct CommunicationSettings
 {
@@ -166,6 +204,10 @@ public:
     // Keys are written only once they differ from the default or are already in the file.
     void setSafeWriting(const SafeWriteSettings& values);
 
+    LineSettings lineSettings() const;
+    // Only keys that differ from their default or are already in the file are written.
+    void setLineSettings(const LineSettings& values);
+
     // Writes pending changes; fails when the file could not be written.
     Outcome sync();
 
@@ -174,6 +216,9 @@ public:
 
 private:
     static QString fullKey(const char* key);
+    static QString lineKey(const char* key);
+    QString lineText(const TextSetting& setting) const;
+    int lineNumber(const IntSetting& setting) const;
     // The key as the file spells it, when it differs only in the case of A to Z.
     QString storedKey(const QString& key) const;
     QString rawValue(const char* key, bool* present) const;

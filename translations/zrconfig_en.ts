@@ -518,6 +518,17 @@
     </message>
 </context>
 <context>
+    <name>zr::CsvExport</name>
+    <message>
+        <source>Таблица CSV (*.csv)</source>
+        <translation>CSV table (*.csv)</translation>
+    </message>
+    <message>
+        <source>Не удалось сохранить %1: %2</source>
+        <translation>Could not save %1: %2</translation>
+    </message>
+</context>
+<context>
     <name>zr::CustomCommandBox</name>
     <message>
         <source>Произвольная команда:</source>
@@ -648,6 +659,309 @@
     <message>
         <source>the folder %1 does not exist</source>
         <translation>the folder %1 does not exist</translation>
+    </message>
+</context>
+<context>
+    <name>zr::JournalPanel</name>
+    <message>
+        <source>IMEI:</source>
+        <translation>IMEI:</translation>
+    </message>
+    <message>
+        <source>С даты:</source>
+        <translation>Since:</translation>
+    </message>
+    <message>
+        <source>Результат:</source>
+        <translation>Result:</translation>
+    </message>
+    <message>
+        <source>Показать</source>
+        <translation>Show</translation>
+    </message>
+    <message>
+        <source>Сохранить CSV…</source>
+        <translation>Save CSV…</translation>
+    </message>
+    <message>
+        <source>все</source>
+        <translation>all</translation>
+    </message>
+    <message>
+        <source>все, кроме ok</source>
+        <translation>all but ok</translation>
+    </message>
+    <message>
+        <source>Журнал пока пуст.</source>
+        <translation>The journal is empty so far.</translation>
+    </message>
+    <message>
+        <source>Журнал не читается: %1</source>
+        <translation>The journal cannot be read: %1</translation>
+    </message>
+    <message>
+        <source>Строк: %1 (%2)</source>
+        <translation>Rows: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Сохранить журнал</source>
+        <translation>Save the journal</translation>
+    </message>
+</context>
+<context>
+    <name>zr::JournalTableModel</name>
+    <message>
+        <source>Время (UTC)</source>
+        <translation>Time (UTC)</translation>
+    </message>
+    <message>
+        <source>Станция</source>
+        <translation>Station</translation>
+    </message>
+    <message>
+        <source>Порт</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>IMEI</source>
+        <translation>IMEI</translation>
+    </message>
+    <message>
+        <source>Модель</source>
+        <translation>Model</translation>
+    </message>
+    <message>
+        <source>Прошивка</source>
+        <translation>Firmware</translation>
+    </message>
+    <message>
+        <source>Файл конфигурации</source>
+        <translation>Configuration file</translation>
+    </message>
+    <message>
+        <source>SHA-256 конфигурации</source>
+        <translation>Configuration SHA-256</translation>
+    </message>
+    <message>
+        <source>Результат</source>
+        <translation>Result</translation>
+    </message>
+    <message>
+        <source>Не подтверждены</source>
+        <translation>Not confirmed</translation>
+    </message>
+    <message>
+        <source>Резервная копия</source>
+        <translation>Backup</translation>
+    </message>
+    <message>
+        <source>Секунд</source>
+        <translation>Seconds</translation>
+    </message>
+</context>
+<context>
+    <name>zr::LineRun</name>
+    <message>
+        <source>Не выбран файл конфигурации.</source>
+        <translation>No configuration file is chosen.</translation>
+    </message>
+    <message>
+        <source>Файл конфигурации %1 не найден или не читается.</source>
+        <translation>The configuration file %1 is missing or cannot be read.</translation>
+    </message>
+    <message>
+        <source>%1 не является файлом конфигурации или не содержит параметров.</source>
+        <translation>%1 is not a configuration file or holds no parameters.</translation>
+    </message>
+    <message>
+        <source>и ещё %1</source>
+        <translation>and %1 more</translation>
+    </message>
+    <message>
+        <source>Файл %1 не прошёл проверку, ничего не записано:
+%2</source>
+        <translation>%1 does not pass its checks, nothing was written:
+%2</translation>
+    </message>
+    <message>
+        <source>Линия уже работает.</source>
+        <translation>The line is already running.</translation>
+    </message>
+    <message>
+        <source>Не отмечен ни один порт.</source>
+        <translation>No port is checked.</translation>
+    </message>
+    <message>
+        <source>Пароль устройства содержит «;», CR или LF.</source>
+        <translation>The device password holds &quot;;&quot;, CR or LF.</translation>
+    </message>
+    <message>
+        <source>Значения устройств не приняты, ничего не записано:
+%1</source>
+        <translation>The unit values were not accepted, nothing was written:
+%1</translation>
+    </message>
+    <message>
+        <source>Журнал %1: %2</source>
+        <translation>Journal %1: %2</translation>
+    </message>
+    <message>
+        <source>Журнал недоступен, линия не запущена: %1</source>
+        <translation>The journal cannot be used, the line was not started: %1</translation>
+    </message>
+    <message>
+        <source>«%1»: не номер параметра (четыре шестнадцатеричные цифры)</source>
+        <translation>&quot;%1&quot;: not a parameter id (four hexadecimal digits)</translation>
+    </message>
+    <message>
+        <source>%1: номер встречается %2 раз</source>
+        <translation>%1: the id occurs %2 times</translation>
+    </message>
+    <message>
+        <source>%1: значение содержит «;», CR или LF</source>
+        <translation>%1: the value holds &quot;;&quot;, CR or LF</translation>
+    </message>
+    <message>
+        <source>%1: значение «%2» недопустимо</source>
+        <translation>%1: the value &quot;%2&quot; is not valid</translation>
+    </message>
+</context>
+<context>
+    <name>zr::LineSettingsPanel</name>
+    <message>
+        <source>Настройки линии</source>
+        <translation>Line settings</translation>
+    </message>
+    <message>
+        <source>Файл конфигурации:</source>
+        <translation>Configuration file:</translation>
+    </message>
+    <message>
+        <source>Значения устройств (CSV):</source>
+        <translation>Unit values (CSV):</translation>
+    </message>
+    <message>
+        <source>не обязательно</source>
+        <translation>optional</translation>
+    </message>
+    <message>
+        <source>Порты:</source>
+        <translation>Ports:</translation>
+    </message>
+    <message>
+        <source>Обновить список портов в системе</source>
+        <translation>Refresh the list of ports</translation>
+    </message>
+    <message>
+        <source>Папка резервных копий:</source>
+        <translation>Backup folder:</translation>
+    </message>
+    <message>
+        <source>Журнал:</source>
+        <translation>Journal:</translation>
+    </message>
+    <message>
+        <source>Файл SQLite или postgresql://пользователь@сервер/база; пусто — файл по умолчанию</source>
+        <translation>An SQLite file or postgresql://user@host/database; empty: the default file</translation>
+    </message>
+    <message>
+        <source>Повторов для параметров без ответа:</source>
+        <translation>Retries for unanswered parameters:</translation>
+    </message>
+    <message>
+        <source>Одновременных запросов к устройству:</source>
+        <translation>Requests to the device at once:</translation>
+    </message>
+    <message>
+        <source>Проверять после записи</source>
+        <translation>Verify after writing</translation>
+    </message>
+    <message>
+        <source>Режим станции: ждать следующий трекер на порту</source>
+        <translation>Station mode: wait for the next tracker on the port</translation>
+    </message>
+    <message>
+        <source>Авто</source>
+        <translation>Auto</translation>
+    </message>
+    <message>
+        <source>Значения устройств</source>
+        <translation>Unit values</translation>
+    </message>
+    <message>
+        <source>Таблица CSV (*.csv)</source>
+        <translation>CSV table (*.csv)</translation>
+    </message>
+    <message>
+        <source>Все файлы (*)</source>
+        <translation>All files (*)</translation>
+    </message>
+    <message>
+        <source>Файл конфигурации</source>
+        <translation>Configuration file</translation>
+    </message>
+    <message>
+        <source>Файлы конфигурации (%1)</source>
+        <translation>Configuration files (%1)</translation>
+    </message>
+</context>
+<context>
+    <name>zr::LineWindow</name>
+    <message>
+        <source>Производственная линия</source>
+        <translation>Production line</translation>
+    </message>
+    <message>
+        <source>Старт</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>Стоп</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>Настройки</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>Результаты смены</source>
+        <translation>Shift results</translation>
+    </message>
+    <message>
+        <source>Сохранить CSV…</source>
+        <translation>Save CSV…</translation>
+    </message>
+    <message>
+        <source>Журнал</source>
+        <translation>Journal</translation>
+    </message>
+    <message>
+        <source>Строка журнала для %1 не записана: %2</source>
+        <translation>The journal row for %1 was not written: %2</translation>
+    </message>
+    <message>
+        <source>Сохранить результаты смены</source>
+        <translation>Save the shift results</translation>
+    </message>
+    <message>
+        <source>Линия работает</source>
+        <translation>The line is running</translation>
+    </message>
+    <message>
+        <source>Остановка…</source>
+        <translation>Stopping…</translation>
+    </message>
+    <message>
+        <source>Линия остановлена</source>
+        <translation>The line is stopped</translation>
+    </message>
+    <message>
+        <source>ok: %1   не ok: %2   устройств в час: %3</source>
+        <translation>ok: %1   not ok: %2   units an hour: %3</translation>
+    </message>
+    <message>
+        <source>Настройки не сохранены: %1</source>
+        <translation>The settings were not saved: %1</translation>
     </message>
 </context>
 <context>
@@ -857,6 +1171,57 @@
     </message>
 </context>
 <context>
+    <name>zr::PortTile</name>
+    <message>
+        <source>Ожидание трекера</source>
+        <translation>Waiting for a tracker</translation>
+    </message>
+    <message>
+        <source>IMEI:</source>
+        <translation>IMEI:</translation>
+    </message>
+    <message>
+        <source>Модель:</source>
+        <translation>Model:</translation>
+    </message>
+    <message>
+        <source>Время, с:</source>
+        <translation>Time, s:</translation>
+    </message>
+    <message>
+        <source>Определение устройства</source>
+        <translation>Identifying</translation>
+    </message>
+    <message>
+        <source>Резервное копирование</source>
+        <translation>Backing up</translation>
+    </message>
+    <message>
+        <source>Запись %1 %</source>
+        <translation>Writing %1 %</translation>
+    </message>
+    <message>
+        <source>Проверка</source>
+        <translation>Checking</translation>
+    </message>
+    <message>
+        <source>Результат: %1</source>
+        <translation>Result: %1</translation>
+    </message>
+    <message>
+        <source>Параметры не подтверждены: %1</source>
+        <translation>Parameters not confirmed: %1</translation>
+    </message>
+    <message>
+        <source>Уже настроен, пропущен</source>
+        <translation>Already provisioned, skipped</translation>
+    </message>
+    <message>
+        <source>Остановлено</source>
+        <translation>Stopped</translation>
+    </message>
+</context>
+<context>
     <name>zr::QtOperatorPrompts</name>
     <message>
         <source>OK</source>
@@ -1047,6 +1412,41 @@ only the parameters that differ; after writing, read back and compare every para
     </message>
 </context>
 <context>
+    <name>zr::ShiftResultsModel</name>
+    <message>
+        <source>Порт</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>IMEI</source>
+        <translation>IMEI</translation>
+    </message>
+    <message>
+        <source>Модель</source>
+        <translation>Model</translation>
+    </message>
+    <message>
+        <source>Прошивка</source>
+        <translation>Firmware</translation>
+    </message>
+    <message>
+        <source>Результат</source>
+        <translation>Result</translation>
+    </message>
+    <message>
+        <source>Не подтверждены</source>
+        <translation>Not confirmed</translation>
+    </message>
+    <message>
+        <source>Резервная копия</source>
+        <translation>Backup</translation>
+    </message>
+    <message>
+        <source>Секунд</source>
+        <translation>Seconds</translation>
+    </message>
+</context>
+<context>
     <name>zr::TreeFilterBar</name>
     <message>
         <source>Поиск: имя, номер, описание, значение</source>
@@ -1185,6 +1585,14 @@ only the parameters that differ; after writing, read back and compare every para
     <message>
         <source>О программе</source>
         <translation>About</translation>
+    </message>
+    <message>
+        <source>Производственная линия…</source>
+        <translation>Production line…</translation>
+    </message>
+    <message>
+        <source>Настройка трекеров на нескольких портах сразу, в отдельном окне</source>
+        <translation>Configure trackers on several ports at once, in a window of its own</translation>
     </message>
 </context>
 <context>

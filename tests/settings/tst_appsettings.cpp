@@ -292,6 +292,66 @@ private Q_SLOTS:
         QCOMPARE(reread.value(Setting::CustCMD), QStringLiteral("Привет"));
     }
 
+    // The line window's values live in a section of their own, beside the main window's.
+    void lineSettingsDefaultsAndRoundTrip()
+    {
+        {
+            AppSettings settings;
+            const LineSettings defaults = settings.lineSettings();
+            QCOMPARE(defaults, LineSettings());
+            QCOMPARE(defaults.requestsInFlight, Setting::AutoRequestsInFlight);
+            QVERIFY(defaults.verify);
+            QVERIFY(defaults.station);
+            QCOMPARE(defaults.retries, 2);
+            settings.setValue(Setting::WaitTime, 55);
+            // Defaults are not written.
+            settings.setLineSettings(defaults);
+            QVERIFY(settings.sync().ok());
+        }
+        QVERIFY(!readAll(iniPath()).contains("[Line]"));
+        LineSettings values;
+        values.configFile = QStringLiteral("/srv/линия/fleet.cf740");
+        values.unitValues = QStringLiteral("/srv/units.csv");
+        values.ports = {QStringLiteral("/dev/ttyUSB0"), QStringLiteral("/dev/ttyUSB1")};
+        values.backupFolder = QStringLiteral("/srv/backups");
+        values.journal = QStringLiteral("postgresql://bench@db.example/fleet");
+        values.retries = 4;
+        values.requestsInFlight = 3;
+        values.verify = false;
+        values.station = false;
+        {
+            AppSettings settings;
+            settings.setLineSettings(values);
+            QVERIFY(settings.sync().ok());
+        }
+        AppSettings reread;
+        QCOMPARE(reread.lineSettings(), values);
+        QCOMPARE(reread.value(Setting::WaitTime), 55);
+        const QByteArray text = readAll(iniPath());
+        QVERIFY(text.startsWith("[Settings]\n"));
+        QVERIFY(text.contains("[Line]\n"));
+        QVERIFY(text.contains("Ports=/dev/ttyUSB0,/dev/ttyUSB1\n"));
+    }
+
+    void lineSettingsHandEdited_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("inFlight");
+        QTest::addColumn<int>("retries");
+        QTest::newRow("auto") << QByteArray("[Line]\nRequestsInFlight=Auto\nRetries=1\n") << 0 << 1;
+        QTest::newRow("above the limits") << QByteArray("[Line]\nRequestsInFlight=9\nRetries=70\n") << 4 << 5;
+        QTest::newRow("not numbers") << QByteArray("[Line]\nRequestsInFlight=many\nRetries=x\n") << 0 << 2;
+    }
+
+    void lineSettingsHandEdited()
+    {
+        QFETCH(QByteArray, text);
+        writeAll(iniPath(), text);
+        const LineSettings values = AppSettings().lineSettings();
+        QTEST(values.requestsInFlight, "inFlight");
+        QTEST(values.retries, "retries");
+    }
+
     void textRoundTrip_data()
     {
         QTest::addColumn<QString>("value");

@@ -11,6 +11,8 @@
 #include "support/ScriptedPrompts.h"
 #include "ui/dialogs/AboutDialog.h"
 #include "ui/dialogs/SettingsDialog.h"
+#include "ui/line/LineWindow.h"
+#include "ui/line/PortTile.h"
 #include "ui/mainwindow/MainWindow.h"
 #include "ui/tree/NodeData.h"
 #include "ui/tree/ParameterTree.h"
@@ -23,6 +25,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionGroupBox>
@@ -161,6 +164,8 @@ private Q_SLOTS:
     void editorAtDefaultSize_data();
     void editorAtDefaultSize();
     void dialogs();
+    void lineWindow_data();
+    void lineWindow();
 
 private:
     std::unique_ptr<QTemporaryDir> m_home;
@@ -332,6 +337,47 @@ void TestTextsFit::dialogs()
         dialog->hide();
         QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QLatin1Char('\n'))));
     }
+}
+
+void TestTextsFit::lineWindow_data()
+{
+    topStrips_data();
+}
+
+// The line window opens within the screen's free area, each of its pages shows every text whole,
+// and so does a port's tile.
+void TestTextsFit::lineWindow()
+{
+    QFETCH(QString, language);
+    Language::apply(language);
+    AppSettings settings(m_home->filePath(QStringLiteral("line.ini")));
+    test::ScriptedPrompts prompts;
+    LineWindow line(settings, prompts);
+    line.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&line));
+    const QRect free = line.screen()->availableGeometry();
+    QVERIFY2(free.contains(line.frameGeometry()), qPrintable(QStringLiteral("%1x%2 at %3,%4 on %5x%6")
+                                                                 .arg(line.frameGeometry().width())
+                                                                 .arg(line.frameGeometry().height())
+                                                                 .arg(line.frameGeometry().x())
+                                                                 .arg(line.frameGeometry().y())
+                                                                 .arg(free.width())
+                                                                 .arg(free.height())));
+    auto* tabs = line.findChild<QTabWidget*>(QStringLiteral("LineTabs"));
+    QVERIFY(tabs);
+    for (int i = 0; i < tabs->count(); ++i) {
+        tabs->setCurrentIndex(i);
+        QTRY_VERIFY(tabs->currentWidget()->isVisible());
+        QStringList clipped;
+        QTRY_VERIFY2_WITH_TIMEOUT((clipped = clippedTexts(line, *tabs)).isEmpty(),
+                                  qPrintable(clipped.join(QLatin1Char('\n'))), 2000);
+    }
+    PortTile tile(QStringLiteral("/dev/ttyUSB0"));
+    tile.showPhase(session::UnitPhase::Identifying);
+    tile.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tile));
+    const QStringList clipped = clippedTexts(tile, tile);
+    QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QLatin1Char('\n'))));
 }
 
 QTEST_MAIN(TestTextsFit)

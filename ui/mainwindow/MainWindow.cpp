@@ -15,6 +15,7 @@
 #include "ui/compare/CompareActions.h"
 #include "ui/dialogs/SettingsDialog.h"
 #include "ui/editor/ParameterEditor.h"
+#include "ui/line/LineWindow.h"
 #include "ui/mainwindow/ConfigurationPage.h"
 #include "ui/mainwindow/DocumentActions.h"
 #include "ui/mainwindow/DocumentHold.h"
@@ -171,6 +172,7 @@ void MainWindow::bindHandlers()
         {"AOpenSettingForm", &MainWindow::openSettings},
         {"AOpenSettingBtn", &MainWindow::openSettingsFromButton},
         {"AExit", &MainWindow::exitProgram},
+        {"ALineWindow", &MainWindow::openLineWindow},
     };
     for (const auto& h : handlers)
         m_actions->bind(h.action, [this, handler = h.handler]() { (this->*handler)(); });
@@ -665,6 +667,15 @@ void MainWindow::exitProgram()
 void MainWindow::showAbout()
 {
     aboutBox()->exec();
+}
+
+void MainWindow::openLineWindow()
+{
+    if (!m_lineWindow)
+        m_lineWindow = new LineWindow(*m_settings, *m_prompts, this);
+    m_lineWindow->show();
+    m_lineWindow->raise();
+    m_lineWindow->activateWindow();
 }
 
 void MainWindow::openHomePage()

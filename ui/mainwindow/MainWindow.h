@@ -27,6 +27,7 @@ class DeviceStrip;
 class DocumentActions;
 class DocumentHold;
 class DocumentSession;
+class LineWindow;
 class LogFile;
 class LogPages;
 class LogSink;
@@ -146,6 +147,9 @@ public:
     void openSettingsFromButton();
     void exitProgram();
     void showAbout();
+    // The production-line window, made at its first opening.
+    void openLineWindow();
+    LineWindow* lineWindow() const { return m_lineWindow; }
     void openHomePage();
 
     // The ports offered in CBPorts (see PortStrip::listPorts).
@@ -201,6 +205,7 @@ private:
     DocumentHold* m_documentHold = nullptr;
     SettingsDialog* m_form2 = nullptr;
     AboutDialog* m_aboutBox = nullptr;
+    LineWindow* m_lineWindow = nullptr;
 };
 
 } // namespace zr

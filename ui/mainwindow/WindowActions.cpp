@@ -53,6 +53,8 @@ const struct
      QT_TRANSLATE_NOOP("zr::WindowActions", "Настройки программы")},
     {"AOpenSettingBtn", nullptr, QT_TRANSLATE_NOOP("zr::WindowActions", "Настройки программы")},
     {"AExit", QT_TRANSLATE_NOOP("zr::WindowActions", "Выход"), nullptr},
+    {"ALineWindow", QT_TRANSLATE_NOOP("zr::WindowActions", "Производственная линия…"),
+     QT_TRANSLATE_NOOP("zr::WindowActions", "Настройка трекеров на нескольких портах сразу, в отдельном окне")},
 };
 
 } // namespace
@@ -126,6 +128,7 @@ void WindowActions::addWindowActions()
     add("AOpenSettingForm", QString(), QString(), true);
     add("AOpenSettingBtn", QString(), QString(), true)->setIcon(GlyphIcon::icon(GlyphIcon::Glyph::Settings));
     add("AExit", QString(), QString(), true);
+    add("ALineWindow", QString(), QString(), true);
     keepTranslated(&m_host, [this] {
         for (const auto& texts : kActionTexts) {
             QAction* a = action(texts.name);
@@ -168,6 +171,8 @@ void WindowActions::fillMenuBar(QMenuBar& bar, std::function<void()> aboutHandle
     port->setObjectName(QStringLiteral("MPort"));
     port->addAction(action("APortOpen"));
     port->addAction(action("APortClose"));
+    port->addSeparator();
+    port->addAction(action("ALineWindow"));
     QMenu* help = bar.addMenu(QString());
     help->setObjectName(QStringLiteral("MHelp"));
     QAction* about = help->addAction(QString());
