@@ -288,8 +288,12 @@ void TestWindowDevice::stopEndsTheRead()
     });
     click("BReadConfig");
     QCOMPARE(lines, 3);
-    QCOMPARE(m_window->form->statusText(), QStringLiteral("Чтение конфигурации окончено"));
+    // The log says the read ended; the status bar, that it did not read everything.
+    QVERIFY2(m_window->form->statusText().startsWith(QStringLiteral("Чтение остановлено: ")),
+             qPrintable(m_window->form->statusText()));
     const QStringList log = setLogLines();
+    QVERIFY(std::any_of(log.cbegin(), log.cend(),
+                        [](const QString& l) { return l.startsWith(QStringLiteral("Чтение конфигурации окончено")); }));
     QVERIFY(log.contains(QStringLiteral("Были ошибки при чтении конфигурации")));
     // Ids never sent keep their values and are not reported.
     const QString lastId = m_window->tracker->ids().last();
