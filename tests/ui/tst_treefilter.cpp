@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QSet>
 #include <QToolButton>
+#include <functional>
 
 using namespace zr;
 using namespace zr::test;
@@ -203,12 +204,19 @@ private Q_SLOTS:
         QCOMPARE(QRect(m_field->mapTo(&m_h->window, QPoint()), m_field->size()), fieldBefore);
         QCOMPARE(onlyChanged->mapTo(&m_h->window, QPoint()), boxBefore);
 
-        QModelIndex first;
-        for (const QModelIndex& index : allNodes(*m_h->model()))
-            if (isParameter(*m_h->model()->nodeData(index)->element) && shown(*m_h->tree, index)) {
-                first = index;
-                break;
+        // The first parameter in view, from the top.
+        const ParameterTreeModel& model = *m_h->model();
+        std::function<QModelIndex(const QModelIndex&)> firstUnder = [&](const QModelIndex& parent) {
+            for (int row = 0; row < model.rowCount(parent); ++row) {
+                const QModelIndex index = model.index(row, 0, parent);
+                if (isParameter(*model.nodeData(index)->element) && shown(*m_h->tree, index))
+                    return index;
+                if (const QModelIndex below = firstUnder(index); below.isValid())
+                    return below;
             }
+            return QModelIndex();
+        };
+        const QModelIndex first = firstUnder(QModelIndex());
         QVERIFY(first.isValid());
         QVERIFY(m_h->tree->currentIndex() != first);
         QTest::keyClick(m_field, Qt::Key(key));

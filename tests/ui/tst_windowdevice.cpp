@@ -22,7 +22,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -350,6 +352,14 @@ void TestWindowDevice::quickCommandSendsTwoGreenEchoes()
 {
     QFETCH(QString, button);
     QFETCH(QString, command);
+    // The commands go out at the click; the question before those that cannot be undone is
+    // turned off here (see tst_windowreports).
+    const QString settingsPath = AppPaths::settingsFilePath();
+    QVERIFY(QDir().mkpath(QFileInfo(settingsPath).absolutePath()));
+    QFile settings(settingsPath);
+    QVERIFY(settings.open(QIODevice::WriteOnly));
+    settings.write("[Settings]\r\nConfirmRiskyCommands=0\r\n");
+    settings.close();
     startWindow();
     openPort();
     m_window->form->repliesLogView()->clear();
