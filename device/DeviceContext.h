@@ -25,6 +25,8 @@ public:
     bool stopRequested = false;
     bool bulkReadActive = false;
     bool templateOnIdentify = false;
+    // The IMEI alone is being asked (ImeiQuery): a version reply names a model without choosing it.
+    bool identityOnly = false;
 
     bool documentModified() const { return m_documentModified; }
     void setDocumentModified(bool modified)
