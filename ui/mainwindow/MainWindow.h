@@ -36,6 +36,8 @@ class ParameterEditor;
 class ParameterTree;
 class PortStrip;
 class QuickCommandPanel;
+class QuickCommandRunner;
+class ReadReporter;
 class ResponseDispatcher;
 class RichLogView;
 class SafeWriter;
@@ -170,6 +172,7 @@ private:
     void showDemoHint();
     void saveOnClose();
     void restoreOnFirstShow();
+    void reportRefusedValues();
 
     std::shared_ptr<OperatorPrompts> m_prompts;
     DeviceContext* m_context = nullptr;
@@ -196,6 +199,9 @@ private:
     ParameterTree* m_treeView = nullptr;
     CompareActions* m_compare = nullptr;
     SafeWriter* m_safeWriter = nullptr;
+    ReadReporter* m_readReporter = nullptr;
+    QuickCommandRunner* m_commandRunner = nullptr;
+    QStringList m_refusedIds; // values the device refused during the running write
     ParameterEditor* m_panelEdit = nullptr;
     DocumentActions* m_documentActions = nullptr;
     DocumentHold* m_documentHold = nullptr;
