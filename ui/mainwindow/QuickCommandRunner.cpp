@@ -2,6 +2,7 @@
 
 #include "device/DeviceActions.h"
 #include "device/DeviceEngine.h"
+#include "device/SerialLink.h"
 #include "document/CommandTable.h"
 #include "ui/OperatorPrompts.h"
 
@@ -37,7 +38,8 @@ void QuickCommandRunner::imeiKnown(const QString& imei)
     const QString action = m_waiting;
     m_waiting.clear();
     const std::optional<QuickCommand> row = CommandTable::find(action);
-    if (!row)
+    // A port closed meanwhile has no device to send to: nothing to ask.
+    if (!row || !m_engine.link().isConnected())
         return;
     const QString text =
         imei.isEmpty()
