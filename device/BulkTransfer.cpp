@@ -595,10 +595,11 @@ void BulkTransfer::finish()
                     tr("Запись конфигурации окончена. Затраченное время - %1").arg(elapsed), true);
     }
     if (m_silent) {
-        m_log.write(LogChannel::Replies, LogKind::Error,
-                    tr("Устройство не отвечает на пароль и запросы: проверьте пароль, скорость порта, кабель и "
-                       "выбранный порт"),
-                    true);
+        const QString silent = tr("Устройство не отвечает на пароль и запросы: проверьте пароль, скорость порта, "
+                                  "кабель и выбранный порт");
+        m_log.write(LogChannel::Replies, LogKind::Error, silent, true);
+        // What ended it, where the operator looks, not only that it ended.
+        Q_EMIT statusTextChanged(silent);
         if (m_notifier)
             m_notifier->showRepliesPage();
     }

@@ -23,6 +23,10 @@ public:
     bool templateOnIdentify() const { return m_templateOnIdentify; }
     void setTemplateOnIdentify(bool load) { m_templateOnIdentify = load; }
 
+    // The IMEI alone is being asked (ImeiQuery): a version reply names a model without choosing it.
+    bool identityOnly() const { return m_identityOnly; }
+    void setIdentityOnly(bool only) { m_identityOnly = only; }
+
     bool documentModified() const { return m_documentModified; }
     void setDocumentModified(bool modified)
     {
@@ -52,6 +56,7 @@ private:
     ConfigDocument m_document;
     bool m_documentModified = false;
     bool m_templateOnIdentify = false;
+    bool m_identityOnly = false;
     int m_deviceType = 0;
 };
 

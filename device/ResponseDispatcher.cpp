@@ -297,6 +297,12 @@ void ResponseDispatcher::applyMatch(const ReplyRule& rule, const ReplyMatch& mat
         return;
     case ReplyPattern::Version: {
         const VersionReply& version = rule.version;
+        if (m_context.identityOnly()) {
+            logReply(deviceTypeText(version.position) + QLatin1String(" - ") + replyPart(version.shown, match));
+            if (version.firmware != ReplyPart::None)
+                Q_EMIT firmwareReceived(replyPart(version.firmware, match));
+            return;
+        }
         m_context.setDeviceType(version.position);
         flagStep();
         logReply(deviceTypeText(m_context.deviceType()) + QLatin1String(" - ") + replyPart(version.shown, match));

@@ -31,10 +31,10 @@ QList<QuickCommand>& table()
          QStringLiteral("setparam 0011 600;"), true, QString()},
         {QStringLiteral("ADeleterecords"), QStringLiteral("Delete records"), QStringLiteral("BDeleteRecords"),
          QString(), QT_TRANSLATE_NOOP("zr::CommandTable", "Удалить все записи сохраненные в FLASH"),
-         QStringLiteral("deleterecords;"), false, QStringLiteral("Records deleted")},
+         QStringLiteral("deleterecords;"), false, QStringLiteral("Records deleted"), true},
         {QStringLiteral("ACPUReset1"), QStringLiteral("CPU Reset"), QStringLiteral("BCPUreset"), QString(),
          QT_TRANSLATE_NOOP("zr::CommandTable", "Перезагрузить процессор"), QStringLiteral("cpureset;"), false,
-         QStringLiteral("CPU reset")},
+         QStringLiteral("CPU reset"), true},
         {QStringLiteral("AGetFuel"), QStringLiteral("GetFuel"), QStringLiteral("Button2"), QStringLiteral("Send now"),
          QT_TRANSLATE_NOOP(
              "zr::CommandTable",

@@ -19,6 +19,8 @@ struct QuickCommand
     // What the virtual tracker answers. Empty: the tracker answers the command as what it is
     // (a "setparam" is answered as every other one).
     QString trackerReply;
+    // What it does cannot be undone (erased records, a restart): the window asks first.
+    bool needsConfirmation = false;
 };
 
 // The quick commands in the order of the window's command column: the one place their

@@ -78,6 +78,8 @@ inline constexpr TextSetting BackupFolder{"BackupFolder", ""};
 inline constexpr IntSetting UnansweredRetries{"UnansweredRetries", 0, 0, 5};
 // A write sends only the parameters whose value in the device differs, and reads every one back.
 inline constexpr IntSetting WriteOnlyDiffering{"WriteOnlyDiffering", 0, 0, 1};
+// Quick commands that cannot be undone (CommandTable's needsConfirmation) ask first; 0 sends them at once.
+inline constexpr IntSetting ConfirmRiskyCommands{"ConfirmRiskyCommands", 1, 0, 1};
 // History of the custom command box: "SendStr0" .. "SendStr9".
 inline constexpr const char* HistoryPrefix = "SendStr";
 inline constexpr int HistoryKeyCount = 10;

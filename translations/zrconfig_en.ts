@@ -1032,6 +1032,22 @@
         <source>Сравнить</source>
         <translation>Compare</translation>
     </message>
+    <message>
+        <source>Сохранено: %1</source>
+        <translation>Saved: %1</translation>
+    </message>
+    <message>
+        <source>Открыто: %1</source>
+        <translation>Opened: %1</translation>
+    </message>
+    <message>
+        <source>Устройство не приняло значения: %1</source>
+        <translation>The device refused the values of: %1</translation>
+    </message>
+    <message>
+        <source>Порт %1 не открылся: проверьте, что адаптер подключён и порт не занят другой программой</source>
+        <translation>Port %1 did not open: check that the adapter is plugged in and that no other program holds the port</translation>
+    </message>
 </context>
 <context>
     <name>zr::ParameterEditor</name>
@@ -1162,6 +1178,10 @@
         <source>По умолчанию: %1</source>
         <translation>Default: %1</translation>
     </message>
+    <message>
+        <source>Не прочитан из устройства: значение подставлено</source>
+        <translation>Not read from the device: the value is a substitute</translation>
+    </message>
 </context>
 <context>
     <name>zr::PortStrip</name>
@@ -1245,6 +1265,28 @@
     <message>
         <source>Команды</source>
         <translation>Commands</translation>
+    </message>
+</context>
+<context>
+    <name>zr::QuickCommandRunner</name>
+    <message>
+        <source>Устройство не назвало свой IMEI. Отправить ему команду «%1»? Её действие нельзя отменить.</source>
+        <translation>The device did not give its IMEI. Send it the command “%1”? What it does cannot be undone.</translation>
+    </message>
+    <message>
+        <source>Отправить команду «%1» устройству с IMEI %2? Её действие нельзя отменить.</source>
+        <translation>Send the command “%1” to the device with IMEI %2? What it does cannot be undone.</translation>
+    </message>
+</context>
+<context>
+    <name>zr::ReadReporter</name>
+    <message>
+        <source>Связь потеряна: прочитано %1 из %2</source>
+        <translation>Connection lost: %1 of %2 read</translation>
+    </message>
+    <message>
+        <source>Чтение остановлено: %1 из %2</source>
+        <translation>Read stopped: %1 of %2</translation>
     </message>
 </context>
 <context>
@@ -1410,6 +1452,10 @@ without every answer go back to the widest value without losses and ask again fo
         <translation>Before writing, read the device&apos;s values (or take them from the backup) and send
 only the parameters that differ; after writing, read back and compare every parameter.</translation>
     </message>
+    <message>
+        <source>Спрашивать подтверждение перед Delete records и CPU Reset</source>
+        <translation>Ask before Delete records and CPU Reset</translation>
+    </message>
 </context>
 <context>
     <name>zr::ShiftResultsModel</name>
@@ -1467,6 +1513,14 @@ only the parameters that differ; after writing, read back and compare every para
     <message>
         <source>Найдено: %1</source>
         <translation>Found: %1</translation>
+    </message>
+    <message>
+        <source>Только непрочитанные</source>
+        <translation>Only not read</translation>
+    </message>
+    <message>
+        <source>Показать только параметры, которые устройство не прислало: в них подставлено значение</source>
+        <translation>Show only the parameters the device did not send: they hold a substitute value</translation>
     </message>
 </context>
 <context>

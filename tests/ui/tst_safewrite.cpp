@@ -63,6 +63,8 @@ private Q_SLOTS:
     void verificationCatchesStaleWrite();
     void compareWriteIsVerified();
     void backupHoldsPreviousValues();
+    void backupGoesUnderTheTrackerOnThePort_data();
+    void backupGoesUnderTheTrackerOnThePort();
     void onlyDifferingValuesWritten();
 
 private:
@@ -253,6 +255,56 @@ void TestSafeWrite::backupHoldsPreviousValues()
     QCOMPARE(m_window->tracker->value("0245"), QStringLiteral("new.example"));
     QVERIFY(m_window->form->repliesLogView()->toPlainText().contains(
         QStringLiteral("Запись отменена: нет резервной копии")));
+}
+
+void TestSafeWrite::backupGoesUnderTheTrackerOnThePort_data()
+{
+    QTest::addColumn<bool>("reopened");
+    QTest::addColumn<bool>("swapped");
+    QTest::newRow("port closed and opened again") << true << false;
+    QTest::newRow("another tracker on the open port") << false << true;
+}
+
+// The IMEI is asked of the device just before the backup: neither a port opened again nor a
+// tracker swapped on it files the backup under another name. The question changes neither the
+// model chosen nor the document.
+void TestSafeWrite::backupGoesUnderTheTrackerOnThePort()
+{
+    QFETCH(bool, reopened);
+    QFETCH(bool, swapped);
+    QTemporaryDir folder;
+    SafeWriteSettings settings;
+    settings.backup = true;
+    settings.backupFolder = folder.path();
+    m_window->form->safeWriter().setSettings(settings);
+    m_window->form->action("AAutoConfig")->trigger();
+    QTRY_COMPARE(m_window->form->findChild<QLineEdit*>("EIMEI")->text(), QStringLiteral("356938035643809"));
+    if (reopened) {
+        click("BPortClose");
+        ZR_VERIFY_OK(m_window->openPort());
+    }
+    QString imei = QStringLiteral("356938035643809");
+    if (swapped) {
+        imei = QStringLiteral("356938035640002");
+        m_window->tracker->setImei(imei);
+    }
+    // The tracker now names another model: asking its IMEI must not choose that model's template.
+    QVERIFY(m_window->tracker->setModel(QStringLiteral("ZR740")));
+    const int model = m_window->form->deviceTypeBox()->currentIndex();
+    setDocumentValue("0245", "new.example");
+
+    click("BSendConfig");
+    const QStringList files = filesUnder(folder.path());
+    QCOMPARE(files.size(), 1);
+    QVERIFY2(files.first().startsWith(folder.filePath(imei + QLatin1Char('/'))), qPrintable(files.first()));
+    QCOMPARE(m_window->form->deviceTypeBox()->currentIndex(), model);
+    QCOMPARE(m_window->form->context().deviceType(), model);
+    QCOMPARE(m_window->tracker->value("0245"), QStringLiteral("new.example"));
+    const ConfigElement* written =
+        ConfigDocument::findParamElement(m_window->form->context().document().rootElement(), "0245");
+    QVERIFY(written);
+    QCOMPARE(written->attribute(kValue), QStringLiteral("new.example"));
+    QCOMPARE(m_window->form->findChild<QLineEdit*>("EIMEI")->text(), imei);
 }
 
 // Only the parameter whose value differs from the device's is sent; every one is read back.

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QSet>
 #include <QToolButton>
+#include <functional>
 
 using namespace zr;
 using namespace zr::test;
@@ -178,6 +179,53 @@ private Q_SLOTS:
         m_h->chooseModel(DeviceCatalogue::kLumo);
         QVERIFY(!shown(*m_h->tree, m_h->tree->indexOfNode(nodeOf(QStringLiteral("0246")))));
         QVERIFY(shown(*m_h->tree, m_h->tree->indexOfNode(nodeOf(QStringLiteral("0061")))));
+    }
+
+    void enterOrDownGoesToTheFirstMatch_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Enter") << int(Qt::Key_Return);
+        QTest::newRow("Down") << int(Qt::Key_Down);
+    }
+
+    // From the field to the first parameter found, selected and shown in the editor. The bar's
+    // controls stay where they stood when the count of matches appears.
+    void enterOrDownGoesToTheFirstMatch()
+    {
+        QFETCH(int, key);
+        m_h->window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&m_h->window));
+        auto* onlyChanged = m_h->find<QCheckBox>("CBOnlyChanged");
+        const QRect fieldBefore(m_field->mapTo(&m_h->window, QPoint()), m_field->size());
+        const QPoint boxBefore = onlyChanged->mapTo(&m_h->window, QPoint());
+        m_field->setFocus();
+        TreeHarness::typeKeys(m_field, QStringLiteral("apn"));
+        QVERIFY(m_h->find<QLabel>("LFilterCount")->isVisible());
+        QCOMPARE(QRect(m_field->mapTo(&m_h->window, QPoint()), m_field->size()), fieldBefore);
+        QCOMPARE(onlyChanged->mapTo(&m_h->window, QPoint()), boxBefore);
+
+        // The first parameter in view, from the top.
+        const ParameterTreeModel& model = *m_h->model();
+        std::function<QModelIndex(const QModelIndex&)> firstUnder = [&](const QModelIndex& parent) {
+            for (int row = 0; row < model.rowCount(parent); ++row) {
+                const QModelIndex index = model.index(row, 0, parent);
+                if (isParameter(*model.nodeData(index)->element) && shown(*m_h->tree, index))
+                    return index;
+                if (const QModelIndex below = firstUnder(index); below.isValid())
+                    return below;
+            }
+            return QModelIndex();
+        };
+        const QModelIndex first = firstUnder(QModelIndex());
+        QVERIFY(first.isValid());
+        QVERIFY(m_h->tree->currentIndex() != first);
+        QTest::keyClick(m_field, Qt::Key(key));
+        QCOMPARE(m_h->tree->currentIndex(), first);
+        QVERIFY(m_h->tree->selectionModel()->isSelected(first));
+        QVERIFY(m_h->tree->hasFocus());
+        QCOMPARE(m_h->session.editedNode(), m_h->model()->nodeData(first));
+        // The filter stays as typed.
+        QCOMPARE(m_field->text(), QStringLiteral("apn"));
     }
 
     // Values other than the template's are marked (italic, tooltip with the default), "only

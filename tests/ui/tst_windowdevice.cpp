@@ -22,7 +22,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -288,8 +290,12 @@ void TestWindowDevice::stopEndsTheRead()
     });
     click("BReadConfig");
     QCOMPARE(lines, 3);
-    QCOMPARE(m_window->form->statusText(), QStringLiteral("Чтение конфигурации окончено"));
+    // The log says the read ended; the status bar, that it did not read everything.
+    QVERIFY2(m_window->form->statusText().startsWith(QStringLiteral("Чтение остановлено: ")),
+             qPrintable(m_window->form->statusText()));
     const QStringList log = setLogLines();
+    QVERIFY(std::any_of(log.cbegin(), log.cend(),
+                        [](const QString& l) { return l.startsWith(QStringLiteral("Чтение конфигурации окончено")); }));
     QVERIFY(log.contains(QStringLiteral("Были ошибки при чтении конфигурации")));
     // Ids never sent keep their values and are not reported.
     const QString lastId = m_window->tracker->ids().last();
@@ -346,6 +352,14 @@ void TestWindowDevice::quickCommandSendsTwoGreenEchoes()
 {
     QFETCH(QString, button);
     QFETCH(QString, command);
+    // The commands go out at the click; the question before those that cannot be undone is
+    // turned off here (see tst_windowreports).
+    const QString settingsPath = AppPaths::settingsFilePath();
+    QVERIFY(QDir().mkpath(QFileInfo(settingsPath).absolutePath()));
+    QFile settings(settingsPath);
+    QVERIFY(settings.open(QIODevice::WriteOnly));
+    settings.write("[Settings]\r\nConfirmRiskyCommands=0\r\n");
+    settings.close();
     startWindow();
     openPort();
     m_window->form->repliesLogView()->clear();

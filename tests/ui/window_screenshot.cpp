@@ -1,14 +1,20 @@
 // Draws the main window after a read of the Lumo template from the virtual tracker and saves it
-// as a PNG: the pictures in the README. Usage: window_screenshot OUT.png [main|filter|compare|settings|about] [ru|en]
+// as a PNG: the pictures in the README.
+// Usage: window_screenshot OUT.png [main|filter|compare|settings|about|autodef|stopped] [ru|en]
 // "filter" types "apn" into the tree's search field; "compare" changes a few of the tracker's
 // values after the read and draws the comparison with the device; "settings" and "about" draw
-// those dialogs over the window. The last argument chooses the language (Russian by default);
+// those dialogs over the window; "autodef" edits a value after the read and draws the question
+// AutoDef asks before its template replaces the document; "stopped" stops the read part way and
+// shows only the parameters it left unread. The last argument chooses the language (Russian by default);
 // QT_SCALE_FACTOR=2 draws the picture at twice the scale.
+#include "device/BulkTransfer.h"
+#include "device/DeviceContext.h"
 #include "device/SerialLink.h"
 #include "settings/AppPaths.h"
 #include "settings/Language.h"
 #include "sim/VirtualTracker.h"
 #include "support/ScriptedPrompts.h"
+#include "ui/QtOperatorPrompts.h"
 #include "ui/compare/CompareActions.h"
 #include "ui/compare/CompareDialog.h"
 #include "ui/compare/CompareTableModel.h"
@@ -20,8 +26,11 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPainter>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -31,7 +40,8 @@
 int main(int argc, char* argv[])
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: window_screenshot OUT.png [main|filter|compare|settings|about] [ru|en]\n");
+        std::fprintf(stderr, "usage: window_screenshot OUT.png [main|filter|compare|settings|about|autodef|stopped] "
+                             "[ru|en]\n");
         return 1;
     }
     const QString mode = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
@@ -55,7 +65,15 @@ int main(int argc, char* argv[])
     tracker.varyValues();
     qputenv(zr::AppPaths::ExtraPortsVariable, tracker.portPath().toUtf8());
 
-    zr::MainWindow form(std::make_shared<zr::test::ScriptedPrompts>());
+    // The question is drawn as the operator sees it: the real message box.
+    const bool autoDef = mode == QLatin1String("autodef");
+    const bool stopped = mode == QLatin1String("stopped");
+    std::shared_ptr<zr::OperatorPrompts> prompts;
+    if (autoDef)
+        prompts = std::make_shared<zr::QtOperatorPrompts>();
+    else
+        prompts = std::make_shared<zr::test::ScriptedPrompts>();
+    zr::MainWindow form(prompts);
     form.show();
     auto* ports = form.findChild<QComboBox*>(QStringLiteral("CBPorts"));
     ports->setCurrentIndex(ports->findText(tracker.portPath()));
@@ -71,9 +89,19 @@ int main(int argc, char* argv[])
         types->setCurrentIndex(3);
         Q_EMIT types->activated(3);
         form.identifyDevice();
+        if (stopped) {
+            // A slow device from the 40th line; the 45th is cut by Stop.
+            QObject::connect(&form.bulkTransfer(), &zr::BulkTransfer::lineSent, &form, [&form, &tracker]() {
+                static int lines = 0;
+                if (++lines == 40)
+                    tracker.setReplyLatencyMs(150);
+                else if (lines == 45)
+                    form.stopOperation();
+            });
+        }
         form.findChild<QAbstractButton*>(QStringLiteral("BReadConfig"))->click();
-        // Let the identification replies arrive, then show the configuration page.
-        QTimer::singleShot(300, &form, [&]() {
+        // Let the identification replies arrive (or the read end), then show the configuration page.
+        auto showPage = [&]() {
             form.pageControl()->setCurrentIndex(2);
             zr::ParameterTree* tree = form.treeView();
             // A parameter node: Global, its first group, the group's second parameter.
@@ -104,13 +132,51 @@ int main(int argc, char* argv[])
             } else if (mode == QLatin1String("about")) {
                 shown = form.aboutBox();
                 shown->show();
+            } else if (stopped) {
+                form.findChild<QCheckBox*>(QStringLiteral("CBOnlyUnread"))->setChecked(true);
+            } else if (autoDef) {
+                form.context().setDocumentModified(true);
+                // The box is modal: it is drawn over the window while it waits, then cancelled.
+                QTimer::singleShot(200, &form, [&]() {
+                    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                    if (!box) {
+                        QApplication::exit(5);
+                        return;
+                    }
+                    QPixmap picture = form.grab();
+                    QPainter painter(&picture);
+                    const QPoint at((picture.width() - box->width()) / 2, (picture.height() - box->height()) / 2);
+                    painter.drawPixmap(at, box->grab());
+                    // The offscreen platform draws no window frame: an edge sets the box apart.
+                    painter.setPen(QColor(0x60, 0x60, 0x60));
+                    painter.drawRect(QRect(at, box->size()).adjusted(-1, -1, 0, 0));
+                    painter.end();
+                    result = picture.save(QString::fromLocal8Bit(argv[1])) ? 0 : 4;
+                    box->button(QMessageBox::Cancel)->click();
+                    QTimer::singleShot(0, &form, [&]() {
+                        // Closing would ask again.
+                        form.context().setDocumentModified(false);
+                        form.close();
+                        QApplication::exit(result);
+                    });
+                });
+                form.findChild<QAction*>(QStringLiteral("AAutoConfigDef"))->trigger();
+                return;
             }
             QTimer::singleShot(100, &form, [&, shown]() {
                 result = shown->grab().save(QString::fromLocal8Bit(argv[1])) ? 0 : 4;
                 form.close();
                 QApplication::exit(result);
             });
-        });
+        };
+        if (stopped || autoDef) {
+            // After the read, whole or stopped.
+            QObject::connect(
+                &form.bulkTransfer(), &zr::BulkTransfer::finished, &form,
+                [&form, showPage]() { QTimer::singleShot(100, &form, showPage); }, Qt::SingleShotConnection);
+        } else {
+            QTimer::singleShot(300, &form, showPage);
+        }
     });
     return QApplication::exec();
 }

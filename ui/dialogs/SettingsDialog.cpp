@@ -135,6 +135,16 @@ void SettingsDialog::loadSafeWriting(const SafeWriteSettings& values)
     m_ui->CBSkipEqual->setChecked(values.skipEqual);
 }
 
+void SettingsDialog::setConfirmCommands(bool on)
+{
+    m_ui->CBConfirmCommands->setChecked(on);
+}
+
+bool SettingsDialog::confirmCommands() const
+{
+    return m_ui->CBConfirmCommands->isChecked();
+}
+
 SafeWriteSettings SettingsDialog::safeWriting() const
 {
     SafeWriteSettings result;

@@ -28,6 +28,9 @@ public:
     CommunicationSettings values() const;
     void loadSafeWriting(const SafeWriteSettings& values);
     SafeWriteSettings safeWriting() const;
+    // Delete records and CPU Reset ask first.
+    void setConfirmCommands(bool on);
+    bool confirmCommands() const;
     // The language choice: "ru", "en" or "system" (see Language).
     void setLanguage(const QString& choice);
     QString language() const;

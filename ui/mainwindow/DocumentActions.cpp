@@ -239,6 +239,7 @@ void DocumentActions::openConfiguration()
         m_session.setEditPending(false);
         m_session.setDocumentName(path);
         m_context.setDocumentModified(false);
+        Q_EMIT fileOpened(path);
     } else {
         emptyDocumentAndViews();
         if (m_getItem)
@@ -286,6 +287,7 @@ void DocumentActions::saveConfiguration()
     m_session.setDocumentName(path);
     m_context.setDocumentModified(false);
     m_session.requestTitleUpdate();
+    Q_EMIT fileSaved(path);
 }
 
 std::optional<SaveResult> DocumentActions::saveIntoFifo(const QString& path) const

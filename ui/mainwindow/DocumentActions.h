@@ -33,6 +33,12 @@ public:
                     OperatorPrompts& prompts, LogSink& log, QComboBox& deviceTypeBox, QObject* parent = nullptr);
     ~DocumentActions() override;
 
+Q_SIGNALS:
+    // For the status bar.
+    void fileOpened(const QString& path);
+    void fileSaved(const QString& path);
+
+public:
     // Controls disabled with the tree while a document operation runs (BOpenXML, BSaveXML).
     void setFileButtons(QWidget* openButton, QWidget* saveButton);
     // AGetConfigItem and APutConfigItem, disabled when "UNKNOWN" is chosen.

@@ -20,6 +20,8 @@
 #include "ui/mainwindow/DocumentActions.h"
 #include "ui/mainwindow/DocumentHold.h"
 #include "ui/mainwindow/DocumentSession.h"
+#include "ui/mainwindow/QuickCommandRunner.h"
+#include "ui/mainwindow/ReadReporter.h"
 #include "ui/mainwindow/SafeWriter.h"
 #include "ui/mainwindow/WindowActions.h"
 #include "ui/panels/CustomCommandBox.h"
@@ -31,12 +33,14 @@
 #include "ui/panels/RichLogView.h"
 #include "ui/panels/WindowStatusBar.h"
 #include "ui/tree/ParameterTree.h"
+#include "ui/tree/ParameterTreeModel.h"
 #include "ui/tree/TreeFilterBar.h"
 #include "ui/tree/TreePane.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QMenuBar>
 #include <QToolButton>
@@ -124,7 +128,7 @@ void MainWindow::createPanels()
     m_pages->addConfigurationPage(m_configurationPage);
 
     m_quickCommands = new QuickCommandPanel(
-        *m_actions, [this](const QString& action) { deviceActions().runQuickCommand(action); }, this);
+        *m_actions, [this](const QString& action) { m_commandRunner->run(action); }, this);
 
     auto* central = new QWidget(this);
     central->setObjectName(QStringLiteral("CentralWidget"));
@@ -209,6 +213,32 @@ void MainWindow::createEngine()
     m_safeWriter = new SafeWriter(*m_engine, this);
     m_safeWriter->setDocumentHold(m_documentHold);
     connect(m_safeWriter, &SafeWriter::verificationReported, this, &MainWindow::setStatusText);
+    connect(&m_engine->dispatcher(), &ResponseDispatcher::valueRefused, this, [this](const QString& id) {
+        if (m_safeWriter->isRunning() && !m_refusedIds.contains(id))
+            m_refusedIds.append(id);
+    });
+    connect(m_safeWriter, &SafeWriter::writeFinished, this, &MainWindow::reportRefusedValues);
+
+    m_readReporter = new ReadReporter(bulk, link, *m_treeView->treeModel(), this);
+    connect(m_readReporter, &ReadReporter::statusReported, this, &MainWindow::setStatusText);
+    connect(m_readReporter, &ReadReporter::marksChanged, this, [this] { treePane()->documentValuesChanged(); });
+    // Before the views refresh for the applied value (createCompare): its mark goes first.
+    connect(m_panelEdit, &ParameterEditor::elementApplied, m_treeView->treeModel(), &ParameterTreeModel::markEdited);
+
+    m_commandRunner = new QuickCommandRunner(*m_engine, *m_prompts, this, this);
+    m_commandRunner->setConfirmation(m_settings->value(Setting::ConfirmRiskyCommands) != 0);
+
+    connect(m_documentActions, &DocumentActions::fileSaved, this,
+            [this](const QString& path) { setStatusText(tr("Сохранено: %1").arg(QDir::toNativeSeparators(path))); });
+    connect(m_documentActions, &DocumentActions::fileOpened, this,
+            [this](const QString& path) { setStatusText(tr("Открыто: %1").arg(QDir::toNativeSeparators(path))); });
+}
+
+void MainWindow::reportRefusedValues()
+{
+    if (!m_refusedIds.isEmpty())
+        setStatusText(tr("Устройство не приняло значения: %1").arg(m_refusedIds.join(QStringLiteral(", "))));
+    m_refusedIds.clear();
 }
 
 void MainWindow::createCompare()
@@ -487,8 +517,11 @@ void MainWindow::openPort()
     SerialLink& link = serialLink();
     link.setPortName(m_portStrip->currentPort());
     link.setBaudRate(m_comm.BaudRate);
-    if (const Outcome opened = link.openPort(); !opened)
+    if (const Outcome opened = link.openPort(); !opened) {
+        setStatusText(tr("Порт %1 не открылся: проверьте, что адаптер подключён и порт не занят другой программой")
+                          .arg(link.portName()));
         m_prompts->warning(this, opened.error());
+    }
 }
 
 void MainWindow::closePort()
@@ -525,7 +558,9 @@ void MainWindow::onPortClosed()
 
 void MainWindow::readConfiguration()
 {
-    bulkTransfer().startRead();
+    m_readReporter->expect(m_context->document().rootElement());
+    if (!bulkTransfer().startRead())
+        m_readReporter->forget();
 }
 
 void MainWindow::readSelectedNode()
@@ -538,8 +573,11 @@ void MainWindow::readSelectedNode()
     // The editor shows the node's values as read once the read is over.
     const QMetaObject::Connection refresh = connect(&bulkTransfer(), &BulkTransfer::finished, this,
                                                     &MainWindow::showSelectedNode, Qt::SingleShotConnection);
-    if (!bulkTransfer().start(BulkTransfer::Operation::Read, m_treeView->selectedElement()))
+    m_readReporter->expect(m_treeView->selectedElement());
+    if (!bulkTransfer().start(BulkTransfer::Operation::Read, m_treeView->selectedElement())) {
         disconnect(refresh);
+        m_readReporter->forget();
+    }
 }
 
 bool MainWindow::deviceBusy() const
@@ -631,6 +669,7 @@ SettingsDialog* MainWindow::filledSettingsDialog()
     SettingsDialog* dialog = settingsDialog();
     dialog->load(m_comm);
     dialog->loadSafeWriting(m_safeWriter->settings());
+    dialog->setConfirmCommands(m_commandRunner->confirmation());
     dialog->setLanguage(Language::choice());
     return dialog;
 }
@@ -642,6 +681,8 @@ void MainWindow::openSettings()
         return;
     setCommunication(dialog->values());
     m_safeWriter->setSettings(dialog->safeWriting());
+    m_commandRunner->setConfirmation(dialog->confirmCommands());
+    m_settings->setValue(Setting::ConfirmRiskyCommands, dialog->confirmCommands() ? 1 : 0);
     // The safe-writing choices are stored at once: a write made before the window closes, or a
     // program that ends without closing it, must not lose them.
     m_settings->setSafeWriting(dialog->safeWriting());

@@ -37,6 +37,8 @@ class ParameterEditor;
 class ParameterTree;
 class PortStrip;
 class QuickCommandPanel;
+class QuickCommandRunner;
+class ReadReporter;
 class ResponseDispatcher;
 class RichLogView;
 class SafeWriter;
@@ -174,6 +176,7 @@ private:
     void showDemoHint();
     void saveOnClose();
     void restoreOnFirstShow();
+    void reportRefusedValues();
 
     std::shared_ptr<OperatorPrompts> m_prompts;
     DeviceContext* m_context = nullptr;
@@ -200,6 +203,9 @@ private:
     ParameterTree* m_treeView = nullptr;
     CompareActions* m_compare = nullptr;
     SafeWriter* m_safeWriter = nullptr;
+    ReadReporter* m_readReporter = nullptr;
+    QuickCommandRunner* m_commandRunner = nullptr;
+    QStringList m_refusedIds; // values the device refused during the running write
     ParameterEditor* m_panelEdit = nullptr;
     DocumentActions* m_documentActions = nullptr;
     DocumentHold* m_documentHold = nullptr;

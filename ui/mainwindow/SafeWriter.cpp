@@ -6,14 +6,11 @@
 
 namespace zr {
 
-SafeWriter::SafeWriter(DeviceEngine& engine, QObject* parent) : QObject(parent), m_engine(engine), m_checked(engine)
+SafeWriter::SafeWriter(DeviceEngine& engine, QObject* parent)
+    : QObject(parent), m_engine(engine), m_checked(engine), m_imei(engine)
 {
     connect(&m_checked, &CheckedWrite::finished, this, &SafeWriter::checkedWriteFinished);
-    connect(&engine.dispatcher(), &ResponseDispatcher::imeiReceived, this,
-            [this](const QString& imei) { m_imei = imei; });
-    // Another device may be on the port next time: its backups must not go under this IMEI.
-    connect(&engine.link(), &SerialLink::portClosed, this, [this] { m_imei.clear(); });
-    connect(&engine.actions(), &DeviceActions::identificationStarted, this, [this] { m_imei.clear(); });
+    connect(&m_imei, &ImeiQuery::finished, this, &SafeWriter::imeiKnown);
 }
 
 void SafeWriter::setSettings(const SafeWriteSettings& settings)
@@ -46,12 +43,27 @@ bool SafeWriter::write(ConfigElement* root)
     CheckedWrite::Options options;
     options.verify = m_settings.verify;
     options.skipEqual = m_settings.skipEqual;
-    if (m_settings.backup)
-        options.backupFolder = backupFolder();
-    options.imei = m_imei;
     m_running = true;
-    m_checked.start(root, options);
+    if (!m_settings.backup) {
+        m_checked.start(root, options);
+        return true;
+    }
+    // The IMEI field may still show the tracker that was on the port before this one.
+    options.backupFolder = backupFolder();
+    m_root = root;
+    m_options = options;
+    m_imei.start();
     return true;
+}
+
+void SafeWriter::imeiKnown(const QString& imei)
+{
+    // The hold kept the document, and so the root, in place while the device was asked.
+    CheckedWrite::Options options = m_options;
+    options.imei = imei;
+    ConfigElement* root = m_root;
+    m_root = nullptr;
+    m_checked.start(root, options);
 }
 
 void SafeWriter::plainWriteFinished(const BulkTransfer::Outcome& outcome)

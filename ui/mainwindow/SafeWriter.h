@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/CheckedWrite.h"
+#include "device/ImeiQuery.h"
 #include "settings/AppSettings.h"
 #include "ui/mainwindow/DocumentHold.h"
 
@@ -49,6 +50,7 @@ Q_SIGNALS:
 private:
     void plainWriteFinished(const zr::BulkTransfer::Outcome& outcome);
     void checkedWriteFinished(const zr::CheckedWrite::Result& result);
+    void imeiKnown(const QString& imei);
 
     DeviceEngine& m_engine;
     CheckedWrite m_checked;
@@ -57,7 +59,10 @@ private:
     bool m_running = false;
     SafeWriteSettings m_settings;
     QPointer<DocumentHold> m_hold;
-    QString m_imei; // of the device on the open port, when it told it
+    // A backup is filed under the IMEI the device gives just before it; the write waits for it.
+    ImeiQuery m_imei;
+    ConfigElement* m_root = nullptr;
+    CheckedWrite::Options m_options;
 };
 
 } // namespace zr

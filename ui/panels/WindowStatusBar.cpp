@@ -37,6 +37,8 @@ void WindowStatusBar::showHint(const QString& text)
 void WindowStatusBar::setOperationText(const QString& text)
 {
     m_operation->setText(text);
+    // The panel keeps its width; a longer message is whole in the tooltip.
+    m_operation->setToolTip(text);
 }
 
 QString WindowStatusBar::operationText() const

@@ -70,6 +70,37 @@ void ParameterFilter::setOnlyChanged(bool only)
     update(wasActive);
 }
 
+void ParameterFilter::setOnlyUnread(bool only)
+{
+    if (only == m_onlyUnread)
+        return;
+    const bool wasActive = isActive();
+    m_onlyUnread = only;
+    update(wasActive);
+}
+
+bool ParameterFilter::goToFirstMatch()
+{
+    if (!isActive() || m_matches == 0)
+        return false;
+    const ParameterTreeModel& model = *m_tree.treeModel();
+    // The rows in view, top to bottom: the filter keeps every match in view.
+    QModelIndex index;
+    for (int row = 0; row < model.rowCount() && !index.isValid(); ++row)
+        if (!m_tree.isRowHidden(row, QModelIndex()))
+            index = model.index(row, 0);
+    for (; index.isValid(); index = m_tree.indexBelow(index)) {
+        if (!matches(*model.nodeData(index)))
+            continue;
+        m_tree.setFocus(Qt::OtherFocusReason);
+        // The unsaved-edit question may keep the selection where it is.
+        m_tree.setCurrentIndex(index);
+        m_tree.scrollTo(m_tree.currentIndex());
+        return m_tree.currentIndex() == index;
+    }
+    return false;
+}
+
 void ParameterFilter::refresh()
 {
     if (isActive())
@@ -92,6 +123,8 @@ bool ParameterFilter::matches(const NodeData& node) const
     if (!isParameter(element))
         return false;
     if (m_onlyChanged && !m_tree.treeModel()->changedFromDefault(&node))
+        return false;
+    if (m_onlyUnread && !m_tree.treeModel()->isUnread(&node))
         return false;
     if (m_text.isEmpty())
         return true;

@@ -22,11 +22,17 @@ public:
 
     void setText(const QString& text);
     void setOnlyChanged(bool only);
+    // Only the parameters a read left holding a substitute.
+    void setOnlyUnread(bool only);
     const QString& text() const { return m_text; }
     bool onlyChanged() const { return m_onlyChanged; }
-    bool isActive() const { return !m_text.isEmpty() || m_onlyChanged; }
+    bool onlyUnread() const { return m_onlyUnread; }
+    bool isActive() const { return !m_text.isEmpty() || m_onlyChanged || m_onlyUnread; }
     // Parameters shown by the current filter; 0 while it is inactive.
     int matchCount() const { return m_matches; }
+
+    // Selects the first parameter in view and gives the tree the focus; false when none is.
+    bool goToFirstMatch();
 
     // Applies the filter again to the document's current values (after a read or an edit).
     void refresh();
@@ -44,6 +50,7 @@ private:
     ParameterTree& m_tree;
     QString m_text;
     bool m_onlyChanged = false;
+    bool m_onlyUnread = false;
     int m_matches = 0;
     // Nodes expanded when the filter began, to be expanded again when it ends.
     std::vector<const NodeData*> m_savedExpansion;

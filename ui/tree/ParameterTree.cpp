@@ -96,6 +96,12 @@ public:
         QColor textColour;
         if (selected) {
             painter->fillRect(textRect, m_highlight);
+        } else if (m_model.isUnread(index)) {
+            // Holding a substitute, not a value read: a background, so colour and italics keep
+            // their meanings.
+            painter->fillRect(textRect, QColor(0xFF, 0xDC, 0xA0));
+        }
+        if (selected) {
             textColour = topLevel ? QColor(0xFF, 0xFF, 0x00) : QColor(0xFF, 0xFF, 0xFF);
         } else {
             const NodeData* node = m_model.nodeData(index);

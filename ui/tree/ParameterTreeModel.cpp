@@ -2,6 +2,8 @@
 
 #include "document/ConfigDocument.h"
 #include "document/ConfigNames.h"
+#include "document/ParamIndex.h"
+#include "document/Parameter.h"
 #include "document/TemplateDefaults.h"
 #include "ui/IntegerText.h"
 
@@ -125,6 +127,7 @@ void ParameterTreeModel::build(ConfigElement* root)
     }
     m_roots = std::move(roots);
     m_nodeCount = count;
+    m_unread.clear();
     m_defaults = TemplateDefaults::forElement(root);
     endResetModel();
 }
@@ -135,7 +138,38 @@ void ParameterTreeModel::clear()
     m_roots.clear();
     m_nodeCount = 0;
     m_defaults.reset();
+    m_unread.clear();
     endResetModel();
+}
+
+void ParameterTreeModel::updateUnread(const QStringList& unread, const QStringList& read)
+{
+    for (const QString& id : read)
+        m_unread.remove(id);
+    for (const QString& id : unread)
+        m_unread.insert(id);
+}
+
+void ParameterTreeModel::markEdited(const ConfigElement* element)
+{
+    if (!element || m_unread.isEmpty())
+        return;
+    forEachParameter(element, [this](const ConstParameter& parameter) {
+        m_unread.remove(ParamIndex::normalisedId(parameter.id()));
+    });
+}
+
+bool ParameterTreeModel::isUnread(const NodeData* node) const
+{
+    if (!node || m_unread.isEmpty())
+        return false;
+    const ConfigElement& element = *node->element;
+    if (element.name() != kIoElement)
+        return element.hasAttribute(xml::ParamNum) && m_unread.contains(element.attribute(xml::ParamNum).toUpper());
+    for (const auto& member : element.children())
+        if (m_unread.contains(member->attribute(xml::ParamNum).toUpper()))
+            return true;
+    return false;
 }
 
 const ParameterTreeModel::Node* ParameterTreeModel::nodeAt(const QModelIndex& index) const
@@ -293,11 +327,17 @@ QVariant ParameterTreeModel::data(const QModelIndex& index, int role) const
         return labelText(index);
     case Qt::ToolTipRole: {
         const QString description = node->element->attribute(xml::ParamDesc);
-        const QString defaults = defaultText(node);
-        if (defaults.isEmpty())
-            return description;
-        return description.isEmpty() ? defaults : description + QLatin1Char('\n') + defaults;
+        QStringList lines;
+        for (const QString& line : {description, defaultText(node)})
+            if (!line.isEmpty())
+                lines << line;
+        if (isUnread(node))
+            lines << QCoreApplication::translate("zr::ParameterTreeModel",
+                                                 "Не прочитан из устройства: значение подставлено");
+        return lines.join(QLatin1Char('\n'));
     }
+    case UnreadRole:
+        return isUnread(node);
     case ChangedRole:
         return changedFromDefault(node);
     case Qt::ForegroundRole:

@@ -3,6 +3,8 @@
 #include "ui/tree/NodeData.h"
 
 #include <QAbstractItemModel>
+#include <QSet>
+#include <QStringList>
 #include <memory>
 #include <vector>
 
@@ -22,6 +24,8 @@ public:
     {
         // bool: the parameter (or a member of the IO block) differs from its template's default.
         ChangedRole = Qt::UserRole + 1,
+        // bool: the parameter (or a member of the IO block) holds a substitute, not a value read.
+        UnreadRole,
     };
 
     explicit ParameterTreeModel(QObject* parent = nullptr);
@@ -57,6 +61,14 @@ public:
     QString defaultText(const NodeData* node) const;
     const TemplateDefaults* defaults() const { return m_defaults.get(); }
 
+    // Parameters a read left holding a substitute, by id; another document starts without any.
+    void updateUnread(const QStringList& unread, const QStringList& read);
+    // A value the operator applied is the operator's, read or not.
+    void markEdited(const ConfigElement* element);
+    bool isUnread(const NodeData* node) const;
+    bool isUnread(const QModelIndex& index) const { return isUnread(nodeData(index)); }
+    bool hasUnread() const { return !m_unread.isEmpty(); }
+
     // The longest label the node can show (an IO block switched on), measured for the column width
     // without walking the block's members.
     QString widestLabel(const QModelIndex& index) const;
@@ -76,6 +88,7 @@ private:
     std::vector<std::unique_ptr<Node>> m_roots;
     int m_nodeCount = 0;
     std::shared_ptr<const TemplateDefaults> m_defaults;
+    QSet<QString> m_unread;
 };
 
 } // namespace zr

@@ -34,21 +34,32 @@ TreeFilterBar::TreeFilterBar(ParameterFilter& filter, QWidget* parent) : QWidget
 
     m_onlyChanged = new QCheckBox(this);
     m_onlyChanged->setObjectName(QStringLiteral("CBOnlyChanged"));
+    m_onlyUnread = new QCheckBox(this);
+    m_onlyUnread->setObjectName(QStringLiteral("CBOnlyUnread"));
+    // Shown only while filtering, in room kept for it.
+    m_count = new QLabel(this);
+    m_count->setObjectName(QStringLiteral("LFilterCount"));
+    QSizePolicy countPolicy = m_count->sizePolicy();
+    countPolicy.setRetainSizeWhenHidden(true);
+    m_count->setSizePolicy(countPolicy);
+    m_count->setVisible(false);
     keepTranslated(this, [this] {
         m_field->setPlaceholderText(tr("Поиск: имя, номер, описание, значение"));
         m_field->setToolTip(tr("Поиск параметра (Ctrl+F), Esc очищает"));
         m_onlyChanged->setText(tr("Только изменённые"));
         m_onlyChanged->setToolTip(tr("Показать только параметры, отличающиеся от шаблона"));
+        m_onlyUnread->setText(tr("Только непрочитанные"));
+        m_onlyUnread->setToolTip(
+            tr("Показать только параметры, которые устройство не прислало: в них подставлено значение"));
+        m_count->setMinimumWidth(m_count->fontMetrics().horizontalAdvance(tr("Найдено: %1").arg(88888)));
     });
     layout->addWidget(m_onlyChanged);
-    // Shown only while filtering.
-    m_count = new QLabel(this);
-    m_count->setObjectName(QStringLiteral("LFilterCount"));
-    m_count->setVisible(false);
+    layout->addWidget(m_onlyUnread);
     layout->addWidget(m_count);
 
     connect(m_field, &QLineEdit::textChanged, &m_filter, &ParameterFilter::setText);
     connect(m_onlyChanged, &QCheckBox::toggled, &m_filter, &ParameterFilter::setOnlyChanged);
+    connect(m_onlyUnread, &QCheckBox::toggled, &m_filter, &ParameterFilter::setOnlyUnread);
     connect(&m_filter, &ParameterFilter::matchCountChanged, this, &TreeFilterBar::showCount);
 
     auto* find = new QShortcut(QKeySequence::Find, this);
@@ -71,11 +82,15 @@ void TreeFilterBar::addTool(QWidget* tool)
 
 bool TreeFilterBar::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_field && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && !m_field->text().isEmpty()) {
+    if (watched != m_field || event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Escape && !m_field->text().isEmpty()) {
         m_field->clear();
         return true;
     }
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Down) && m_filter.goToFirstMatch())
+        return true;
     return QWidget::eventFilter(watched, event);
 }
 

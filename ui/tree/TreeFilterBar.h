@@ -11,8 +11,10 @@ namespace zr {
 
 class ParameterFilter;
 
-// The search field over the tree (EFilter; Ctrl+F focuses it, Esc clears it), the "only
-// changed" switch (CBOnlyChanged) and the count of matches (LFilterCount), in one row.
+// The search field over the tree (EFilter; Ctrl+F focuses it, Esc clears it, Enter or Down goes
+// to the first match), the "only changed" and "only not read" switches (CBOnlyChanged,
+// CBOnlyUnread) and the count of matches (LFilterCount), in one row. The count has its room
+// from the start, so nothing moves when it appears.
 class TreeFilterBar final : public QWidget
 {
     Q_OBJECT
@@ -34,6 +36,7 @@ private:
     QLineEdit* m_field = nullptr;
     QWidget* m_lastTool = nullptr;
     QCheckBox* m_onlyChanged = nullptr;
+    QCheckBox* m_onlyUnread = nullptr;
     QLabel* m_count = nullptr;
 };
 
