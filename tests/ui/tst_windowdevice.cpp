@@ -15,6 +15,7 @@
 #include "ui/editor/ParameterEditor.h"
 #include "ui/mainwindow/DocumentSession.h"
 #include "ui/mainwindow/MainWindow.h"
+#include "ui/panels/QuickCommandPanel.h"
 #include "ui/panels/RichLogView.h"
 #include "ui/tree/ParameterTree.h"
 
@@ -339,7 +340,7 @@ void TestWindowDevice::quickCommandSendsTwoGreenEchoes_data()
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("command");
     for (const QuickCommand& row : CommandTable::rows())
-        QTest::newRow(qPrintable(row.action)) << row.button << row.command;
+        QTest::newRow(qPrintable(row.action)) << QuickCommandPanel::buttonName(row.action) << row.command;
 }
 
 void TestWindowDevice::quickCommandSendsTwoGreenEchoes()
