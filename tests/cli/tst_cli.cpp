@@ -573,7 +573,15 @@ private Q_SLOTS:
         QTest::newRow("params count out of range")
             << QStringList{QStringLiteral("identify"), QStringLiteral("--port"), QStringLiteral("/dev/x"),
                            QStringLiteral("--params-count"), QStringLiteral("0")}
-            << QStringLiteral("--params-count");
+            << QStringLiteral("--params-count takes a whole number from 1 to 10, not \"0\"");
+        QTest::newRow("request line length out of range")
+            << QStringList{QStringLiteral("identify"), QStringLiteral("--port"), QStringLiteral("/dev/x"),
+                           QStringLiteral("--params-len"), QStringLiteral("1025")}
+            << QStringLiteral("--params-len takes a whole number from 1 to 1024, not \"1025\"");
+        QTest::newRow("wait time out of range")
+            << QStringList{QStringLiteral("identify"), QStringLiteral("--port"), QStringLiteral("/dev/x"),
+                           QStringLiteral("--wait-time"), QStringLiteral("9")}
+            << QStringLiteral("--wait-time takes a whole number from 10 to 100000, not \"9\"");
         QTest::newRow("requests in flight out of range")
             << QStringList{QStringLiteral("identify"), QStringLiteral("--port"), QStringLiteral("/dev/x"),
                            QStringLiteral("--in-flight"), QStringLiteral("5")}
@@ -589,7 +597,7 @@ private Q_SLOTS:
         QTest::newRow("speed not offered")
             << QStringList{QStringLiteral("identify"), QStringLiteral("--port"), QStringLiteral("/dev/x"),
                            QStringLiteral("--baud"), QStringLiteral("9600")}
-            << QStringLiteral("--baud");
+            << QStringLiteral("--baud takes one of 115200, 230400, 256000, 460800, 921600, not \"9600\"");
         QTest::newRow("unknown model") << QStringList{QStringLiteral("template"), QStringLiteral("ZR999"),
                                                       QStringLiteral("-o"), QStringLiteral("x")}
                                        << QStringLiteral("ZR999");

@@ -668,6 +668,11 @@ void TestMainWindow::settingsDialogOkAndCancel()
                 seen = QString::number(spin->value());
             else if (auto* box = qobject_cast<QComboBox*>(input))
                 seen = box->currentText();
+            auto* speeds = dialog.findChild<QComboBox*>("CBBaudrate");
+            QStringList offered;
+            for (int i = 0; i < speeds->count(); ++i)
+                offered << speeds->itemText(i);
+            QCOMPARE(offered, (QStringList{"115200", "230400", "256000", "460800", "921600"}));
             QCOMPARE(dialog.findChild<QLineEdit*>("EDevPass")->echoMode(), QLineEdit::Password);
         },
         ok);
