@@ -145,18 +145,8 @@ private:
 
     CliRun run(const QStringList& args) { return run(args, environment()); }
 
-    // A tracker in this process, holding the parameters of the model's template.
-    void startTracker(const QString& model)
-    {
-        const std::optional<TrackerIdentity> trackerModel = DeviceCatalogue::trackerIdentity(model);
-        QVERIFY(trackerModel.has_value());
-        const QString templateModel = DeviceCatalogue::model(trackerModel->position)->modelName;
-        QVERIFY(DeviceCatalogue::loadTemplate(DeviceCatalogue::positionOf(templateModel), m_template).ok());
-        m_tracker = std::make_unique<VirtualTracker>();
-        QVERIFY(m_tracker->setModel(trackerModel->name));
-        m_tracker->loadParameters(m_template.rootElement());
-        ZR_VERIFY_OK(m_tracker->start());
-    }
+    // A tracker in this process, holding the parameters of its model's template.
+    void startTracker(const QString& name) { ZR_VERIFY_OK(test::startTracker(name, m_tracker, m_template)); }
 
     QString port() const { return m_tracker->portPath(); }
 
@@ -178,8 +168,7 @@ private Q_SLOTS:
     {
         m_dir = std::make_unique<QTemporaryDir>(m_root.filePath(QStringLiteral("case-XXXXXX")));
         QVERIFY(m_dir->isValid());
-        qputenv("ZRCONFIG_HOME", QFile::encodeName(m_dir->path()));
-        qputenv("ZRCONFIG_NO_KEYRING", "1");
+        test::useSettingsHome(m_dir->path());
         m_template.clear();
     }
 

@@ -110,10 +110,7 @@ void TestWindowDevice::chooseModel(int position)
 
 void TestWindowDevice::click(const char* name)
 {
-    auto* button = m_window->form->findChild<QAbstractButton*>(QLatin1String(name));
-    QVERIFY2(button, name);
-    QVERIFY2(button->isEnabled() && button->isVisible(), name);
-    test::actAndSettle(*m_window->form, [button] { QTest::mouseClick(button, Qt::LeftButton); });
+    ZR_VERIFY_OK(m_window->click(name));
 }
 
 void TestWindowDevice::type(const QString& text)
