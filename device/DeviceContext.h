@@ -7,8 +7,9 @@
 
 namespace zr {
 
-// The operator's state that the receiver, the bulk operations, identification and the
-// window share. The window (or the command line) owns exactly one.
+// The state of one port's work that the receiver, the operations, identification and the front
+// end share: the document and the chosen model. Whoever drives a port (the window, a command of
+// the command line, a test) owns one and hands it to that port's DeviceEngine.
 class DeviceContext final : public QObject
 {
     Q_OBJECT
@@ -35,7 +36,8 @@ public:
         Q_EMIT documentModifiedChanged(modified);
     }
 
-    // Position of the device-type list: 0 UNKNOWN, 1 ZR740, 2 ZR720, 3 Lumo, 4 Wren (ZR330).
+    // The model's position in DeviceCatalogue, which is also its row of the device-type list;
+    // DeviceCatalogue::kUnknown while no model is chosen.
     int deviceType() const { return m_deviceType; }
     void setDeviceType(int type)
     {
