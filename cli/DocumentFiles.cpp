@@ -3,11 +3,10 @@
 #include "cli/Console.h"
 #include "cli/ExitCode.h"
 #include "document/ConfigDocument.h"
-#include "document/ConfigFileReader.h"
 #include "document/ConfigFileWriter.h"
-#include "document/DeviceCatalogue.h"
 #include "document/DocumentCheck.h"
 #include "document/Parameter.h"
+#include "session/DocumentStore.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -32,45 +31,44 @@ QString tr(const char* text)
 
 int load(const QString& path, ConfigDocument& document, Console& console)
 {
-    const QFileInfo info(path);
-    if (!info.exists()) {
+    const OpenedFile opened = DocumentStore::open(path, document);
+    switch (opened.status) {
+    case OpenedFile::Status::Opened:
+        return ExitOk;
+    case OpenedFile::Status::Missing:
         console.error(tr("the file %1 does not exist.").arg(path));
-        return ExitUnusable;
-    }
-    if (!info.isFile() || !info.isReadable()) {
+        break;
+    case OpenedFile::Status::NotReadable:
         console.error(tr("the file %1 cannot be read. Check that it is a file and that you may read it.").arg(path));
-        return ExitUnusable;
-    }
-    const LoadResult result = ConfigFileReader::readFile(path, document);
-    if (result.status == LoadResult::Status::Error) {
-        console.error(tr("%1 is not a configuration file (%2).").arg(path, result.error.message));
-        return ExitUnusable;
-    }
-    if (result.status == LoadResult::Status::NoDocument) {
+        break;
+    case OpenedFile::Status::Malformed:
+        console.error(tr("%1 is not a configuration file (%2).").arg(path, opened.load.error.message));
+        break;
+    case OpenedFile::Status::NoElement:
         console.error(tr("%1 is not a configuration file (%2).")
-                          .arg(path, info.size() == 0 ? tr("the file is empty") : tr("no XML element in it")));
-        return ExitUnusable;
-    }
-    if (!result.ok() || parameters(document.rootElement()).isEmpty()) {
+                          .arg(path, opened.emptyFile ? tr("the file is empty") : tr("no XML element in it")));
+        break;
+    case OpenedFile::Status::NoParameters:
         console.error(tr("the file %1 holds no parameters.").arg(path));
-        return ExitUnusable;
+        break;
     }
-    return ExitOk;
+    return ExitUnusable;
 }
 
 int loadTemplate(const QString& model, ConfigDocument& document, Console& console)
 {
-    const int position = DeviceCatalogue::positionOf(model);
-    if (position <= DeviceCatalogue::kUnknown) {
-        console.error(tr("unknown model \"%1\"; use one of %2.").arg(model, modelNames()));
+    const ChosenTemplate chosen = DocumentStore::loadTemplate(model, document);
+    switch (chosen.status) {
+    case ChosenTemplate::Status::Loaded:
+        return ExitOk;
+    case ChosenTemplate::Status::UnknownModel:
+        console.error(tr("unknown model \"%1\"; use one of %2.").arg(model, DocumentStore::modelNames()));
         return ExitUsage;
+    case ChosenTemplate::Status::Unreadable:
+        break;
     }
-    const LoadResult result = DeviceCatalogue::loadTemplate(position, document);
-    if (!result.ok()) {
-        console.error(tr("the built-in template of %1 cannot be read: %2").arg(model, result.error.message));
-        return ExitUnusable;
-    }
-    return ExitOk;
+    console.error(tr("the built-in template of %1 cannot be read: %2").arg(model, chosen.load.error.message));
+    return ExitUnusable;
 }
 
 int save(const ConfigDocument& document, const QString& path, Console& console)
@@ -87,7 +85,8 @@ int save(const ConfigDocument& document, const QString& path, Console& console)
         }
         return ExitOk;
     }
-    const SaveResult result = ConfigFileWriter::writeFile(document, path);
+    // A FIFO is waited on: the command line is often one end of a pipeline started with it.
+    const SaveResult result = DocumentStore::save(document, path, DocumentStore::ReaderWait::UntilReader);
     if (!result.ok()) {
         console.error(result.noSpace ? tr("cannot save %1: no space left on the device.").arg(path)
                                      : tr("cannot save %1: %2").arg(path, result.error()));
@@ -246,14 +245,6 @@ QString describe(const ConfigElement* element)
     if (element->parent() && element->attribute(xml::IoOff).toInt(&ok) > 0 && ok)
         prefix = element->parent()->attribute(xml::ParamName) + QLatin1Char(' ');
     return prefix + element->attribute(xml::ParamName) + QLatin1String(" - ") + element->attribute(xml::ParamDesc);
-}
-
-QString modelNames()
-{
-    QStringList names;
-    for (int position = 1; position < DeviceCatalogue::count(); ++position)
-        names.append(DeviceCatalogue::model(position)->modelName);
-    return names.join(QLatin1String(", "));
 }
 
 } // namespace zr::cli::DocumentFiles

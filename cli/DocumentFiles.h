@@ -13,7 +13,8 @@ namespace zr::cli {
 
 class Console;
 
-// Reading and naming documents for the commands that work on files.
+// How the commands that work on files open, save and name documents on a terminal; the
+// opening, saving and template choice themselves are DocumentStore's, shared with the window.
 namespace DocumentFiles {
 
 // Reads a configuration file or template file; prints what is wrong and returns ExitUnusable
@@ -48,8 +49,6 @@ QList<const ConfigElement*> parameters(const ConfigElement* root);
 QString idOf(const ConfigElement* element);
 // "name - description", with the IO block's name first for parameters inside a block.
 QString describe(const ConfigElement* element);
-// "ZR740, ZR720, Lumo, ZR330"
-QString modelNames();
 
 } // namespace DocumentFiles
 } // namespace zr::cli

@@ -11,6 +11,7 @@
 #include "cli/SignalWatcher.h"
 #include "document/ConfigDocument.h"
 #include "document/ConfigFileWriter.h"
+#include "session/DocumentStore.h"
 #include "settings/AppPaths.h"
 
 #include <QCoreApplication>
@@ -124,7 +125,7 @@ public:
         m_model = modelNameOf(modelPositionOf(document));
         if (m_model.isEmpty()) {
             console.error(tr("%1 is for no known model (its root element is <%2>); use one of %3.")
-                              .arg(config, document.rootElement()->name(), DocumentFiles::modelNames()));
+                              .arg(config, document.rootElement()->name(), DocumentStore::modelNames()));
             return ExitUnusable;
         }
         if (const int code = checkFileForWrite(config, document, WriteForce::NotOffered, console))

@@ -7,6 +7,7 @@
 #include "cli/RunSettings.h"
 #include "document/ConfigFileWriter.h"
 #include "document/DocumentCheck.h"
+#include "session/DocumentStore.h"
 
 #include <QCoreApplication>
 
@@ -27,7 +28,7 @@ public:
         parser.addOption(retriesOption());
         parser.addOption(
             {QStringLiteral("model"),
-             tr("Read the parameters of this model's built-in template (%1).").arg(DocumentFiles::modelNames()),
+             tr("Read the parameters of this model's built-in template (%1).").arg(DocumentStore::modelNames()),
              QStringLiteral("M")});
         parser.addOption(
             {QStringLiteral("config"), tr("Read the parameters of this configuration file."), QStringLiteral("FILE")});

@@ -7,6 +7,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
+#include <QStringList>
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -34,12 +35,21 @@ struct Limit
     bool acceptsAuto = false;
 };
 
-// The limits the settings dialog enforces.
-constexpr Limit ParamsCountLimit{"params-count", 1, 10};
-constexpr Limit ParamsLenLimit{"params-len", 1, 1024};
-constexpr Limit WaitTimeLimit{"wait-time", 10, 100000};
+// The limits of the settings registry, which the settings dialog enforces too.
+constexpr Limit ParamsCountLimit{"params-count", Setting::ParamsCount.minimum, Setting::ParamsCount.maximum};
+constexpr Limit ParamsLenLimit{"params-len", Setting::ParamsLen.minimum, Setting::ParamsLen.maximum};
+constexpr Limit WaitTimeLimit{"wait-time", Setting::WaitTime.minimum, Setting::WaitTime.maximum};
 constexpr Limit InFlightLimit{"in-flight", Setting::RequestsInFlight.minimum, Setting::RequestsInFlight.maximum, true};
-constexpr int BaudRates[] = {115200, 230400, 256000, 460800, 921600};
+
+// "115200, 230400, 256000, 460800" and the last speed, joined by `lastJoin`.
+QString baudRateList(const QString& lastJoin)
+{
+    QStringList speeds;
+    for (const int speed : Setting::BaudRateChoices)
+        speeds.append(QString::number(speed));
+    const QString last = speeds.takeLast();
+    return speeds.join(QLatin1String(", ")) + lastJoin + last;
+}
 
 // Only options that were given: a command without the override options may still load settings.
 bool given(const QCommandLineParser& parser, const QString& name)
@@ -69,15 +79,24 @@ QList<QCommandLineOption> RunSettings::overrideOptions()
 {
     return {
         QCommandLineOption(QStringLiteral("params-count"),
-                           tr("Further parameters after the first on each request line, 1..10: a line asks for "
-                              "up to N + 1 (default: the settings file, else 3)."),
+                           tr("Further parameters after the first on each request line, %1..%2: a line asks for "
+                              "up to N + 1 (default: the settings file, else %3).")
+                               .arg(Setting::ParamsCount.minimum)
+                               .arg(Setting::ParamsCount.maximum)
+                               .arg(Setting::ParamsCount.defaultValue),
                            QStringLiteral("N")),
         QCommandLineOption(QStringLiteral("params-len"),
-                           tr("Longest request line in bytes, 1..1024 (default: the settings file, else 250)."),
+                           tr("Longest request line in bytes, %1..%2 (default: the settings file, else %3).")
+                               .arg(Setting::ParamsLen.minimum)
+                               .arg(Setting::ParamsLen.maximum)
+                               .arg(Setting::ParamsLen.defaultValue),
                            QStringLiteral("N")),
         QCommandLineOption(QStringLiteral("wait-time"),
-                           tr("Milliseconds to wait per further parameter, 10..100000 (default: the settings "
-                              "file, else 10)."),
+                           tr("Milliseconds to wait per further parameter, %1..%2 (default: the settings "
+                              "file, else %3).")
+                               .arg(Setting::WaitTime.minimum)
+                               .arg(Setting::WaitTime.maximum)
+                               .arg(Setting::WaitTime.defaultValue),
                            QStringLiteral("MS")),
         QCommandLineOption(QStringLiteral("in-flight"),
                            tr("Request lines sent before the first is answered, %1..%2 or auto (default: the "
@@ -90,8 +109,9 @@ QList<QCommandLineOption> RunSettings::overrideOptions()
                                .arg(BulkSettings::kAutoFirst),
                            QStringLiteral("N")),
         QCommandLineOption(QStringLiteral("baud"),
-                           tr("Port speed: 115200, 230400, 256000, 460800 or 921600 (default: the settings "
-                              "file, else 115200)."),
+                           tr("Port speed: %1 (default: the settings file, else %2).")
+                               .arg(baudRateList(QStringLiteral(" or ")))
+                               .arg(Setting::BaudRate.defaultValue),
                            QStringLiteral("N")),
     };
 }
@@ -235,8 +255,9 @@ int RunSettings::load(const QCommandLineParser& parser, Console& console, bool w
         int baud = 0;
         const QString text = parser.value(QStringLiteral("baud"));
         if (!AppSettings::parseWholeNumber(text, &baud) ||
-            std::find(std::begin(BaudRates), std::end(BaudRates), baud) == std::end(BaudRates)) {
-            console.error(tr("--baud takes one of 115200, 230400, 256000, 460800, 921600, not \"%1\".").arg(text));
+            std::find(std::begin(Setting::BaudRateChoices), std::end(Setting::BaudRateChoices), baud) ==
+                std::end(Setting::BaudRateChoices)) {
+            console.error(tr("--baud takes one of %1, not \"%2\".").arg(baudRateList(QStringLiteral(", ")), text));
             return ExitUsage;
         }
         m_values.BaudRate = baud;

@@ -6,6 +6,7 @@
 #include "cli/SignalWatcher.h"
 #include "document/ConfigDocument.h"
 #include "document/DeviceCatalogue.h"
+#include "session/DocumentStore.h"
 #include "sim/VirtualTracker.h"
 
 #include <QCoreApplication>
@@ -42,7 +43,7 @@ public:
             tr("Prints the tracker's port path on the first line of stdout, then serves until SIGINT or SIGTERM. "
                "The tracker expects the same device password the other commands send."));
         parser.addOption(
-            {QStringLiteral("model"), tr("Model: %1.").arg(DocumentFiles::modelNames()), QStringLiteral("M")});
+            {QStringLiteral("model"), tr("Model: %1.").arg(DocumentStore::modelNames()), QStringLiteral("M")});
         parser.addOption({QStringLiteral("link"),
                           tr("Also make PATH a symbolic link to the port (replaced if it is a stale link; "
                              "removed on exit)."),
@@ -83,7 +84,7 @@ public:
         const QString modelName = parser.value(QStringLiteral("model"));
         const std::optional<TrackerIdentity> model = DeviceCatalogue::trackerIdentity(modelName);
         if (!model) {
-            console.error(tr("unknown model \"%1\"; use one of %2.").arg(modelName, DocumentFiles::modelNames()));
+            console.error(tr("unknown model \"%1\"; use one of %2.").arg(modelName, DocumentStore::modelNames()));
             return ExitUsage;
         }
         int latency = 0;

@@ -3,6 +3,7 @@
 #include "cli/DocumentFiles.h"
 #include "cli/ExitCode.h"
 #include "document/ConfigDocument.h"
+#include "session/DocumentStore.h"
 
 #include <QCoreApplication>
 
@@ -19,7 +20,7 @@ public:
 
     void configure(QCommandLineParser& parser) override
     {
-        parser.addPositionalArgument(QStringLiteral("model"), tr("Model: %1.").arg(DocumentFiles::modelNames()));
+        parser.addPositionalArgument(QStringLiteral("model"), tr("Model: %1.").arg(DocumentStore::modelNames()));
         parser.addOption(
             {{QStringLiteral("o"), QStringLiteral("output")}, tr("File to write."), QStringLiteral("OUT")});
     }

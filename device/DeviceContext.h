@@ -6,9 +6,9 @@
 
 namespace zr {
 
-// The operator's state that the receiver, the operations and the window share: the document,
-// the model in use and whether identification loads its template. What an operation waits
-// for is its own (see ReplyAwaiter). The window (or the command line) owns exactly one.
+// The state of one port's work that the receiver, the operations, identification and the front
+// end share: the document and the chosen model. Whoever drives a port (the window, a command of
+// the command line, a test) owns one and hands it to that port's DeviceEngine.
 class DeviceContext final : public QObject
 {
     Q_OBJECT
@@ -36,7 +36,8 @@ public:
         Q_EMIT documentModifiedChanged(modified);
     }
 
-    // Position of the device-type list: 0 UNKNOWN, 1 ZR740, 2 ZR720, 3 Lumo, 4 Wren (ZR330).
+    // The model's position in DeviceCatalogue, which is also its row of the device-type list;
+    // DeviceCatalogue::kUnknown while no model is chosen.
     int deviceType() const { return m_deviceType; }
     void setDeviceType(int type)
     {

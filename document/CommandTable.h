@@ -9,13 +9,11 @@ namespace zr {
 // One quick command: a button of the window's command column that sends one fixed command.
 struct QuickCommand
 {
-    QString action;        // the window's action ("AGetStatus"); its handler is the action's name + "Execute"
-    QString caption;       // the action's caption
-    QString button;        // the button's object name
-    QString buttonCaption; // the button's text where it differs from the action's caption; else empty
-    const char* hint;      // the button's hint, untranslated; CommandTable::hint() gives it translated
-    QString command;       // sent after the password command
-    bool replyRecognised;  // the receiver knows the answer, so it shows in the device-replies log too
+    QString action;       // the window action's object name ("AGetStatus"), by which the engine runs the command
+    QString caption;      // the action's caption
+    const char* hint;     // the action's hint, untranslated; CommandTable::hint() gives it translated
+    QString command;      // sent after the password command
+    bool replyRecognised; // the receiver knows the answer, so it shows in the device-replies log too
     // What the virtual tracker answers. Empty: the tracker answers the command as what it is
     // (a "setparam" is answered as every other one).
     QString trackerReply;
@@ -24,7 +22,7 @@ struct QuickCommand
 };
 
 // The quick commands in the order of the window's command column: the one place their
-// captions, names, hints and command texts are written.
+// captions, hints and command texts are written. The window names their buttons.
 class CommandTable final
 {
 public:

@@ -17,8 +17,16 @@ namespace zr {
 
 namespace {
 
-// The one table of the models. A fifth model is a row here, a row in each of the two tables
-// below and its template in resources/templates/.
+// The one table of the models. Adding a model takes these steps and no others:
+//  1. a row in `models` below, at the next position: list text, short name, template name,
+//     default document name, root element, file type and extension;
+//  2. its version replies in `versions` (none when it is chosen by hand only), placed where a
+//     line matching several forms picks the right one;
+//  3. a row in `trackers`, so the virtual tracker can play it (tests, demo mode, `simulate`);
+//  4. its template as resources/templates/<template name>.xml and a line
+//     `<file><template name>.xml</file>` in resources/templates/templates.qrc.
+// The window's list and file dialogs, identification, the command line's --model and the
+// catalogue test follow from these; tests/support/FixtureModel.h adds a model the same way.
 struct Catalogue
 {
     // A deque, so the rows keep their addresses when a model is added.

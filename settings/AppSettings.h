@@ -55,15 +55,20 @@ inline constexpr IntSetting TV1{"TV1", 188}; // width of the parameter tree
 inline constexpr TextSetting Language{"Language", "ru"};
 inline constexpr TextSetting PortName{"PortName", "COM1"};
 inline constexpr SecretSetting DevPass{"DevPass", "58203"}; // the factory password of the trackers
-inline constexpr IntSetting ParamsCount{"ParamsCount", 3};
-inline constexpr IntSetting ParamsLen{"ParamsLen", 250};
-inline constexpr IntSetting WaitTime{"WaitTime", 10};
+// Further parameters after the first on one request line.
+inline constexpr IntSetting ParamsCount{"ParamsCount", 3, 1, 10};
+// Longest request line, in bytes.
+inline constexpr IntSetting ParamsLen{"ParamsLen", 250, 1, 1024};
+// Milliseconds of waiting per further parameter of a request line.
+inline constexpr IntSetting WaitTime{"WaitTime", 10, 10, 100000};
 // Request lines sent before the first of them is answered; 1 waits for each line in turn.
 inline constexpr IntSetting RequestsInFlight{"RequestsInFlight", 1, 1, 4};
 // RequestsInFlight found by the engine during each operation: "auto" in the settings file.
 inline constexpr int AutoRequestsInFlight = 0;
 inline constexpr const char* AutoRequestsInFlightText = "auto";
 inline constexpr IntSetting BaudRate{"BaudRate", 115200};
+// The port speeds offered, slowest first.
+inline constexpr int BaudRateChoices[] = {115200, 230400, 256000, 460800, 921600};
 // Missing, the custom command box keeps its current text: read with the fallback overload.
 inline constexpr TextSetting CustCMD{"CustCMD", ""};
 // Where the provisioning journal is kept when the command line names none: empty for the SQLite

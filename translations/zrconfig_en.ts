@@ -103,6 +103,17 @@
     </message>
 </context>
 <context>
+    <name>DocumentStore</name>
+    <message>
+        <source>Не удалось записать в %1: %2</source>
+        <translation>Cannot write to %1: %2</translation>
+    </message>
+    <message>
+        <source>из канала никто не читает</source>
+        <translation>nobody reads from the pipe</translation>
+    </message>
+</context>
+<context>
     <name>ValueValidation</name>
     <message>
         <source>Значение «%1» атрибута %2 не является целым числом</source>
@@ -584,14 +595,6 @@
     <message>
         <source>Шаблон модели не загружен: дождитесь окончания чтения или записи устройства и повторите AutoDef</source>
         <translation>The model&apos;s template was not loaded: wait until reading or writing the device has finished and press AutoDef again</translation>
-    </message>
-    <message>
-        <source>Не удалось записать в %1: %2</source>
-        <translation>Cannot write to %1: %2</translation>
-    </message>
-    <message>
-        <source>из канала никто не читает</source>
-        <translation>nobody reads from the pipe</translation>
     </message>
 </context>
 <context>

@@ -1,11 +1,18 @@
 #pragma once
 
+#include "base/Outcome.h"
+#include "document/ConfigDocument.h"
+#include "document/DeviceCatalogue.h"
+#include "sim/VirtualTracker.h"
+
 #include <QEventLoop>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <memory>
 
 namespace zr::test {
 
@@ -27,6 +34,33 @@ inline QProcessEnvironment cliEnvironment(const QString& home)
     env.insert(QStringLiteral("ZRCONFIG_NO_KEYRING"), QStringLiteral("1"));
     env.remove(QStringLiteral("ZRCONFIG_PASSWORD"));
     return env;
+}
+
+// The test process's own settings folder for one case, as its child processes get through
+// cliEnvironment(), so that what the test reads or writes itself is the command line's.
+inline void useSettingsHome(const QString& home)
+{
+    qputenv("ZRCONFIG_HOME", QFile::encodeName(home));
+    qputenv("ZRCONFIG_NO_KEYRING", "1");
+}
+
+// A tracker in this process that plays `name`, any tracker the catalogue knows ("ZR740", or
+// "ZR950", which serves a ZR720's parameters), holding the parameters of its model's template;
+// `templateDocument` receives that template.
+inline Outcome startTracker(const QString& name, std::unique_ptr<VirtualTracker>& tracker,
+                            ConfigDocument& templateDocument)
+{
+    const std::optional<TrackerIdentity> identity = DeviceCatalogue::trackerIdentity(name);
+    if (!identity)
+        return Failure{QStringLiteral("no tracker plays %1").arg(name)};
+    const LoadResult loaded = DeviceCatalogue::loadTemplate(identity->position, templateDocument);
+    if (!loaded.ok())
+        return Failure{loaded.error.message};
+    tracker = std::make_unique<VirtualTracker>();
+    if (!tracker->setModel(identity->name))
+        return Failure{QStringLiteral("the tracker cannot play %1").arg(identity->name)};
+    tracker->loadParameters(templateDocument.rootElement());
+    return tracker->start();
 }
 
 // Waits for the process while the event loop runs, so a tracker living in this process answers.

@@ -145,18 +145,8 @@ private:
 
     CliRun run(const QStringList& args) { return run(args, environment()); }
 
-    // A tracker in this process, holding the parameters of the model's template.
-    void startTracker(const QString& model)
-    {
-        const std::optional<TrackerIdentity> trackerModel = DeviceCatalogue::trackerIdentity(model);
-        QVERIFY(trackerModel.has_value());
-        const QString templateModel = DeviceCatalogue::model(trackerModel->position)->modelName;
-        QVERIFY(DeviceCatalogue::loadTemplate(DeviceCatalogue::positionOf(templateModel), m_template).ok());
-        m_tracker = std::make_unique<VirtualTracker>();
-        QVERIFY(m_tracker->setModel(trackerModel->name));
-        m_tracker->loadParameters(m_template.rootElement());
-        ZR_VERIFY_OK(m_tracker->start());
-    }
+    // A tracker in this process, holding the parameters of its model's template.
+    void startTracker(const QString& name) { ZR_VERIFY_OK(test::startTracker(name, m_tracker, m_template)); }
 
     QString port() const { return m_tracker->portPath(); }
 
@@ -178,8 +168,7 @@ private Q_SLOTS:
     {
         m_dir = std::make_unique<QTemporaryDir>(m_root.filePath(QStringLiteral("case-XXXXXX")));
         QVERIFY(m_dir->isValid());
-        qputenv("ZRCONFIG_HOME", QFile::encodeName(m_dir->path()));
-        qputenv("ZRCONFIG_NO_KEYRING", "1");
+        test::useSettingsHome(m_dir->path());
         m_template.clear();
     }
 
@@ -573,7 +562,15 @@ private Q_SLOTS:
         QTest::newRow("params count out of range")
             << QStringList{QStringLiteral("identify"), QStringLiteral("--port"), QStringLiteral("/dev/x"),
                            QStringLiteral("--params-count"), QStringLiteral("0")}
-            << QStringLiteral("--params-count");
+            << QStringLiteral("--params-count takes a whole number from 1 to 10, not \"0\"");
+        QTest::newRow("request line length out of range")
+            << QStringList{QStringLiteral("identify"), QStringLiteral("--port"), QStringLiteral("/dev/x"),
+                           QStringLiteral("--params-len"), QStringLiteral("1025")}
+            << QStringLiteral("--params-len takes a whole number from 1 to 1024, not \"1025\"");
+        QTest::newRow("wait time out of range")
+            << QStringList{QStringLiteral("identify"), QStringLiteral("--port"), QStringLiteral("/dev/x"),
+                           QStringLiteral("--wait-time"), QStringLiteral("9")}
+            << QStringLiteral("--wait-time takes a whole number from 10 to 100000, not \"9\"");
         QTest::newRow("requests in flight out of range")
             << QStringList{QStringLiteral("identify"), QStringLiteral("--port"), QStringLiteral("/dev/x"),
                            QStringLiteral("--in-flight"), QStringLiteral("5")}
@@ -589,7 +586,7 @@ private Q_SLOTS:
         QTest::newRow("speed not offered")
             << QStringList{QStringLiteral("identify"), QStringLiteral("--port"), QStringLiteral("/dev/x"),
                            QStringLiteral("--baud"), QStringLiteral("9600")}
-            << QStringLiteral("--baud");
+            << QStringLiteral("--baud takes one of 115200, 230400, 256000, 460800, 921600, not \"9600\"");
         QTest::newRow("unknown model") << QStringList{QStringLiteral("template"), QStringLiteral("ZR999"),
                                                       QStringLiteral("-o"), QStringLiteral("x")}
                                        << QStringLiteral("ZR999");

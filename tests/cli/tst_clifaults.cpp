@@ -111,16 +111,8 @@ private:
         return test::runCli(QStringLiteral(ZR_CLI_PATH), args, environment(), workingFolder);
     }
 
-    void startTracker(const QString& model)
-    {
-        const std::optional<TrackerIdentity> trackerModel = DeviceCatalogue::trackerIdentity(model);
-        QVERIFY(trackerModel.has_value());
-        QVERIFY(DeviceCatalogue::loadTemplate(DeviceCatalogue::positionOf(model), m_template).ok());
-        m_tracker = std::make_unique<VirtualTracker>();
-        QVERIFY(m_tracker->setModel(trackerModel->name));
-        m_tracker->loadParameters(m_template.rootElement());
-        ZR_VERIFY_OK(m_tracker->start());
-    }
+    // A tracker in this process, holding the parameters of its model's template.
+    void startTracker(const QString& name) { ZR_VERIFY_OK(test::startTracker(name, m_tracker, m_template)); }
 
     QString port() const { return m_tracker->portPath(); }
 

@@ -4,6 +4,10 @@
 #include "document/ConfigFileWriter.h"
 #include "document/DeviceCatalogue.h"
 
+#ifdef ZR_WITH_FIXTURE_MODEL
+#include "support/FixtureModel.h"
+#endif
+
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
@@ -39,6 +43,7 @@ class TestDeviceCatalogue final : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
     void rows_data();
     void rows();
     void everyModelIsWholeData();
@@ -54,6 +59,17 @@ private Q_SLOTS:
     void unknownHasNoTemplate();
 };
 
+// Built a second time with a model added as data only (see support/FixtureModel.h): every
+// expectation below holds for any catalogue that starts with the defined models.
+void TestDeviceCatalogue::initTestCase()
+{
+#ifdef ZR_WITH_FIXTURE_MODEL
+    const int models = DeviceCatalogue::count();
+    QCOMPARE(addFixtureModel(), models);
+    QCOMPARE(DeviceCatalogue::count(), models + 1);
+#endif
+}
+
 void TestDeviceCatalogue::rows_data()
 {
     QTest::addColumn<int>("position");
@@ -64,10 +80,11 @@ void TestDeviceCatalogue::rows_data()
     QTest::addColumn<int>("fileType");
     QTest::addColumn<QString>("resource");
 
+    // Without a model the catch-all for configurations, which follows the models' entries.
     QTest::newRow("UNKNOWN") << 0 << "UNKNOWN"
                              << ""
                              << "NONE"
-                             << "" << 5 << "";
+                             << "" << DeviceCatalogue::count() << "";
     QTest::newRow("ZR740") << 1 << "ZR740"
                            << "RC_ZR740"
                            << "Default_ZR740"
@@ -159,14 +176,22 @@ void TestDeviceCatalogue::trackersAnswerAsTheirModel()
 
 void TestDeviceCatalogue::listsAndFilters()
 {
-    QCOMPARE(DeviceCatalogue::listTexts(), QStringList({"UNKNOWN", "ZR740", "ZR720", "Lumo", "Wren (ZR330)"}));
-    QCOMPARE(DeviceCatalogue::fileDialogFilters(),
-             QStringList({"ZR740 Config File (*.cf740)", "ZR720 Config File (*.cf720)", "Lumo Config Files (*.cflumo)",
-                          "Wren (ZR330) Config Files (*.cf330)", "All Config Files (*.cf*)", "All Files (*.*)"}));
+    // The defined models come first, in this order; a model added later follows them.
+    const QStringList defined = {"UNKNOWN", "ZR740", "ZR720", "Lumo", "Wren (ZR330)"};
+    QCOMPARE(DeviceCatalogue::listTexts().mid(0, defined.size()), defined);
+    const QStringList definedFilters = {"ZR740 Config File (*.cf740)", "ZR720 Config File (*.cf720)",
+                                        "Lumo Config Files (*.cflumo)", "Wren (ZR330) Config Files (*.cf330)"};
+    QStringList filters = definedFilters;
+    for (int position = static_cast<int>(defined.size()); position < DeviceCatalogue::count(); ++position)
+        filters << DeviceCatalogue::model(position)->fileFilter();
+    filters << "All Config Files (*.cf*)"
+            << "All Files (*.*)";
+    QCOMPARE(DeviceCatalogue::fileDialogFilters(), filters);
+    QCOMPARE(DeviceCatalogue::allConfigFilesIndex(), DeviceCatalogue::count());
     QCOMPARE(DeviceCatalogue::model(-1), nullptr);
     QCOMPARE(DeviceCatalogue::model(DeviceCatalogue::count()), nullptr);
     QCOMPARE(DeviceCatalogue::fileTypeIndex(-1), DeviceCatalogue::allConfigFilesIndex());
-    QCOMPARE(DeviceCatalogue::fileTypeIndex(7), DeviceCatalogue::allConfigFilesIndex());
+    QCOMPARE(DeviceCatalogue::fileTypeIndex(DeviceCatalogue::count()), DeviceCatalogue::allConfigFilesIndex());
 }
 
 void TestDeviceCatalogue::positionOf_data()
@@ -197,6 +222,9 @@ void TestDeviceCatalogue::templates_data()
     QTest::newRow("ZR720") << 2 << 581;
     QTest::newRow("Lumo") << 3 << 720;
     QTest::newRow("ZR330") << 4 << 30;
+    // Any other model: its template holds parameters, each id once, and survives a round trip.
+    for (int position = DeviceCatalogue::kZR330 + 1; position < DeviceCatalogue::count(); ++position)
+        QTest::newRow(qPrintable(DeviceCatalogue::model(position)->modelName)) << position << -1;
 }
 
 void TestDeviceCatalogue::templates()
@@ -212,6 +240,9 @@ void TestDeviceCatalogue::templates()
     QCOMPARE(doc.declarationAttribute(QStringLiteral("encoding")), QStringLiteral("windows-1251"));
 
     const QStringList ids = collectIds(doc);
+    if (params < 0)
+        params = static_cast<int>(ids.size());
+    QVERIFY(params > 0);
     QCOMPARE(ids.size(), params);
     QCOMPARE(QSet<QString>(ids.begin(), ids.end()).size(), params);
 

@@ -9,6 +9,7 @@
 #include "settings/AppPaths.h"
 #include "sim/VirtualTracker.h"
 #include "support/ScriptedPrompts.h"
+#include "support/WindowWait.h"
 #include "ui/mainwindow/MainWindow.h"
 
 #include <QAbstractButton>
@@ -88,6 +89,17 @@ public:
             return Failure{prompts->warnings.join(QLatin1Char('\n'))};
         if (!form->serialLink().isConnected())
             return Failure{QStringLiteral("the port is not open")};
+        return {};
+    }
+
+    // Clicks a button as the operator does and waits until the exchange it started is over; the
+    // failure names a button that is missing, disabled or hidden.
+    Outcome click(const char* name) const
+    {
+        auto* button = form->findChild<QAbstractButton*>(QLatin1String(name));
+        if (!button || !button->isEnabled() || !button->isVisible())
+            return Failure{QStringLiteral("%1 cannot be clicked").arg(QLatin1String(name))};
+        actAndSettle(*form, [button] { QTest::mouseClick(button, Qt::LeftButton); });
         return {};
     }
 

@@ -4,6 +4,7 @@
 #include "device/SerialLink.h"
 #include "document/ConfigDocument.h"
 #include "document/ConfigFileWriter.h"
+#include "document/DeviceCatalogue.h"
 #include "document/DocumentCompare.h"
 #include "settings/AppPaths.h"
 #include "sim/VirtualTracker.h"
@@ -108,10 +109,11 @@ void TestCompare::startWindow()
     for (const auto& [id, value] : kTrackerDiffers)
         m_window->tracker->setValue(id, value);
     ZR_VERIFY_OK(m_window->show());
-    m_window->chooseModel(3);
+    m_window->chooseModel(DeviceCatalogue::kLumo);
     ZR_VERIFY_OK(m_window->openPort());
 }
 
+// Also a button of the editor while the editor sits on a page not shown.
 void TestCompare::click(const char* name)
 {
     auto* button = m_window->form->findChild<QAbstractButton*>(QLatin1String(name));

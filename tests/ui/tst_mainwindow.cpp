@@ -248,9 +248,13 @@ void TestMainWindow::controlsCarryTheirNames_data()
     };
     for (const QStringList& row : rows)
         QTest::newRow(qPrintable(row[0])) << row[0] << row[1] << row[2];
-    for (const QuickCommand& q : CommandTable::rows())
-        QTest::newRow(qPrintable(q.button))
-            << q.button << "QPushButton" << (q.buttonCaption.isEmpty() ? q.caption : q.buttonCaption);
+    const QList<QStringList> quickButtons = {
+        {"BStatus", "Get Status"},  {"BGetGPS", "Get GPS"},       {"BGetIO", "Get IO"},
+        {"BSend10sec", "Send 10s"}, {"BSend600sec", "Send 600s"}, {"BDeleteRecords", "Delete records"},
+        {"BCPUreset", "CPU Reset"}, {"Button2", "Send now"},      {"Button4", "SetDebug"},
+    };
+    for (const QStringList& row : quickButtons)
+        QTest::newRow(qPrintable(row[0])) << row[0] << "QPushButton" << row[1];
 }
 
 void TestMainWindow::controlsCarryTheirNames()
@@ -664,6 +668,11 @@ void TestMainWindow::settingsDialogOkAndCancel()
                 seen = QString::number(spin->value());
             else if (auto* box = qobject_cast<QComboBox*>(input))
                 seen = box->currentText();
+            auto* speeds = dialog.findChild<QComboBox*>("CBBaudrate");
+            QStringList offered;
+            for (int i = 0; i < speeds->count(); ++i)
+                offered << speeds->itemText(i);
+            QCOMPARE(offered, (QStringList{"115200", "230400", "256000", "460800", "921600"}));
             QCOMPARE(dialog.findChild<QLineEdit*>("EDevPass")->echoMode(), QLineEdit::Password);
         },
         ok);

@@ -1,4 +1,4 @@
-// A model that exists only as data: added to the catalogue from this test's fixture (its own
+// A model that exists only as data: added to the catalogue from the tests' fixture (its own
 // template resource and version reply), it must reach every place that offers or recognises
 // models without any other code knowing it.
 #include "device/DeviceContext.h"
@@ -7,6 +7,7 @@
 #include "document/DeviceCatalogue.h"
 #include "settings/AppPaths.h"
 #include "sim/VirtualTracker.h"
+#include "support/FixtureModel.h"
 #include "support/ScriptedPrompts.h"
 #include "support/VerifyOutcome.h"
 #include "support/WindowWait.h"
@@ -28,16 +29,6 @@ namespace {
 
 const QString kListText = QStringLiteral("ZR990");
 const QString kFilter = QStringLiteral("ZR990 Config Files (*.cf990)");
-
-int addFixtureModel()
-{
-    return DeviceCatalogue::addModel(
-        DeviceModel{0, kListText, QStringLiteral("ZR990"), QStringLiteral("RC_ZR990"), QStringLiteral("Default_ZR990"),
-                    QStringLiteral("zr990"), QStringLiteral("ZR990 Config Files"), QStringLiteral("cf990")},
-        {VersionReply{0, QStringLiteral(R"(^<ZR990 FW (.+)>\r\n)"), QStringLiteral("<ZR990 FW "), true,
-                      ReplyPart::WholeTrimmed, ReplyPart::Group1}},
-        {TrackerIdentity{QStringLiteral("ZR990"), {}, 0, QStringLiteral("<ZR990 FW %1>"), QStringLiteral("9.9.0")}});
-}
 
 } // namespace
 
@@ -66,7 +57,6 @@ private:
 
 void TestModelCatalogue::initTestCase()
 {
-    Q_INIT_RESOURCE(model_fixture);
     m_position = addFixtureModel();
     QCOMPARE(m_position, DeviceCatalogue::count() - 1);
 }

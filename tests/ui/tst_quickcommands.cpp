@@ -8,6 +8,7 @@
 #include "support/ScriptedPrompts.h"
 #include "support/VerifyOutcome.h"
 #include "ui/mainwindow/MainWindow.h"
+#include "ui/panels/QuickCommandPanel.h"
 #include "ui/panels/RichLogView.h"
 
 #include <QAction>
@@ -39,9 +40,8 @@ private:
 
 void TestQuickCommands::initTestCase()
 {
-    CommandTable::add(QuickCommand{QStringLiteral("AGetTemp"), QStringLiteral("Get Temp"), QStringLiteral("BGetTemp"),
-                                   QString(), "Температура модуля", QStringLiteral("gettemp;"), false,
-                                   QStringLiteral("Temp: 21C")});
+    CommandTable::add(QuickCommand{QStringLiteral("AGetTemp"), QStringLiteral("Get Temp"), "Температура модуля",
+                                   QStringLiteral("gettemp;"), false, QStringLiteral("Temp: 21C")});
     QFile::remove(AppPaths::settingsFilePath());
     m_tracker = std::make_unique<VirtualTracker>();
     ZR_VERIFY_OK(m_tracker->start());
@@ -68,7 +68,7 @@ void TestQuickCommands::columnFollowsTheTable()
         buttons << b->objectName();
     QStringList expected;
     for (const QuickCommand& q : CommandTable::rows()) {
-        expected << q.button;
+        expected << QuickCommandPanel::buttonName(q.action);
         QAction* action = m_form->findChild<QAction*>(q.action);
         QVERIFY2(action, qPrintable(q.action));
         QCOMPARE(action->property("category").toString(), QStringLiteral("DevCMD"));

@@ -4,6 +4,7 @@
 #include "device/SerialLink.h"
 #include "document/ConfigDocument.h"
 #include "document/ConfigFileReader.h"
+#include "document/DeviceCatalogue.h"
 #include "settings/AppPaths.h"
 #include "settings/AppSettings.h"
 #include "sim/VirtualTracker.h"
@@ -93,16 +94,13 @@ void TestSafeWrite::startWindow()
     ZR_VERIFY_OK(m_window->prepare(QStringLiteral("Lumo"), QString::fromLatin1(kPassword)));
     m_window->tracker->setValue("0245", "example.org");
     ZR_VERIFY_OK(m_window->show());
-    m_window->chooseModel(3);
+    m_window->chooseModel(DeviceCatalogue::kLumo);
     ZR_VERIFY_OK(m_window->openPort());
 }
 
 void TestSafeWrite::click(const char* name)
 {
-    auto* button = m_window->form->findChild<QAbstractButton*>(QLatin1String(name));
-    QVERIFY2(button, name);
-    QVERIFY2(button->isEnabled(), name);
-    test::actAndSettle(*m_window->form, [button] { button->click(); });
+    ZR_VERIFY_OK(m_window->click(name));
 }
 
 void TestSafeWrite::setDocumentValue(const QString& id, const QString& value)

@@ -15,6 +15,7 @@
 #include "ui/editor/ParameterEditor.h"
 #include "ui/mainwindow/DocumentSession.h"
 #include "ui/mainwindow/MainWindow.h"
+#include "ui/panels/QuickCommandPanel.h"
 #include "ui/panels/RichLogView.h"
 #include "ui/tree/ParameterTree.h"
 
@@ -111,10 +112,7 @@ void TestWindowDevice::chooseModel(int position)
 
 void TestWindowDevice::click(const char* name)
 {
-    auto* button = m_window->form->findChild<QAbstractButton*>(QLatin1String(name));
-    QVERIFY2(button, name);
-    QVERIFY2(button->isEnabled() && button->isVisible(), name);
-    test::actAndSettle(*m_window->form, [button] { QTest::mouseClick(button, Qt::LeftButton); });
+    ZR_VERIFY_OK(m_window->click(name));
 }
 
 void TestWindowDevice::type(const QString& text)
@@ -345,7 +343,7 @@ void TestWindowDevice::quickCommandSendsTwoGreenEchoes_data()
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("command");
     for (const QuickCommand& row : CommandTable::rows())
-        QTest::newRow(qPrintable(row.action)) << row.button << row.command;
+        QTest::newRow(qPrintable(row.action)) << QuickCommandPanel::buttonName(row.action) << row.command;
 }
 
 void TestWindowDevice::quickCommandSendsTwoGreenEchoes()

@@ -14,6 +14,12 @@ SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent), m_ui(std::mak
 {
     m_ui->setupUi(this);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    // Limits and choices come from the settings registry, which the command line reads too.
+    m_ui->EParamsCount->setRange(Setting::ParamsCount.minimum, Setting::ParamsCount.maximum);
+    m_ui->EParamsLen->setRange(Setting::ParamsLen.minimum, Setting::ParamsLen.maximum);
+    m_ui->EWaitTime->setRange(Setting::WaitTime.minimum, Setting::WaitTime.maximum);
+    for (const int speed : Setting::BaudRateChoices)
+        m_ui->CBBaudrate->addItem(QString::number(speed));
     // Below the numbers, "Авто": the engine finds the most the device copes with.
     static_assert(Setting::AutoRequestsInFlight == Setting::RequestsInFlight.minimum - 1);
     m_ui->ERequestsInFlight->setRange(Setting::AutoRequestsInFlight, Setting::RequestsInFlight.maximum);

@@ -2,10 +2,9 @@
 
 #include "base/LogSink.h"
 #include "device/DeviceContext.h"
-#include "document/ConfigFileReader.h"
-#include "document/ConfigFileWriter.h"
 #include "document/DeviceCatalogue.h"
 #include "document/LoadErrorReport.h"
+#include "session/DocumentStore.h"
 #include "ui/IntegerText.h"
 #include "ui/OperatorPrompts.h"
 #include "ui/editor/ParameterEditor.h"
@@ -16,20 +15,8 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QCoreApplication>
-#include <QFile>
 #include <QSignalBlocker>
 #include <QWidget>
-#include <cerrno>
-#include <cstring>
-
-#ifdef Q_OS_UNIX
-#include <csignal>
-#include <fcntl.h>
-#include <pthread.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace zr {
 
@@ -169,7 +156,7 @@ void DocumentActions::emptyDocumentAndViews()
     m_editor.resetToEmpty();
     m_session.setDocumentLoaded(false);
     m_session.setEditPending(false);
-    m_session.setDocumentName(QStringLiteral("NONE"));
+    m_session.setDocumentName(DocumentStore::noDocumentName());
     m_context.setDocumentModified(false);
 }
 
@@ -216,10 +203,10 @@ void DocumentActions::openConfiguration()
     // The tree lets go of the old elements before the document changes under it.
     m_tree.clearTree();
     m_context.document().clear();
-    const LoadResult result = ConfigFileReader::readFile(path, m_context.document());
+    const OpenedFile opened = DocumentStore::open(path, m_context.document());
     bool loaded = false;
-    if (result.status == LoadResult::Status::Error) {
-        m_log.write(LogChannel::General, LogKind::Error, exceptionReport(result.error), false);
+    if (!opened.read()) {
+        m_log.write(LogChannel::General, LogKind::Error, exceptionReport(opened.load.error), false);
     } else if (m_context.document().isEmpty()) {
         m_log.write(LogChannel::General, LogKind::Error, QStringLiteral("ERROR load config"), false);
     } else {
@@ -276,8 +263,8 @@ void DocumentActions::saveConfiguration()
     if (path.isEmpty())
         return;
 
-    const std::optional<SaveResult> intoFifo = saveIntoFifo(path);
-    const SaveResult result = intoFifo ? *intoFifo : ConfigFileWriter::writeFile(m_context.document(), path);
+    const SaveResult result =
+        DocumentStore::save(m_context.document(), path, DocumentStore::ReaderWait::FailWithoutReader);
     if (!result.ok()) {
         // The previous file is untouched; the document keeps its name and its unsaved mark.
         m_prompts.warning(m_dialogParent, result.error());
@@ -288,55 +275,6 @@ void DocumentActions::saveConfiguration()
     m_context.setDocumentModified(false);
     m_session.requestTitleUpdate();
     Q_EMIT fileSaved(path);
-}
-
-std::optional<SaveResult> DocumentActions::saveIntoFifo(const QString& path) const
-{
-#ifdef Q_OS_UNIX
-    // Opened without waiting: with nobody reading, a plain open would hold the window until a
-    // reader came. The descriptor that found the reader is the one written through, as a reader
-    // may take the end of a writer for the end of its input.
-    const QByteArray name = QFile::encodeName(path);
-    struct stat info = {};
-    if (::stat(name.constData(), &info) != 0 || !S_ISFIFO(info.st_mode))
-        return std::nullopt;
-    const int fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        const int error = errno;
-        return SaveResult(Failure{tr("Не удалось записать в %1: %2")
-                                      .arg(path, error == ENXIO ? tr("из канала никто не читает")
-                                                                : QString::fromLocal8Bit(std::strerror(error)))});
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    QFile target;
-    if (!target.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return SaveResult(Failure{tr("Не удалось записать в %1: %2").arg(path, target.errorString())});
-    }
-    const Result<QByteArray> bytes = ConfigFileWriter::toBytes(m_context.document());
-    if (!bytes)
-        return SaveResult(Failure{bytes.error()});
-    // A reader that leaves before the end would end the window with SIGPIPE: the signal waits
-    // blocked meanwhile and is taken back, and the write fails instead.
-    sigset_t pipeSignal;
-    sigset_t previous;
-    sigemptyset(&pipeSignal);
-    sigaddset(&pipeSignal, SIGPIPE);
-    ::pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
-    const bool written = target.write(bytes.value()) == bytes.value().size();
-    const QString reason = target.errorString();
-    if (!written) {
-        const timespec none = {0, 0};
-        ::sigtimedwait(&pipeSignal, nullptr, &none);
-    }
-    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    if (!written)
-        return SaveResult(Failure{tr("Не удалось записать в %1: %2").arg(path, reason)});
-    return SaveResult();
-#else
-    Q_UNUSED(path);
-    return std::nullopt;
-#endif
 }
 
 void DocumentActions::chooseModel()
@@ -361,15 +299,15 @@ void DocumentActions::loadChosenModel()
         lockDocumentViews();
         m_tree.clearTree();
         QString failure;
-        const LoadResult result = DeviceCatalogue::loadTemplate(position, m_context.document());
-        if (result.ok()) {
+        const ChosenTemplate chosen = DocumentStore::loadTemplate(position, m_context.document());
+        if (chosen.ok()) {
             try {
                 rebuildTree();
             } catch (const IntegerConversionError& error) {
                 failure = error.message();
             }
         } else
-            failure = result.error.message;
+            failure = chosen.load.error.message;
         if (!failure.isEmpty()) {
             // Never leave the old document behind an empty tree.
             m_tree.clearTree();
@@ -397,7 +335,7 @@ void DocumentActions::loadChosenModel()
         m_putItem->setEnabled(false);
     m_editor.resetToEmpty();
     unlockDocumentViews();
-    m_session.setDocumentName(QStringLiteral("NONE"));
+    m_session.setDocumentName(DocumentStore::noDocumentName());
     m_context.setDocumentModified(false);
     m_session.requestTitleUpdate();
 }

@@ -1,12 +1,10 @@
 #pragma once
 
-#include "document/ConfigFileWriter.h"
 #include "ui/mainwindow/DocumentHold.h"
 #include "ui/tree/ParameterTree.h"
 
 #include <QObject>
 #include <QPointer>
-#include <optional>
 
 class QAction;
 class QComboBox;
@@ -78,9 +76,6 @@ private:
     bool refusedWhileHeld();
     void rebuildTree();
     void emptyDocumentAndViews();
-    // Saves the document into the FIFO `path` names, failing at once when nobody reads it;
-    // nothing when `path` is no FIFO. The command line waits for a reader on purpose.
-    std::optional<SaveResult> saveIntoFifo(const QString& path) const;
 
     DeviceContext& m_context;
     DocumentSession& m_session;

@@ -15,6 +15,47 @@
 
 namespace zr {
 
+namespace {
+
+struct QuickButton
+{
+    const char* action;
+    const char* objectName;
+    const char* text; // where it differs from the action's caption
+};
+
+constexpr QuickButton kButtons[] = {
+    {"AGetStatus", "BStatus", nullptr},    {"AGetGPS", "BGetGPS", nullptr},
+    {"AGetIO", "BGetIO", nullptr},         {"ASend10s", "BSend10sec", nullptr},
+    {"ASend600s", "BSend600sec", nullptr}, {"ADeleterecords", "BDeleteRecords", nullptr},
+    {"ACPUReset1", "BCPUreset", nullptr},  {"AGetFuel", "Button2", "Send now"},
+    {"ASetDebug", "Button4", nullptr},
+};
+
+const QuickButton* knownButton(const QString& action)
+{
+    for (const QuickButton& button : kButtons) {
+        if (action == QLatin1String(button.action))
+            return &button;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+QString QuickCommandPanel::buttonName(const QString& action)
+{
+    if (const QuickButton* known = knownButton(action))
+        return QLatin1String(known->objectName);
+    return QLatin1Char('B') + action.mid(1);
+}
+
+QString QuickCommandPanel::buttonText(const QString& action)
+{
+    const QuickButton* known = knownButton(action);
+    return known && known->text ? QLatin1String(known->text) : QString();
+}
+
 QuickCommandPanel::QuickCommandPanel(WindowActions& actions, Runner run, QWidget* parent) : QGroupBox(parent)
 {
     keepTranslated(this, [this] { setTitle(tr("Команды")); });
@@ -30,8 +71,8 @@ QuickCommandPanel::QuickCommandPanel(WindowActions& actions, Runner run, QWidget
         const QString name = row.action;
         connect(action, &QAction::triggered, this, [run, name]() { run(name); });
         auto* button = new QPushButton(this);
-        button->setObjectName(row.button);
-        bindButtonToAction(button, action, row.buttonCaption);
+        button->setObjectName(buttonName(row.action));
+        bindButtonToAction(button, action, buttonText(row.action));
         layout->addWidget(button);
     }
     layout->addStretch(1);

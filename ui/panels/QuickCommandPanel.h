@@ -20,6 +20,12 @@ public:
     // triggering one hands its command to `run`.
     QuickCommandPanel(WindowActions& actions, Runner run, QWidget* parent = nullptr);
 
+    // The object name of the button of the named action: the window's own names for the built-in
+    // commands ("BStatus", "Button2"), "B" and the action's name without its "A" for any other.
+    static QString buttonName(const QString& action);
+    // The button's text where it differs from its action's caption ("Send now"); else empty.
+    static QString buttonText(const QString& action);
+
 Q_SIGNALS:
     void logoClicked();
 
