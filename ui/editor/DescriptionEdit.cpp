@@ -1,0 +1,28 @@
+#include "ui/editor/DescriptionEdit.h"
+
+#include <utility>
+
+namespace zr {
+
+void DescriptionEdit::keyPressEvent(QKeyEvent* event)
+{
+    const bool previous = std::exchange(m_operatorEditing, true);
+    QPlainTextEdit::keyPressEvent(event);
+    m_operatorEditing = previous;
+}
+
+void DescriptionEdit::inputMethodEvent(QInputMethodEvent* event)
+{
+    const bool previous = std::exchange(m_operatorEditing, true);
+    QPlainTextEdit::inputMethodEvent(event);
+    m_operatorEditing = previous;
+}
+
+void DescriptionEdit::insertFromMimeData(const QMimeData* source)
+{
+    const bool previous = std::exchange(m_operatorEditing, true);
+    QPlainTextEdit::insertFromMimeData(source);
+    m_operatorEditing = previous;
+}
+
+} // namespace zr
