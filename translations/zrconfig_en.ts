@@ -1077,6 +1077,41 @@ only the parameters that differ; after writing, read back and compare every para
     </message>
 </context>
 <context>
+    <name>zr::ValueHint</name>
+    <message>
+        <source>строка</source>
+        <translation>text</translation>
+    </message>
+    <message>
+        <source>целое</source>
+        <translation>whole number</translation>
+    </message>
+    <message>
+        <source>%1 байт</source>
+        <translation>%1 bytes</translation>
+    </message>
+    <message>
+        <source>по умолчанию %1</source>
+        <translation>default %1</translation>
+    </message>
+    <message>
+        <source>«;» и перевод строки недопустимы</source>
+        <translation>“;” and line breaks are not allowed</translation>
+    </message>
+    <message>
+        <source>Длина %1 байт, допустимо от %2 до %3</source>
+        <translation>Length %1 bytes, allowed %2 to %3</translation>
+    </message>
+    <message>
+        <source>Нужно целое число</source>
+        <translation>A whole number is needed</translation>
+    </message>
+    <message>
+        <source>Нужно число от %1 до %2</source>
+        <translation>A number from %1 to %2 is needed</translation>
+    </message>
+</context>
+<context>
     <name>zr::WindowActions</name>
     <message>
         <source>Открыть</source>

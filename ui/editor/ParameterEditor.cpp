@@ -9,6 +9,7 @@
 #include "ui/IntegerText.h"
 #include "ui/OperatorPrompts.h"
 #include "ui/Retranslation.h"
+#include "ui/editor/ValueHint.h"
 #include "ui/mainwindow/DocumentSession.h"
 #include "ui/tree/NodeData.h"
 #include "ui_ParameterEditor.h"
@@ -19,6 +20,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -33,6 +35,11 @@
 namespace zr {
 
 namespace {
+
+QColor invalidColour()
+{
+    return QColor(0xc0, 0, 0);
+}
 
 QString invalidValueText()
 {
@@ -73,13 +80,6 @@ QString descriptionFromField(const QString& fieldText)
 QString memberNumber(quint32 value)
 {
     return QStringLiteral("%1").arg(value, 4, 16, QLatin1Char('0')).toUpper();
-}
-
-// The device parses a value up to the next ";" or line end, so such a value could change what
-// the write command does.
-bool safeForDevice(const QString& text)
-{
-    return !text.contains(QLatin1Char(';')) && !text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n'));
 }
 
 void setFieldBackground(QWidget* widget, QPalette::ColorRole role)
@@ -169,6 +169,18 @@ void ParameterEditor::buildControls()
     });
     for (QComboBox* box : {m_ui->CBIOEnabled, m_ui->CBIOPriority, m_ui->CBIOEvent})
         connect(box, qOverload<int>(&QComboBox::activated), this, [this] { markPending(); });
+    // The value is checked as it is typed; Enter applies it, Esc puts the stored one back.
+    connect(m_ui->EBParValue, &QLineEdit::textChanged, this, [this] { showValueProblem(); });
+    connect(m_ui->EBParValue, &QLineEdit::returnPressed, this, [this] {
+        if (m_session.editPending())
+            applyChanges();
+    });
+    m_ui->EBParValue->installEventFilter(this);
+    QPalette problemPalette = m_ui->LParValueProblem->palette();
+    problemPalette.setColor(QPalette::WindowText, invalidColour());
+    m_ui->LParValueProblem->setPalette(problemPalette);
+    m_ui->LParValueProblem->hide();
+    m_ui->LParValueHint->hide();
     connect(m_ui->BApplyChanges, &QPushButton::clicked, this, [this] { applyChanges(); });
     connect(m_ui->BCancelChanges, &QPushButton::clicked, this, [this] { cancelChanges(); });
     connect(m_ui->BResetDefault, &QPushButton::clicked, this, [this] { resetToDefault(); });
@@ -190,12 +202,48 @@ bool ParameterEditor::eventFilter(QObject* watched, QEvent* event)
 {
     if (m_ui && watched == m_ui->scroll->widget() && event->type() == QEvent::LayoutRequest)
         updateGeometry();
+    if (m_ui && watched == m_ui->EBParValue && m_session.editPending() &&
+        (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+        static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
+        // Esc in a value being edited cancels the edit; only then does it reach the window's Stop.
+        event->accept();
+        if (event->type() == QEvent::KeyPress)
+            cancelChanges();
+        return true;
+    }
     return QWidget::eventFilter(watched, event);
 }
 
 std::array<QLabel*, 6> ParameterEditor::numberLabels() const
 {
     return {m_ui->lState, m_ui->lPrior, m_ui->lHigh, m_ui->lLow, m_ui->lMon, m_ui->lAvg};
+}
+
+void ParameterEditor::showValueHint()
+{
+    const NodeData* node = m_session.editedNode();
+    const QString hint = node && !m_ui->EBParValue->isHidden() ? ValueHint::describe(node->element) : QString();
+    m_ui->LParValueHint->setText(hint);
+    m_ui->LParValueHint->setVisible(!hint.isEmpty());
+    showValueProblem();
+}
+
+void ParameterEditor::showValueProblem()
+{
+    const NodeData* node = m_session.editedNode();
+    const bool checked = node && node->element->attributeCount() > 0 && !m_ui->EBParValue->isHidden();
+    const QString problem = checked ? ValueHint::problem(node->element, m_ui->EBParValue->text()) : QString();
+    QLineEdit* field = m_ui->EBParValue;
+    if (field->property("invalid").toBool() == !problem.isEmpty() && m_ui->LParValueProblem->text() == problem)
+        return;
+    field->setProperty("invalid", !problem.isEmpty());
+    field->setStyleSheet(problem.isEmpty()
+                             ? QString()
+                             : QStringLiteral("QLineEdit { border: 2px solid %1; }").arg(invalidColour().name()));
+    field->setAccessibleDescription(problem);
+    m_ui->LParValueProblem->setText(problem);
+    m_ui->LParValueProblem->setVisible(!problem.isEmpty());
 }
 
 void ParameterEditor::setItemActions(QAction* getConfigItem, QAction* putConfigItem)
@@ -243,6 +291,8 @@ void ParameterEditor::emptyFields()
     m_ui->MParDesc->setEnabled(false);
     m_ui->EBParValue->setVisible(false);
     m_ui->LParValue->setVisible(false);
+    m_ui->LParValueHint->setVisible(false);
+    showValueProblem();
     m_ui->GBIO->setVisible(false);
     for (QComboBox* box : {m_ui->CBIOEnabled, m_ui->CBIOPriority, m_ui->CBIOEvent})
         box->setCurrentIndex(-1);
@@ -310,6 +360,7 @@ void ParameterEditor::showNode(const NodeData* node)
         return;
     }
     m_filling = false;
+    showValueHint();
     m_ui->BApplyChanges->setEnabled(false);
     m_ui->BCancelChanges->setEnabled(false);
     m_ui->BResetDefault->setEnabled(hasDefaults(node->element));
@@ -419,7 +470,7 @@ bool ParameterEditor::applyCommonPart(ConfigElement* element)
     const QString number = m_ui->EBParNum->text().toUpper();
     // The number goes into device commands just like the value.
     const Outcome valid = validateParamValue(element, value);
-    if (!safeForDevice(value) || (plainParameter && !safeForDevice(number)) || !valid) {
+    if (!ValueHint::safeForDevice(value) || (plainParameter && !ValueHint::safeForDevice(number)) || !valid) {
         showError(valid.error().isEmpty() ? invalidValueText() : valid.error());
         m_session.requestTitleUpdate();
         return false;

@@ -73,6 +73,8 @@ private:
     bool applyIoPart(ConfigElement* element);
     void fillIoBlock(ConfigElement* element);
     void showError(const QString& text);
+    void showValueHint();
+    void showValueProblem();
     bool hasDefaults(const ConfigElement* element) const;
 
     DeviceContext& m_context;
