@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -107,9 +108,10 @@ private Q_SLOTS:
         auto* scroll = h.form->editorPanel()->findChild<QScrollArea*>();
         QVERIFY(scroll);
         QWidget* viewport = scroll->viewport();
-        const QRect shown(value->mapTo(viewport, QPoint(0, 0)), value->size());
-        QVERIFY2(viewport->rect().contains(shown),
-                 qPrintable(describe(shown) + QStringLiteral(" in ") + describe(viewport->rect())));
+        const auto shown = [&] { return QRect(value->mapTo(viewport, QPoint(0, 0)), value->size()); };
+        QTRY_VERIFY2_WITH_TIMEOUT(viewport->rect().contains(shown()),
+                                  qPrintable(describe(shown()) + QStringLiteral(" in ") + describe(viewport->rect())),
+                                  5000);
     }
 
     // The comparison opens within the screen, its buttons inside it, and its check column first.

@@ -4,6 +4,11 @@
 
 namespace zr {
 
+QSize DescriptionEdit::sizeHint() const
+{
+    return {QPlainTextEdit::sizeHint().width(), minimumHeight() > 0 ? minimumHeight() : minimumSizeHint().height()};
+}
+
 void DescriptionEdit::keyPressEvent(QKeyEvent* event)
 {
     const bool previous = std::exchange(m_operatorEditing, true);

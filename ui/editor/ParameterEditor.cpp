@@ -29,6 +29,7 @@
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QtMath>
 #include <algorithm>
 #include <utility>
 
@@ -145,12 +146,21 @@ void ParameterEditor::buildControls()
     editButtons->addWidget(m_ui->BCancelChanges);
     header->addLayout(editButtons);
 
+    // On a short pane the description gives way before the value: it shrinks to one line, and
+    // the pane scrolls the value field into view whenever its fields are laid out anew.
+    QPlainTextEdit* description = m_ui->MParDesc;
+    description->setMinimumHeight(description->fontMetrics().lineSpacing() + 2 * description->frameWidth() +
+                                  2 * qCeil(description->document()->documentMargin()));
+
     // The longest event names would hold the pane wider than a scaled window leaves it; the list
     // opens as wide as its longest item, and the tooltip gives the whole choice.
     connect(m_ui->CBIOEvent, &QComboBox::currentTextChanged, m_ui->CBIOEvent, &QWidget::setToolTip);
     // The pane is never narrower than its content needs (a splitter would squeeze it): the
     // width is asked of the content's layout, which follows the language and the scale.
     m_ui->content->installEventFilter(this);
+    m_revealValue.setSingleShot(true);
+    m_revealValue.setInterval(0);
+    connect(&m_revealValue, &QTimer::timeout, this, [this] { revealValue(); });
 
     keepTranslated(m_ui->content, [this] {
         m_ui->retranslateUi(this);
@@ -202,6 +212,11 @@ bool ParameterEditor::eventFilter(QObject* watched, QEvent* event)
 {
     if (m_ui && watched == m_ui->scroll->widget() && event->type() == QEvent::LayoutRequest)
         updateGeometry();
+    // The pane lays its fields out in a few rounds (a row of buttons wraps once the scroll bar
+    // shows): the value is brought into view once they are over.
+    if (m_ui && watched == m_ui->scroll->widget() &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
+        m_revealValue.start();
     if (m_ui && watched == m_ui->EBParValue && m_session.editPending() &&
         (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
@@ -218,6 +233,16 @@ bool ParameterEditor::eventFilter(QObject* watched, QEvent* event)
 std::array<QLabel*, 6> ParameterEditor::numberLabels() const
 {
     return {m_ui->lState, m_ui->lPrior, m_ui->lHigh, m_ui->lLow, m_ui->lMon, m_ui->lAvg};
+}
+
+void ParameterEditor::revealValue()
+{
+    QLineEdit* value = m_ui->EBParValue;
+    if (value->isHidden())
+        return;
+    // The whole field, not only its text cursor (which is what ensureWidgetVisible() keeps in view).
+    const QRect field(value->mapTo(m_ui->content, QPoint(0, 0)), value->size());
+    m_ui->scroll->ensureVisible(field.center().x(), field.center().y(), field.width() / 2, field.height() / 2 + 1);
 }
 
 void ParameterEditor::showValueHint()
@@ -361,6 +386,7 @@ void ParameterEditor::showNode(const NodeData* node)
     }
     m_filling = false;
     showValueHint();
+    m_revealValue.start();
     m_ui->BApplyChanges->setEnabled(false);
     m_ui->BCancelChanges->setEnabled(false);
     m_ui->BResetDefault->setEnabled(hasDefaults(node->element));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QTimer>
 #include <QWidget>
 #include <array>
 #include <memory>
@@ -74,6 +75,7 @@ private:
     void fillIoBlock(ConfigElement* element);
     void showError(const QString& text);
     void showValueHint();
+    void revealValue();
     void showValueProblem();
     bool hasDefaults(const ConfigElement* element) const;
 
@@ -85,6 +87,8 @@ private:
     std::array<QLabel*, 6> numberLabels() const;
 
     std::unique_ptr<Ui::ParameterEditor> m_ui;
+    // Brings the value field into view once the fields are laid out.
+    QTimer m_revealValue;
     QAction* m_getConfigItem = nullptr;
     QAction* m_putConfigItem = nullptr;
     // Looked up again when the language changes.
