@@ -407,6 +407,14 @@
         <source>Дождитесь окончания чтения или записи устройства</source>
         <translation>Wait until reading or writing the device has finished</translation>
     </message>
+    <message>
+        <source>Взять значения устройства в документ</source>
+        <translation>Take the device's values into the document</translation>
+    </message>
+    <message>
+        <source>Взять значения файла в документ</source>
+        <translation>Take the file's values into the document</translation>
+    </message>
 </context>
 <context>
     <name>zr::CompareDialog</name>
@@ -427,16 +435,8 @@
         <translation>Uncheck all</translation>
     </message>
     <message>
-        <source>Взять в документ</source>
-        <translation>Take into the document</translation>
-    </message>
-    <message>
         <source>Подставить в документ значения отмеченных строк</source>
         <translation>Put the values of the checked rows into the document</translation>
-    </message>
-    <message>
-        <source>Записать в устройство</source>
-        <translation>Write to the device</translation>
     </message>
     <message>
         <source>Записать в устройство значения документа для отмеченных строк</source>
@@ -453,6 +453,10 @@
     <message>
         <source>; показано: %1</source>
         <translation>; shown: %1</translation>
+    </message>
+    <message>
+        <source>Записать в устройство значения документа</source>
+        <translation>Write the document's values to the device</translation>
     </message>
 </context>
 <context>

@@ -12,6 +12,7 @@
 #include "ui/ProjectLinks.h"
 #include "ui/QtOperatorPrompts.h"
 #include "ui/Retranslation.h"
+#include "ui/ScreenFit.h"
 #include "ui/compare/CompareActions.h"
 #include "ui/dialogs/SettingsDialog.h"
 #include "ui/editor/ParameterEditor.h"
@@ -55,6 +56,8 @@ MainWindow::MainWindow(std::unique_ptr<AppSettings> settings, std::shared_ptr<Op
 {
     setObjectName(QStringLiteral("Form1"));
     setMinimumSize(100, 100);
+    // Every dialog opens within its screen, whatever the scale.
+    ScreenFit::install();
     QFont windowFont(QStringLiteral("Tahoma"));
     windowFont.setPixelSize(11);
     setFont(windowFont);
