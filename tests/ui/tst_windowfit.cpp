@@ -13,6 +13,7 @@
 #include "ui/dialogs/SettingsDialog.h"
 #include "ui/editor/ParameterEditor.h"
 #include "ui/mainwindow/DocumentActions.h"
+#include "ui/mainwindow/DocumentSession.h"
 #include "ui/mainwindow/MainWindow.h"
 #include "ui/tree/NodeData.h"
 #include "ui/tree/ParameterTree.h"
@@ -20,6 +21,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QHeaderView>
@@ -31,6 +33,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 
 using namespace zr;
 using namespace zr::test;
@@ -112,6 +115,38 @@ private Q_SLOTS:
         QTRY_VERIFY2_WITH_TIMEOUT(viewport->rect().contains(shown()),
                                   qPrintable(describe(shown()) + QStringLiteral(" in ") + describe(viewport->rect())),
                                   5000);
+    }
+
+    // The wheel over a list of the editor that has not the focus scrolls the pane; the list keeps
+    // its value and nothing becomes an edit.
+    void wheelOverAnUnfocusedListScrollsThePane()
+    {
+        WindowHarness h;
+        QVERIFY(h.show());
+        h.form->pageControl()->setCurrentIndex(2);
+        h.form->deviceTypeBox()->setCurrentIndex(DeviceCatalogue::kLumo);
+        h.form->documentActions().chooseModel();
+        ParameterTree* tree = h.form->treeView();
+        const QModelIndex index = findNode(tree->treeModel(), {"Profile0", "IOS of ZR740", "dILow1"});
+        QVERIFY(index.isValid());
+        tree->scrollTo(index);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(index).center());
+        auto* priority = h.find<QComboBox>("CBIOPriority");
+        QVERIFY(priority && priority->isVisible());
+        QVERIFY(!priority->hasFocus());
+        auto* scroll = h.form->editorPanel()->findChild<QScrollArea*>();
+        QScrollBar* bar = scroll->verticalScrollBar();
+        QVERIFY2(bar->maximum() > 0, "the pane is taller than its view at this scale");
+        bar->setValue(0);
+        const int before = priority->currentIndex();
+        const QPoint at = priority->rect().center();
+        QWheelEvent wheel(at, priority->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(priority, &wheel);
+        QCOMPARE(priority->currentIndex(), before);
+        QVERIFY(!h.form->session().editPending());
+        QVERIFY(!h.find<QWidget>("BApplyChanges")->isEnabled());
+        QVERIFY(bar->value() > 0);
     }
 
     // The comparison opens within the screen, its buttons inside it, and its check column first.
