@@ -34,6 +34,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
+#include <QtTest/qtestspontaneevent.h>
 
 using namespace zr;
 using namespace zr::test;
@@ -139,10 +140,13 @@ private Q_SLOTS:
         QVERIFY2(bar->maximum() > 0, "the pane is taller than its view at this scale");
         bar->setValue(0);
         const int before = priority->currentIndex();
+        // As the platform delivers it (spontaneous, as QTest sends keys), so that an event the list
+        // leaves travels on to its parents.
         const QPoint at = priority->rect().center();
         QWheelEvent wheel(at, priority->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
                           Qt::NoScrollPhase, false);
-        QApplication::sendEvent(priority, &wheel);
+        QSpontaneKeyEvent::setSpontaneous(&wheel);
+        qApp->notify(priority, &wheel);
         QCOMPARE(priority->currentIndex(), before);
         QVERIFY(!h.form->session().editPending());
         QVERIFY(!h.find<QWidget>("BApplyChanges")->isEnabled());

@@ -3,6 +3,7 @@
 #include "settings/AppPaths.h"
 #include "settings/Language.h"
 #include "ui/Retranslation.h"
+#include "ui/WheelGuard.h"
 #include "ui_SettingsDialog.h"
 
 #include <QLabel>
@@ -13,6 +14,7 @@ namespace zr {
 SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent), m_ui(std::make_unique<Ui::SettingsDialog>())
 {
     m_ui->setupUi(this);
+    WheelGuard::guard(this);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     // Below the numbers, "Авто": the engine finds the most the device copes with.
     static_assert(Setting::AutoRequestsInFlight == Setting::RequestsInFlight.minimum - 1);

@@ -9,6 +9,7 @@
 #include "ui/IntegerText.h"
 #include "ui/OperatorPrompts.h"
 #include "ui/Retranslation.h"
+#include "ui/WheelGuard.h"
 #include "ui/editor/ValueHint.h"
 #include "ui/mainwindow/DocumentSession.h"
 #include "ui/tree/NodeData.h"
@@ -131,6 +132,7 @@ void ParameterEditor::buildControls()
 {
     m_ui = std::make_unique<Ui::ParameterEditor>();
     m_ui->setupUi(this);
+    WheelGuard::guard(m_ui->content);
     // The buttons go on to a second row rather than past the pane's edge when it is narrow.
     auto* header = new FlowLayout(m_ui->header);
     header->setContentsMargins(0, 0, 0, 0);

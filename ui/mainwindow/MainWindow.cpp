@@ -13,6 +13,7 @@
 #include "ui/QtOperatorPrompts.h"
 #include "ui/Retranslation.h"
 #include "ui/ScreenFit.h"
+#include "ui/WheelGuard.h"
 #include "ui/compare/CompareActions.h"
 #include "ui/dialogs/SettingsDialog.h"
 #include "ui/editor/ParameterEditor.h"
@@ -68,6 +69,7 @@ MainWindow::MainWindow(std::unique_ptr<AppSettings> settings, std::shared_ptr<Op
     m_session->setObjectName(QStringLiteral("DocumentSession"));
 
     createPanels();
+    WheelGuard::guard(this);
     bindHandlers();
 
     m_logSink = std::make_unique<LogViewSink>(m_pages->generalLogView(), m_pages->repliesLogView());
