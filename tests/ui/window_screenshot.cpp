@@ -26,7 +26,26 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
+#include <functional>
 #include <memory>
+
+namespace {
+
+// Runs then() once the window runs no exchange with the device (looked at every 50 ms).
+void whenIdle(zr::MainWindow& form, std::function<void()> then)
+{
+    auto* poll = new QTimer(&form);
+    QObject::connect(poll, &QTimer::timeout, &form, [poll, &form, then = std::move(then)]() {
+        if (form.deviceBusy())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        then();
+    });
+    poll->start(50);
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -72,8 +91,8 @@ int main(int argc, char* argv[])
         Q_EMIT types->activated(3);
         form.identifyDevice();
         form.findChild<QAbstractButton*>(QStringLiteral("BReadConfig"))->click();
-        // Let the identification replies arrive, then show the configuration page.
-        QTimer::singleShot(300, &form, [&]() {
+        // Once the identification and the read are over, show the configuration page.
+        whenIdle(form, [&]() {
             form.pageControl()->setCurrentIndex(2);
             zr::ParameterTree* tree = form.treeView();
             // A parameter node: Global, its first group, the group's second parameter.
@@ -84,7 +103,13 @@ int main(int argc, char* argv[])
             }
             if (node.isValid())
                 tree->setCurrentIndex(node);
-            QWidget* shown = &form;
+            const auto save = [&](QWidget* shown) {
+                QTimer::singleShot(100, &form, [&, shown]() {
+                    result = shown->grab().save(QString::fromLocal8Bit(argv[1])) ? 0 : 4;
+                    form.close();
+                    QApplication::exit(result);
+                });
+            };
             if (mode == QLatin1String("filter")) {
                 form.findChild<QLineEdit*>(QStringLiteral("EFilter"))->setText(QStringLiteral("apn"));
             } else if (mode == QLatin1String("compare")) {
@@ -92,24 +117,30 @@ int main(int argc, char* argv[])
                 for (int i = 0; i < ids.size(); i += 37)
                     tracker.setValue(ids[i], QString::number(i % 2));
                 form.findChild<QAction*>(QStringLiteral("ACompareDevice"))->trigger();
-                if (zr::CompareDialog* dialog = form.compareActions()->dialog()) {
-                    const auto& rows = dialog->tableModel()->result().rows;
-                    for (size_t i = 0; i < rows.size() && i < 3; ++i)
-                        dialog->tableModel()->setChecked(rows[i].id, true);
-                    shown = dialog;
-                }
+                // The device is read into a copy first; the dialog shows when that is over.
+                whenIdle(form, [&, save]() {
+                    QWidget* shown = &form;
+                    if (zr::CompareDialog* dialog = form.compareActions()->dialog()) {
+                        const auto& rows = dialog->tableModel()->result().rows;
+                        for (size_t i = 0; i < rows.size() && i < 3; ++i)
+                            dialog->tableModel()->setChecked(rows[i].id, true);
+                        shown = dialog;
+                    }
+                    save(shown);
+                });
+                return;
             } else if (mode == QLatin1String("settings")) {
-                shown = form.filledSettingsDialog();
+                QWidget* shown = form.filledSettingsDialog();
                 shown->show();
+                save(shown);
+                return;
             } else if (mode == QLatin1String("about")) {
-                shown = form.aboutBox();
+                QWidget* shown = form.aboutBox();
                 shown->show();
+                save(shown);
+                return;
             }
-            QTimer::singleShot(100, &form, [&, shown]() {
-                result = shown->grab().save(QString::fromLocal8Bit(argv[1])) ? 0 : 4;
-                form.close();
-                QApplication::exit(result);
-            });
+            save(&form);
         });
     });
     return QApplication::exec();
