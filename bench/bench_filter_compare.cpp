@@ -105,7 +105,7 @@ private Q_SLOTS:
         QBENCHMARK
         {
             dialog.showResult(compareDocuments(here.rootElement(), there.rootElement()), QStringLiteral("bench"),
-                              QStringLiteral("other"));
+                              QStringLiteral("other"), QStringLiteral("take"));
             paint(dialog);
         }
         QCOMPARE(dialog.tableModel()->rowCount(), 720);

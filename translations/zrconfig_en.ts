@@ -418,6 +418,14 @@
         <source>Дождитесь окончания чтения или записи устройства</source>
         <translation>Wait until reading or writing the device has finished</translation>
     </message>
+    <message>
+        <source>Взять значения устройства в документ</source>
+        <translation>Take the device's values into the document</translation>
+    </message>
+    <message>
+        <source>Взять значения файла в документ</source>
+        <translation>Take the file's values into the document</translation>
+    </message>
 </context>
 <context>
     <name>zr::CompareDialog</name>
@@ -438,16 +446,8 @@
         <translation>Uncheck all</translation>
     </message>
     <message>
-        <source>Взять в документ</source>
-        <translation>Take into the document</translation>
-    </message>
-    <message>
         <source>Подставить в документ значения отмеченных строк</source>
         <translation>Put the values of the checked rows into the document</translation>
-    </message>
-    <message>
-        <source>Записать в устройство</source>
-        <translation>Write to the device</translation>
     </message>
     <message>
         <source>Записать в устройство значения документа для отмеченных строк</source>
@@ -464,6 +464,10 @@
     <message>
         <source>; показано: %1</source>
         <translation>; shown: %1</translation>
+    </message>
+    <message>
+        <source>Записать в устройство значения документа</source>
+        <translation>Write the document's values to the device</translation>
     </message>
 </context>
 <context>
@@ -1531,6 +1535,41 @@ only the parameters that differ; after writing, read back and compare every para
     <message>
         <source>Повторный запрос параметров без ответа (%1 из %2): &lt;detail&gt;%3</source>
         <translation>Asking again for unanswered parameters (%1 of %2): &lt;detail&gt;%3</translation>
+    </message>
+</context>
+<context>
+    <name>zr::ValueHint</name>
+    <message>
+        <source>строка</source>
+        <translation>text</translation>
+    </message>
+    <message>
+        <source>целое</source>
+        <translation>whole number</translation>
+    </message>
+    <message>
+        <source>%1 байт</source>
+        <translation>%1 bytes</translation>
+    </message>
+    <message>
+        <source>по умолчанию %1</source>
+        <translation>default %1</translation>
+    </message>
+    <message>
+        <source>«;» и перевод строки недопустимы</source>
+        <translation>“;” and line breaks are not allowed</translation>
+    </message>
+    <message>
+        <source>Длина %1 байт, допустимо от %2 до %3</source>
+        <translation>Length %1 bytes, allowed %2 to %3</translation>
+    </message>
+    <message>
+        <source>Нужно целое число</source>
+        <translation>A whole number is needed</translation>
+    </message>
+    <message>
+        <source>Нужно число от %1 до %2</source>
+        <translation>A number from %1 to %2 is needed</translation>
     </message>
 </context>
 <context>

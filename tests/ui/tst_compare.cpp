@@ -71,6 +71,7 @@ private Q_SLOTS:
     void takeIntoDocumentChangesOnlyCheckedIds();
     void writeToDeviceWritesOnlyCheckedIds();
     void compareWithFile();
+    void buttonsSayWhichWayValuesGo();
     void saveWhileTheDeviceIsReadOrWritten_data();
     void saveWhileTheDeviceIsReadOrWritten();
     void unappliedEditOnClosingWhileRowsAreWritten();
@@ -328,6 +329,26 @@ void TestCompare::compareWithFile()
     QCOMPARE(m_window->prompts->warnings.size(), 1);
     QVERIFY(m_window->prompts->warnings.first().contains("broken.cflumo"));
     QCOMPARE(rowIds(dialog), QSet<QString>({"0913", "0FF1"}));
+}
+
+// Each button names where the values come from and where they go.
+void TestCompare::buttonsSayWhichWayValuesGo()
+{
+    CompareDialog* dialog = compareWithDevice();
+    QVERIFY(dialog);
+    auto* take = dialog->findChild<QPushButton*>("BTakeIntoDocument");
+    auto* write = dialog->findChild<QPushButton*>("BWriteToDevice");
+    QVERIFY(take && write);
+    QCOMPARE(take->text(), QStringLiteral("Взять значения устройства в документ"));
+    QCOMPARE(write->text(), QStringLiteral("Записать в устройство значения документа"));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("other.cflumo");
+    QVERIFY(ConfigFileWriter::writeFile(m_window->form->context().document(), path).ok());
+    m_window->prompts->openPaths.enqueue(path);
+    m_window->form->findChild<QAction*>("ACompareFile")->trigger();
+    QCOMPARE(take->text(), QStringLiteral("Взять значения файла в документ"));
+    QCOMPARE(write->text(), QStringLiteral("Записать в устройство значения документа"));
 }
 
 // Meanwhile the context holds a stand-in for the document (the copy being read, the rows being

@@ -416,6 +416,113 @@ private Q_SLOTS:
         QCOMPARE(h.selectedElement()->attribute(QStringLiteral("param_desc")), attribute);
     }
 
+    void valueHintShowsTypeRangeAndDefault_data()
+    {
+        QTest::addColumn<QStringList>("path");
+        QTest::addColumn<QString>("hint");
+        QTest::newRow("whole number") << QStringList{"Settings", "Try get result count"}
+                                      << QStringLiteral("целое, 0…255, по умолчанию 1");
+        QTest::newRow("text") << QStringList{"Settings", "Sim PIN"}
+                              << QStringLiteral("строка, 0…255 байт, по умолчанию «»");
+    }
+
+    void valueHintShowsTypeRangeAndDefault()
+    {
+        QFETCH(QStringList, path);
+        QFETCH(QString, hint);
+        TreeHarness h;
+        h.chooseModel(DeviceCatalogue::kZR330);
+        h.click(path);
+        auto* label = h.find<QLabel>("LParValueHint");
+        QVERIFY(label);
+        QVERIFY(label->isVisible());
+        QCOMPARE(label->text(), hint);
+        // It stands beside the value: below the field, within its column.
+        QLineEdit* value = h.edit("EBParValue");
+        const QPoint labelAt = label->mapTo(h.editor, QPoint(0, 0));
+        const QPoint valueAt = value->mapTo(h.editor, QPoint(0, 0));
+        QVERIFY(labelAt.y() >= valueAt.y() + value->height());
+        QVERIFY(labelAt.x() >= valueAt.x());
+    }
+
+    void invalidInputIsMarkedAsTyped_data()
+    {
+        QTest::addColumn<QStringList>("path");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("reason");
+        const QStringList pin{"Settings", "Sim PIN"};
+        const QStringList count{"Settings", "Try get result count"};
+        QTest::newRow("above the range") << count << "256" << QStringLiteral("Нужно число от 0 до 255");
+        QTest::newRow("below the range") << count << "-1" << QStringLiteral("Нужно число от 0 до 255");
+        QTest::newRow("not a number") << count << "1x" << QStringLiteral("Нужно целое число");
+        QTest::newRow("too long") << pin << QString(256, QLatin1Char('a'))
+                                  << QStringLiteral("Длина 256 байт, допустимо от 0 до 255");
+        QTest::newRow("a semicolon") << pin << "12;34" << QStringLiteral("«;» и перевод строки недопустимы");
+        QTest::newRow("valid number") << count << "12" << QString();
+        QTest::newRow("valid text") << pin << "1234" << QString();
+    }
+
+    // The field is framed in red and the reason stands under it while the text cannot be applied;
+    // nothing is applied and no message box opens until Apply.
+    void invalidInputIsMarkedAsTyped()
+    {
+        QFETCH(QStringList, path);
+        QFETCH(QString, typed);
+        QFETCH(QString, reason);
+        TreeHarness h;
+        h.chooseModel(DeviceCatalogue::kZR330);
+        h.click(path);
+        QLineEdit* value = h.edit("EBParValue");
+        auto* problem = h.find<QLabel>("LParValueProblem");
+        QVERIFY(problem);
+        QVERIFY(!problem->isVisible());
+        TreeHarness::retype(value, typed);
+        QCOMPARE(problem->isVisible(), !reason.isEmpty());
+        QCOMPARE(value->property("invalid").toBool(), !reason.isEmpty());
+        if (!reason.isEmpty()) {
+            QCOMPARE(problem->text(), reason);
+            QVERIFY(!value->styleSheet().isEmpty());
+        }
+        QVERIFY(h.prompts.warnings.isEmpty());
+        // Mended, the mark goes.
+        TreeHarness::retype(value, QStringLiteral("7"));
+        QVERIFY(!problem->isVisible());
+        QVERIFY(!value->property("invalid").toBool());
+        QVERIFY(value->styleSheet().isEmpty());
+    }
+
+    // Enter in the value field applies as the Apply button does (with its message box when the
+    // value is invalid); Esc puts the stored value back.
+    void enterAppliesAndEscCancels()
+    {
+        TreeHarness h;
+        h.chooseModel(DeviceCatalogue::kZR330);
+        h.click({"Settings", "Try get result count"});
+        ConfigElement* element = h.selectedElement();
+        QLineEdit* value = h.edit("EBParValue");
+        TreeHarness::retype(value, QStringLiteral("12"));
+        QTest::keyClick(value, Qt::Key_Return);
+        QCOMPARE(element->attribute(kValue), QStringLiteral("12"));
+        QVERIFY(!h.session.editPending());
+        QVERIFY(h.context.documentModified());
+
+        TreeHarness::retype(value, QStringLiteral("300"));
+        QTest::keyClick(value, Qt::Key_Enter);
+        QCOMPARE(h.prompts.warnings, QStringList{kInvalid});
+        QCOMPARE(element->attribute(kValue), QStringLiteral("12"));
+        QVERIFY(h.session.editPending());
+
+        QTest::keyClick(value, Qt::Key_Escape);
+        QVERIFY(!h.session.editPending());
+        QCOMPARE(value->text(), QStringLiteral("12"));
+        QVERIFY(!h.find<QLabel>("LParValueProblem")->isVisible());
+        QCOMPARE(element->attribute(kValue), QStringLiteral("12"));
+        // Enter with nothing typed changes nothing.
+        h.context.setDocumentModified(false);
+        QTest::keyClick(value, Qt::Key_Return);
+        QVERIFY(!h.context.documentModified());
+    }
+
     void nonIntegerListValueIsReported()
     {
         TreeHarness h;

@@ -136,9 +136,10 @@ void CompareActions::showComparison(bool fresh)
     m_dialog->setWriteAvailable(m_link.isConnected());
     if (fresh) {
         const bool device = m_source == Source::Device;
-        m_dialog->showResult(result,
-                             device ? tr("Сравнение с устройством") : tr("Сравнение с файлом %1").arg(m_otherName),
-                             device ? tr("В устройстве") : tr("В файле"));
+        m_dialog->showResult(
+            result, device ? tr("Сравнение с устройством") : tr("Сравнение с файлом %1").arg(m_otherName),
+            device ? tr("В устройстве") : tr("В файле"),
+            device ? tr("Взять значения устройства в документ") : tr("Взять значения файла в документ"));
         m_dialog->show();
         m_dialog->raise();
     } else

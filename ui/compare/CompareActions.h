@@ -27,7 +27,7 @@ class SerialLink;
 // "Сравнить с файлом…" and "Сравнить с устройством", and what the compare table does with its
 // checked rows: take the other side's values into the document, or write the document's values
 // of just those parameters to the device. The device is read into a copy of the document; the
-// document itself never receives a value from a comparison except by "Взять в документ".
+// document itself never receives a value from a comparison except by the take button.
 class CompareActions final : public QObject
 {
     Q_OBJECT

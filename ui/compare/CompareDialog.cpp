@@ -1,9 +1,9 @@
 #include "ui/compare/CompareDialog.h"
 
+#include "ui/FlowLayout.h"
 #include "ui/GlyphIcon.h"
 #include "ui/compare/CompareTableModel.h"
 
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -48,6 +48,7 @@ CompareDialog::CompareDialog(QWidget* parent)
     QHeaderView* header = m_table->horizontalHeader();
     // Fixed widths: measuring 720 rows for their contents would cost more than showing them.
     header->setSectionResizeMode(QHeaderView::Interactive);
+    header->resizeSection(CompareTableModel::CheckColumn, header->sectionSizeHint(CompareTableModel::CheckColumn));
     header->resizeSection(CompareTableModel::IdColumn, 60);
     header->resizeSection(CompareTableModel::NameColumn, 160);
     header->resizeSection(CompareTableModel::GroupColumn, 220);
@@ -60,15 +61,16 @@ CompareDialog::CompareDialog(QWidget* parent)
     m_summary->setObjectName(QStringLiteral("LCompareSummary"));
     layout->addWidget(m_summary);
 
-    auto* buttons = new QHBoxLayout;
+    // The buttons take a second row rather than hold the dialog wider than a small screen.
+    auto* buttons = new FlowLayout;
     auto* checkAll = new QPushButton(tr("Отметить все"), this);
     checkAll->setObjectName(QStringLiteral("BCheckAll"));
     auto* uncheckAll = new QPushButton(tr("Снять отметки"), this);
     uncheckAll->setObjectName(QStringLiteral("BUncheckAll"));
-    m_take = new QPushButton(tr("Взять в документ"), this);
+    m_take = new QPushButton(this);
     m_take->setObjectName(QStringLiteral("BTakeIntoDocument"));
     m_take->setToolTip(tr("Подставить в документ значения отмеченных строк"));
-    m_write = new QPushButton(tr("Записать в устройство"), this);
+    m_write = new QPushButton(tr("Записать в устройство значения документа"), this);
     m_write->setObjectName(QStringLiteral("BWriteToDevice"));
     m_write->setToolTip(tr("Записать в устройство значения документа для отмеченных строк"));
     auto* closeButton = new QPushButton(tr("Закрыть"), this);
@@ -95,9 +97,11 @@ CompareDialog::CompareDialog(QWidget* parent)
     connect(m_model, &CompareTableModel::checkedChanged, this, &CompareDialog::updateButtons);
 }
 
-void CompareDialog::showResult(const CompareResult& result, const QString& title, const QString& otherCaption)
+void CompareDialog::showResult(const CompareResult& result, const QString& title, const QString& otherCaption,
+                               const QString& takeCaption)
 {
     setWindowTitle(title);
+    m_take->setText(takeCaption);
     m_model->setOtherCaption(otherCaption);
     m_model->setAllChecked(false);
     updateResult(result);

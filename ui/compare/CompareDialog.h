@@ -22,11 +22,13 @@ class CompareDialog final : public QDialog
 public:
     explicit CompareDialog(QWidget* parent = nullptr);
 
-    // otherCaption heads the other side's column ("В устройстве", "В файле").
-    void showResult(const CompareResult& result, const QString& title, const QString& otherCaption);
+    // otherCaption heads the other side's column ("В устройстве", "В файле"); takeCaption is the
+    // take button's text, naming where the values come from.
+    void showResult(const CompareResult& result, const QString& title, const QString& otherCaption,
+                    const QString& takeCaption);
     // Updates the rows, keeping the checks, the filter and the sort.
     void updateResult(const CompareResult& result);
-    // "Записать в устройство" is offered only while the port is open.
+    // Writing to the device is offered only while the port is open.
     void setWriteAvailable(bool available);
 
     CompareTableModel* tableModel() const { return m_model; }

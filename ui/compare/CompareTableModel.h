@@ -16,12 +16,12 @@ class CompareTableModel final : public QAbstractTableModel
 public:
     enum Column
     {
+        CheckColumn,
         IdColumn,
         NameColumn,
         GroupColumn,
         HereColumn,
         ThereColumn,
-        CheckColumn,
         ColumnCount,
     };
     enum Role

@@ -3,6 +3,7 @@
 #include "settings/AppPaths.h"
 #include "settings/Language.h"
 #include "ui/Retranslation.h"
+#include "ui/WheelGuard.h"
 #include "ui_SettingsDialog.h"
 
 #include <QLabel>
@@ -13,6 +14,7 @@ namespace zr {
 SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent), m_ui(std::make_unique<Ui::SettingsDialog>())
 {
     m_ui->setupUi(this);
+    WheelGuard::guard(this);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     // Limits and choices come from the settings registry, which the command line reads too.
     m_ui->EParamsCount->setRange(Setting::ParamsCount.minimum, Setting::ParamsCount.maximum);

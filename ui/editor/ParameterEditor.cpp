@@ -9,8 +9,11 @@
 #include "ui/IntegerText.h"
 #include "ui/OperatorPrompts.h"
 #include "ui/Retranslation.h"
+#include "ui/WheelGuard.h"
+#include "ui/editor/ValueHint.h"
 #include "ui/mainwindow/DocumentSession.h"
 #include "ui/tree/NodeData.h"
+#include "ui_ParameterEditor.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -18,6 +21,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -26,12 +30,18 @@
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QtMath>
 #include <algorithm>
 #include <utility>
 
 namespace zr {
 
 namespace {
+
+QColor invalidColour()
+{
+    return QColor(0xc0, 0, 0);
+}
 
 QString invalidValueText()
 {
@@ -74,13 +84,6 @@ QString memberNumber(quint32 value)
     return QStringLiteral("%1").arg(value, 4, 16, QLatin1Char('0')).toUpper();
 }
 
-// The device parses a value up to the next ";" or line end, so such a value could change what
-// the write command does.
-bool safeForDevice(const QString& text)
-{
-    return !text.contains(QLatin1Char(';')) && !text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n'));
-}
-
 void setFieldBackground(QWidget* widget, QPalette::ColorRole role)
 {
     QPalette palette = widget->palette();
@@ -90,38 +93,6 @@ void setFieldBackground(QWidget* widget, QPalette::ColorRole role)
         palette.setColor(group, QPalette::Base, colour);
     widget->setPalette(palette);
 }
-
-// Tells the operator's own edits of the description apart from the program filling it.
-class DescriptionEdit final : public QPlainTextEdit
-{
-public:
-    using QPlainTextEdit::QPlainTextEdit;
-
-    bool operatorEditing() const { return m_operatorEditing; }
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override
-    {
-        const bool previous = std::exchange(m_operatorEditing, true);
-        QPlainTextEdit::keyPressEvent(event);
-        m_operatorEditing = previous;
-    }
-    void inputMethodEvent(QInputMethodEvent* event) override
-    {
-        const bool previous = std::exchange(m_operatorEditing, true);
-        QPlainTextEdit::inputMethodEvent(event);
-        m_operatorEditing = previous;
-    }
-    void insertFromMimeData(const QMimeData* source) override
-    {
-        const bool previous = std::exchange(m_operatorEditing, true);
-        QPlainTextEdit::insertFromMimeData(source);
-        m_operatorEditing = previous;
-    }
-
-private:
-    bool m_operatorEditing = false;
-};
 
 } // namespace
 
@@ -149,7 +120,7 @@ ParameterEditor::~ParameterEditor() = default;
 
 void ParameterEditor::ensureFields()
 {
-    if (m_scroll)
+    if (m_ui)
         return;
     buildControls();
     emptyFields();
@@ -159,186 +130,81 @@ void ParameterEditor::ensureFields()
 
 void ParameterEditor::buildControls()
 {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    // Tab goes to the fields; the area scrolls to show the one that has the focus.
-    scroll->setFocusPolicy(Qt::NoFocus);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    outer->addWidget(scroll);
-    auto* content = new QWidget(scroll);
-    scroll->setWidget(content);
-    auto* layout = new QVBoxLayout(content);
-
-    auto named = [](QWidget* widget, const char* name) {
-        widget->setObjectName(QLatin1String(name));
-        return widget;
-    };
-
+    m_ui = std::make_unique<Ui::ParameterEditor>();
+    m_ui->setupUi(this);
+    WheelGuard::guard(m_ui->content);
     // The buttons go on to a second row rather than past the pane's edge when it is narrow.
-    auto* header = new FlowLayout;
-    m_profileName = new QLabel(content);
-    named(m_profileName, "lProfileName");
-    QFont captionFont = m_profileName->font();
-    captionFont.setBold(true);
-    captionFont.setUnderline(true);
-    m_profileName->setFont(captionFont);
-    header->addWidget(m_profileName);
+    auto* header = new FlowLayout(m_ui->header);
+    header->setContentsMargins(0, 0, 0, 0);
+    header->addWidget(m_ui->lProfileName);
     header->addStretch();
-    m_readItem = new QToolButton(content);
-    named(m_readItem, "BReadConfigItem");
-    m_sendItem = new QToolButton(content);
-    named(m_sendItem, "BSendConfigItem");
-    // Made in the order they stand, which is the order Tab takes.
-    m_resetDefault = new QPushButton(content);
-    named(m_resetDefault, "BResetDefault");
-    m_apply = new QPushButton(content);
-    named(m_apply, "BApplyChanges");
-    m_cancel = new QPushButton(content);
-    named(m_cancel, "BCancelChanges");
     auto* itemButtons = new QHBoxLayout;
-    itemButtons->addWidget(m_readItem);
-    itemButtons->addWidget(m_sendItem);
+    itemButtons->addWidget(m_ui->BReadConfigItem);
+    itemButtons->addWidget(m_ui->BSendConfigItem);
     header->addLayout(itemButtons);
-    header->addWidget(m_resetDefault);
+    header->addWidget(m_ui->BResetDefault);
     auto* editButtons = new QHBoxLayout;
-    editButtons->addWidget(m_apply);
-    editButtons->addWidget(m_cancel);
+    editButtons->addWidget(m_ui->BApplyChanges);
+    editButtons->addWidget(m_ui->BCancelChanges);
     header->addLayout(editButtons);
-    layout->addLayout(header);
 
-    auto* form = new QFormLayout;
-    m_parNum = new QLineEdit(content);
-    named(m_parNum, "EBParNum");
-    m_parNum->setMaximumWidth(80);
-    m_parName = new QLineEdit(content);
-    named(m_parName, "EBParName");
-    m_parDesc = new DescriptionEdit(content);
-    named(m_parDesc, "MParDesc");
-    m_parDesc->setMaximumHeight(90);
-    // Tab goes on to the value, as in the other fields, instead of typing a tab into the text.
-    m_parDesc->setTabChangesFocus(true);
-    m_valueLabel = new QLabel(content);
-    named(m_valueLabel, "LParValue");
-    m_parValue = new QLineEdit(content);
-    named(m_parValue, "EBParValue");
-    // Labels made here: a row added with an empty text gets none, and the texts come later.
-    form->addRow(new QLabel(content), m_parNum);
-    form->addRow(new QLabel(content), m_parName);
-    form->addRow(new QLabel(content), m_parDesc);
-    form->addRow(m_valueLabel, m_parValue);
-    layout->addLayout(form);
+    // On a short pane the description gives way before the value: it shrinks to one line, and
+    // the pane scrolls the value field into view whenever its fields are laid out anew.
+    QPlainTextEdit* description = m_ui->MParDesc;
+    description->setMinimumHeight(description->fontMetrics().lineSpacing() + 2 * description->frameWidth() +
+                                  2 * qCeil(description->document()->documentMargin()));
 
-    m_io = new QGroupBox(content);
-    named(m_io, "GBIO");
-    auto* grid = new QGridLayout(m_io);
-    m_ioEnabled = new QComboBox(m_io);
-    named(m_ioEnabled, "CBIOEnabled");
-    m_ioEnabled->addItems({QString(), QString()});
-    m_ioPriority = new QComboBox(m_io);
-    named(m_ioPriority, "CBIOPriority");
-    m_ioPriority->addItems({QStringLiteral("0"), QStringLiteral("1")});
-    m_ioHigh = new QLineEdit(m_io);
-    named(m_ioHigh, "EBIOHigh");
-    m_ioLow = new QLineEdit(m_io);
-    named(m_ioLow, "EBIOLow");
-    m_ioEvent = new QComboBox(m_io);
-    named(m_ioEvent, "CBIOEvent");
-    for (int i = 0; i < 9; ++i)
-        m_ioEvent->addItem(QString());
     // The longest event names would hold the pane wider than a scaled window leaves it; the list
     // opens as wide as its longest item, and the tooltip gives the whole choice.
-    m_ioEvent->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    m_ioEvent->setMinimumContentsLength(12);
-    connect(m_ioEvent, &QComboBox::currentTextChanged, m_ioEvent, &QWidget::setToolTip);
-    m_ioAverage = new QLineEdit(m_io);
-    named(m_ioAverage, "EBIOAverage");
-
-    const struct
-    {
-        QWidget* input;
-        const char* numberName;
-    } rows[6] = {
-        {m_ioEnabled, "lState"}, {m_ioPriority, "lPrior"}, {m_ioHigh, "lHigh"},
-        {m_ioLow, "lLow"},       {m_ioEvent, "lMon"},      {m_ioAverage, "lAvg"},
-    };
-    QLabel* ioCaptions[6] = {};
-    grid->setColumnStretch(1, 1);
-    for (int i = 0; i < 6; ++i) {
-        ioCaptions[i] = new QLabel(m_io);
-        grid->addWidget(ioCaptions[i], i, 0);
-        grid->addWidget(rows[i].input, i, 1);
-        m_numberLabels[i] = new QLabel(m_io);
-        named(m_numberLabels[i], rows[i].numberName);
-        grid->addWidget(m_numberLabels[i], i, 2);
-    }
-    layout->addWidget(m_io);
-    layout->addStretch();
+    connect(m_ui->CBIOEvent, &QComboBox::currentTextChanged, m_ui->CBIOEvent, &QWidget::setToolTip);
     // The pane is never narrower than its content needs (a splitter would squeeze it): the
     // width is asked of the content's layout, which follows the language and the scale.
-    m_scroll = scroll;
-    content->installEventFilter(this);
+    m_ui->content->installEventFilter(this);
+    m_revealValue.setSingleShot(true);
+    m_revealValue.setInterval(0);
+    connect(&m_revealValue, &QTimer::timeout, this, [this] { revealValue(); });
 
-    keepTranslated(content, [this, form, ioCaptions] {
-        m_profileName->setText(tr(m_profileCaption));
-        m_apply->setText(tr("Применить"));
-        m_apply->setToolTip(tr("Подтвердить изменение параметра"));
-        m_cancel->setText(tr("Отменить"));
-        m_cancel->setToolTip(tr("Отменить изменение параметра"));
-        m_resetDefault->setText(tr("Сбросить по умолчанию"));
-        m_resetDefault->setToolTip(tr("Подставить значение из шаблона модели; сохраняется кнопкой «Применить»"));
-        m_valueLabel->setText(tr("Значение:"));
-        const std::pair<QWidget*, QString> formCaptions[] = {
-            {m_parNum, tr("Номер:")}, {m_parName, tr("Имя:")}, {m_parDesc, tr("Описание:")}};
-        for (const auto& [field, caption] : formCaptions) {
-            if (auto* label = qobject_cast<QLabel*>(form->labelForField(field)))
-                label->setText(caption);
-        }
-        m_io->setTitle(tr("События"));
-        const QString states[] = {tr("Выключен"), tr("Включен")};
-        for (int i = 0; i < 2; ++i)
-            m_ioEnabled->setItemText(i, states[i]);
-        const QString events[] = {tr("Вход в диапазон"),
-                                  tr("Выход из диапазона"),
-                                  tr("Вход/выход в/из диапазона"),
-                                  tr("Мониторинг"),
-                                  tr("Мониторинг и возврат в диапазон"),
-                                  tr("Мониторинг и выход из диапазона"),
-                                  tr("Мониторинг и возврат/выход в/из диапазона"),
-                                  tr("Изменение на дельту"),
-                                  tr("Изменение на дельту и мониторинг")};
-        for (int i = 0; i < 9; ++i)
-            m_ioEvent->setItemText(i, events[i]);
-        const QString captions[] = {tr("Состояние"),    tr("Приоритет"),   tr("Верхний порог"),
-                                    tr("Нижний порог"), tr("Тип события"), tr("Усреднение")};
-        for (int i = 0; i < 6; ++i)
-            ioCaptions[i]->setText(captions[i]);
+    keepTranslated(m_ui->content, [this] {
+        m_ui->retranslateUi(this);
+        m_ui->lProfileName->setText(tr(m_profileCaption));
     });
 
     // Only the operator's own edits mark the editor: filling the fields from the document does not.
-    for (QLineEdit* edit : {m_parNum, m_parName, m_parValue, m_ioHigh, m_ioLow, m_ioAverage})
+    for (QLineEdit* edit :
+         {m_ui->EBParNum, m_ui->EBParName, m_ui->EBParValue, m_ui->EBIOHigh, m_ui->EBIOLow, m_ui->EBIOAverage})
         connect(edit, &QLineEdit::textEdited, this, [this] { markPending(); });
-    connect(m_parDesc, &QPlainTextEdit::textChanged, this, [this] {
-        if (static_cast<DescriptionEdit*>(m_parDesc)->operatorEditing()) {
+    connect(m_ui->MParDesc, &QPlainTextEdit::textChanged, this, [this] {
+        if (m_ui->MParDesc->operatorEditing()) {
             m_descriptionEdited = true;
             markPending();
         }
     });
-    for (QComboBox* box : {m_ioEnabled, m_ioPriority, m_ioEvent})
+    for (QComboBox* box : {m_ui->CBIOEnabled, m_ui->CBIOPriority, m_ui->CBIOEvent})
         connect(box, qOverload<int>(&QComboBox::activated), this, [this] { markPending(); });
-    connect(m_apply, &QPushButton::clicked, this, [this] { applyChanges(); });
-    connect(m_cancel, &QPushButton::clicked, this, [this] { cancelChanges(); });
-    connect(m_resetDefault, &QPushButton::clicked, this, [this] { resetToDefault(); });
+    // The value is checked as it is typed; Enter applies it, Esc puts the stored one back.
+    connect(m_ui->EBParValue, &QLineEdit::textChanged, this, [this] { showValueProblem(); });
+    connect(m_ui->EBParValue, &QLineEdit::returnPressed, this, [this] {
+        if (m_session.editPending())
+            applyChanges();
+    });
+    m_ui->EBParValue->installEventFilter(this);
+    QPalette problemPalette = m_ui->LParValueProblem->palette();
+    problemPalette.setColor(QPalette::WindowText, invalidColour());
+    m_ui->LParValueProblem->setPalette(problemPalette);
+    m_ui->LParValueProblem->hide();
+    m_ui->LParValueHint->hide();
+    connect(m_ui->BApplyChanges, &QPushButton::clicked, this, [this] { applyChanges(); });
+    connect(m_ui->BCancelChanges, &QPushButton::clicked, this, [this] { cancelChanges(); });
+    connect(m_ui->BResetDefault, &QPushButton::clicked, this, [this] { resetToDefault(); });
 }
 
 QSize ParameterEditor::minimumSizeHint() const
 {
     QSize size = QWidget::minimumSizeHint();
-    if (const QWidget* content = m_scroll ? m_scroll->widget() : nullptr) {
-        const int frame = 2 * m_scroll->frameWidth();
+    if (const QWidget* content = m_ui ? m_ui->scroll->widget() : nullptr) {
+        const int frame = 2 * m_ui->scroll->frameWidth();
         const int width =
-            content->minimumSizeHint().width() + frame + m_scroll->verticalScrollBar()->sizeHint().width();
+            content->minimumSizeHint().width() + frame + m_ui->scroll->verticalScrollBar()->sizeHint().width();
         size.setWidth(std::max(size.width(), width));
     }
     return size;
@@ -346,19 +212,75 @@ QSize ParameterEditor::minimumSizeHint() const
 
 bool ParameterEditor::eventFilter(QObject* watched, QEvent* event)
 {
-    if (m_scroll && watched == m_scroll->widget() && event->type() == QEvent::LayoutRequest)
+    if (m_ui && watched == m_ui->scroll->widget() && event->type() == QEvent::LayoutRequest)
         updateGeometry();
+    // The pane lays its fields out in a few rounds (a row of buttons wraps once the scroll bar
+    // shows): the value is brought into view once they are over.
+    if (m_ui && watched == m_ui->scroll->widget() &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
+        m_revealValue.start();
+    if (m_ui && watched == m_ui->EBParValue && m_session.editPending() &&
+        (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+        static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
+        // Esc in a value being edited cancels the edit; only then does it reach the window's Stop.
+        event->accept();
+        if (event->type() == QEvent::KeyPress)
+            cancelChanges();
+        return true;
+    }
     return QWidget::eventFilter(watched, event);
+}
+
+std::array<QLabel*, 6> ParameterEditor::numberLabels() const
+{
+    return {m_ui->lState, m_ui->lPrior, m_ui->lHigh, m_ui->lLow, m_ui->lMon, m_ui->lAvg};
+}
+
+void ParameterEditor::revealValue()
+{
+    QLineEdit* value = m_ui->EBParValue;
+    if (value->isHidden())
+        return;
+    // The whole field, not only its text cursor (which is what ensureWidgetVisible() keeps in view).
+    const QRect field(value->mapTo(m_ui->content, QPoint(0, 0)), value->size());
+    m_ui->scroll->ensureVisible(field.center().x(), field.center().y(), field.width() / 2, field.height() / 2 + 1);
+}
+
+void ParameterEditor::showValueHint()
+{
+    const NodeData* node = m_session.editedNode();
+    const QString hint = node && !m_ui->EBParValue->isHidden() ? ValueHint::describe(node->element) : QString();
+    m_ui->LParValueHint->setText(hint);
+    m_ui->LParValueHint->setVisible(!hint.isEmpty());
+    showValueProblem();
+}
+
+void ParameterEditor::showValueProblem()
+{
+    const NodeData* node = m_session.editedNode();
+    const bool checked = node && node->element->attributeCount() > 0 && !m_ui->EBParValue->isHidden();
+    const QString problem = checked ? ValueHint::problem(node->element, m_ui->EBParValue->text()) : QString();
+    QLineEdit* field = m_ui->EBParValue;
+    if (field->property("invalid").toBool() == !problem.isEmpty() && m_ui->LParValueProblem->text() == problem)
+        return;
+    field->setProperty("invalid", !problem.isEmpty());
+    field->setStyleSheet(problem.isEmpty()
+                             ? QString()
+                             : QStringLiteral("QLineEdit { border: 2px solid %1; }").arg(invalidColour().name()));
+    field->setAccessibleDescription(problem);
+    m_ui->LParValueProblem->setText(problem);
+    m_ui->LParValueProblem->setVisible(!problem.isEmpty());
 }
 
 void ParameterEditor::setItemActions(QAction* getConfigItem, QAction* putConfigItem)
 {
     m_getConfigItem = getConfigItem;
     m_putConfigItem = putConfigItem;
-    if (!m_scroll)
+    if (!m_ui)
         return;
-    m_readItem->setDefaultAction(getConfigItem);
-    m_sendItem->setDefaultAction(putConfigItem);
+    m_ui->BReadConfigItem->setDefaultAction(getConfigItem);
+    m_ui->BSendConfigItem->setDefaultAction(putConfigItem);
 }
 
 void ParameterEditor::markPending()
@@ -366,8 +288,8 @@ void ParameterEditor::markPending()
     if (m_filling)
         return;
     m_session.setEditPending(true);
-    m_apply->setEnabled(true);
-    m_cancel->setEnabled(true);
+    m_ui->BApplyChanges->setEnabled(true);
+    m_ui->BCancelChanges->setEnabled(true);
 }
 
 void ParameterEditor::showError(const QString& text)
@@ -384,28 +306,30 @@ void ParameterEditor::resetToEmpty()
 
 void ParameterEditor::emptyFields()
 {
-    if (!m_scroll)
+    if (!m_ui)
         return;
     m_filling = true;
-    for (QLineEdit* edit : {m_parNum, m_parName, m_parValue}) {
+    for (QLineEdit* edit : {m_ui->EBParNum, m_ui->EBParName, m_ui->EBParValue}) {
         edit->clear();
         edit->setEnabled(false);
     }
-    m_parDesc->clear();
+    m_ui->MParDesc->clear();
     m_descriptionEdited = false;
-    m_parDesc->setEnabled(false);
-    m_parValue->setVisible(false);
-    m_valueLabel->setVisible(false);
-    m_io->setVisible(false);
-    for (QComboBox* box : {m_ioEnabled, m_ioPriority, m_ioEvent})
+    m_ui->MParDesc->setEnabled(false);
+    m_ui->EBParValue->setVisible(false);
+    m_ui->LParValue->setVisible(false);
+    m_ui->LParValueHint->setVisible(false);
+    showValueProblem();
+    m_ui->GBIO->setVisible(false);
+    for (QComboBox* box : {m_ui->CBIOEnabled, m_ui->CBIOPriority, m_ui->CBIOEvent})
         box->setCurrentIndex(-1);
-    for (QLineEdit* edit : {m_ioHigh, m_ioLow, m_ioAverage})
+    for (QLineEdit* edit : {m_ui->EBIOHigh, m_ui->EBIOLow, m_ui->EBIOAverage})
         edit->clear();
-    for (QLabel* label : m_numberLabels)
+    for (QLabel* label : numberLabels())
         label->clear();
-    m_apply->setEnabled(false);
-    m_cancel->setEnabled(false);
-    m_resetDefault->setEnabled(false);
+    m_ui->BApplyChanges->setEnabled(false);
+    m_ui->BCancelChanges->setEnabled(false);
+    m_ui->BResetDefault->setEnabled(false);
     m_filling = false;
 }
 
@@ -418,42 +342,42 @@ void ParameterEditor::showNode(const NodeData* node)
     m_filling = true;
     m_descriptionEdited = false;
     try {
-        for (QWidget* field : {static_cast<QWidget*>(m_parName), static_cast<QWidget*>(m_parDesc),
-                               static_cast<QWidget*>(m_parValue), static_cast<QWidget*>(m_parNum)})
+        for (QWidget* field : {static_cast<QWidget*>(m_ui->EBParName), static_cast<QWidget*>(m_ui->MParDesc),
+                               static_cast<QWidget*>(m_ui->EBParValue), static_cast<QWidget*>(m_ui->EBParNum)})
             field->setEnabled(true);
         m_profileCaption = node->profile->caption;
-        m_profileName->setText(tr(m_profileCaption));
+        m_ui->lProfileName->setText(tr(m_profileCaption));
         ConfigElement* element = node->element;
         if (element->attributeCount() > 0) {
-            m_parName->setText(element->attribute(xml::ParamName));
-            m_parDesc->setPlainText(descriptionForField(element->attribute(xml::ParamDesc)));
-            m_parValue->setText(element->attribute(xml::ParamValue));
-            m_parNum->setText(element->attribute(xml::ParamNum).toUpper());
+            m_ui->EBParName->setText(element->attribute(xml::ParamName));
+            m_ui->MParDesc->setPlainText(descriptionForField(element->attribute(xml::ParamDesc)));
+            m_ui->EBParValue->setText(element->attribute(xml::ParamValue));
+            m_ui->EBParNum->setText(element->attribute(xml::ParamNum).toUpper());
             const QString ioOff = element->attribute(xml::IoOff);
             if (element->hasAttribute(xml::IoOff) && !ioOff.isEmpty()) {
                 if (readInteger(ioOff) < 0) {
-                    m_parNum->setEnabled(false);
-                    setFieldBackground(m_parNum, QPalette::Button);
-                    m_parNum->setText(element->attribute(xml::ParamValue));
-                    m_parValue->setEnabled(false);
-                    m_parValue->setVisible(false);
-                    setFieldBackground(m_parValue, QPalette::Button);
-                    m_valueLabel->setVisible(false);
+                    m_ui->EBParNum->setEnabled(false);
+                    setFieldBackground(m_ui->EBParNum, QPalette::Button);
+                    m_ui->EBParNum->setText(element->attribute(xml::ParamValue));
+                    m_ui->EBParValue->setEnabled(false);
+                    m_ui->EBParValue->setVisible(false);
+                    setFieldBackground(m_ui->EBParValue, QPalette::Button);
+                    m_ui->LParValue->setVisible(false);
                 } else {
-                    m_parValue->setEnabled(true);
-                    m_parValue->setVisible(true);
-                    setFieldBackground(m_parValue, QPalette::Base);
-                    m_valueLabel->setVisible(true);
-                    m_parNum->setEnabled(true);
-                    setFieldBackground(m_parNum, QPalette::Base);
+                    m_ui->EBParValue->setEnabled(true);
+                    m_ui->EBParValue->setVisible(true);
+                    setFieldBackground(m_ui->EBParValue, QPalette::Base);
+                    m_ui->LParValue->setVisible(true);
+                    m_ui->EBParNum->setEnabled(true);
+                    setFieldBackground(m_ui->EBParNum, QPalette::Base);
                 }
             }
         }
         if (element->name() != QLatin1String("IO")) {
-            m_io->setVisible(false);
-            for (QComboBox* box : {m_ioEnabled, m_ioPriority, m_ioEvent})
+            m_ui->GBIO->setVisible(false);
+            for (QComboBox* box : {m_ui->CBIOEnabled, m_ui->CBIOPriority, m_ui->CBIOEvent})
                 box->setCurrentIndex(-1);
-            for (QLineEdit* edit : {m_ioHigh, m_ioLow, m_ioAverage})
+            for (QLineEdit* edit : {m_ui->EBIOHigh, m_ui->EBIOLow, m_ui->EBIOAverage})
                 edit->clear();
         } else
             fillIoBlock(element);
@@ -463,9 +387,11 @@ void ParameterEditor::showNode(const NodeData* node)
         return;
     }
     m_filling = false;
-    m_apply->setEnabled(false);
-    m_cancel->setEnabled(false);
-    m_resetDefault->setEnabled(hasDefaults(node->element));
+    showValueHint();
+    m_revealValue.start();
+    m_ui->BApplyChanges->setEnabled(false);
+    m_ui->BCancelChanges->setEnabled(false);
+    m_ui->BResetDefault->setEnabled(hasDefaults(node->element));
     m_session.setEditPending(false);
 }
 
@@ -494,7 +420,7 @@ void ParameterEditor::resetToDefault()
     const ConfigElement* element = node->element;
     const auto defaults = TemplateDefaults::forElement(element);
     if (element->name() != QLatin1String("IO")) {
-        m_parValue->setText(defaults->defaultValue(element->attribute(xml::ParamNum)));
+        m_ui->EBParValue->setText(defaults->defaultValue(element->attribute(xml::ParamNum)));
         markPending();
         return;
     }
@@ -504,8 +430,14 @@ void ParameterEditor::resetToDefault()
         if (!defaults->hasDefault(id) || !tryReadInteger(member->attribute(xml::IoOff), offset))
             continue;
         const QString value = defaults->defaultValue(id);
-        QComboBox* list = offset == 1 ? m_ioEnabled : offset == 2 ? m_ioPriority : offset == 5 ? m_ioEvent : nullptr;
-        QLineEdit* edit = offset == 3 ? m_ioHigh : offset == 4 ? m_ioLow : offset == 6 ? m_ioAverage : nullptr;
+        QComboBox* list = offset == 1   ? m_ui->CBIOEnabled
+                          : offset == 2 ? m_ui->CBIOPriority
+                          : offset == 5 ? m_ui->CBIOEvent
+                                        : nullptr;
+        QLineEdit* edit = offset == 3   ? m_ui->EBIOHigh
+                          : offset == 4 ? m_ui->EBIOLow
+                          : offset == 6 ? m_ui->EBIOAverage
+                                        : nullptr;
         qint64 choice = -1;
         if (list)
             list->setCurrentIndex(
@@ -518,8 +450,8 @@ void ParameterEditor::resetToDefault()
 
 void ParameterEditor::fillIoBlock(ConfigElement* element)
 {
-    m_io->setVisible(true);
-    for (QComboBox* box : {m_ioEnabled, m_ioPriority, m_ioEvent})
+    m_ui->GBIO->setVisible(true);
+    for (QComboBox* box : {m_ui->CBIOEnabled, m_ui->CBIOPriority, m_ui->CBIOEvent})
         box->setCurrentIndex(-1);
     for (const auto& child : element->children()) {
         const QString ioOff = child->attribute(xml::IoOff);
@@ -530,22 +462,22 @@ void ParameterEditor::fillIoBlock(ConfigElement* element)
         QLineEdit* edit = nullptr;
         switch (offset) {
         case 1:
-            list = m_ioEnabled;
+            list = m_ui->CBIOEnabled;
             break;
         case 2:
-            list = m_ioPriority;
+            list = m_ui->CBIOPriority;
             break;
         case 3:
-            edit = m_ioHigh;
+            edit = m_ui->EBIOHigh;
             break;
         case 4:
-            edit = m_ioLow;
+            edit = m_ui->EBIOLow;
             break;
         case 5:
-            list = m_ioEvent;
+            list = m_ui->CBIOEvent;
             break;
         case 6:
-            edit = m_ioAverage;
+            edit = m_ui->EBIOAverage;
             break;
         default:
             continue;
@@ -555,26 +487,26 @@ void ParameterEditor::fillIoBlock(ConfigElement* element)
             list->setCurrentIndex(choice >= 0 && choice < list->count() ? static_cast<int>(choice) : -1);
         } else
             edit->setText(child->attribute(xml::ParamValue));
-        m_numberLabels[offset - 1]->setText(QStringLiteral(" (%1) ").arg(child->attribute(xml::ParamNum).toUpper()));
+        numberLabels()[offset - 1]->setText(QStringLiteral(" (%1) ").arg(child->attribute(xml::ParamNum).toUpper()));
     }
 }
 
 bool ParameterEditor::applyCommonPart(ConfigElement* element)
 {
-    const QString value = m_parValue->text();
+    const QString value = m_ui->EBParValue->text();
     const bool plainParameter = readInteger(element->attribute(xml::IoOff)) >= 0;
-    const QString number = m_parNum->text().toUpper();
+    const QString number = m_ui->EBParNum->text().toUpper();
     // The number goes into device commands just like the value.
     const Outcome valid = validateParamValue(element, value);
-    if (!safeForDevice(value) || (plainParameter && !safeForDevice(number)) || !valid) {
+    if (!ValueHint::safeForDevice(value) || (plainParameter && !ValueHint::safeForDevice(number)) || !valid) {
         showError(valid.error().isEmpty() ? invalidValueText() : valid.error());
         m_session.requestTitleUpdate();
         return false;
     }
-    element->setAttribute(xml::ParamName, m_parName->text());
+    element->setAttribute(xml::ParamName, m_ui->EBParName->text());
     // A description the operator did not edit keeps its bytes (a lone CR or LF among them).
     if (m_descriptionEdited)
-        element->setAttribute(xml::ParamDesc, descriptionFromField(m_parDesc->toPlainText()));
+        element->setAttribute(xml::ParamDesc, descriptionFromField(m_ui->MParDesc->toPlainText()));
     element->setAttribute(xml::ParamValue, value);
     if (plainParameter)
         element->setAttribute(xml::ParamNum, number);
@@ -595,7 +527,8 @@ bool ParameterEditor::applyIoPart(ConfigElement* element)
         QLineEdit* edit;
         quint32 offset;
     };
-    for (const Checked& check : {Checked{m_ioHigh, 2}, Checked{m_ioLow, 3}, Checked{m_ioAverage, 5}}) {
+    for (const Checked& check :
+         {Checked{m_ui->EBIOHigh, 2}, Checked{m_ui->EBIOLow, 3}, Checked{m_ui->EBIOAverage, 5}}) {
         const int index = indexOfChildWithAttribute(element, xml::ParamNum, memberNumber(base + check.offset));
         const Outcome valid =
             index < 0 ? Outcome(Failure{}) : validateParamValue(element->child(index), check.edit->text());
@@ -615,12 +548,14 @@ bool ParameterEditor::applyIoPart(ConfigElement* element)
         const char* name;
         QString value; // empty: the list has no choice, the member keeps its value
     } members[6] = {
-        {"Enabled", m_ioEnabled->currentIndex() >= 0 ? QString::number(m_ioEnabled->currentIndex()) : QString()},
-        {"Priority", m_ioPriority->currentIndex() >= 0 ? QString::number(m_ioPriority->currentIndex()) : QString()},
-        {"High", integerOf(m_ioHigh)},
-        {"Low", integerOf(m_ioLow)},
-        {"Event", m_ioEvent->currentIndex() >= 0 ? QString::number(m_ioEvent->currentIndex()) : QString()},
-        {"Average", integerOf(m_ioAverage)},
+        {"Enabled",
+         m_ui->CBIOEnabled->currentIndex() >= 0 ? QString::number(m_ui->CBIOEnabled->currentIndex()) : QString()},
+        {"Priority",
+         m_ui->CBIOPriority->currentIndex() >= 0 ? QString::number(m_ui->CBIOPriority->currentIndex()) : QString()},
+        {"High", integerOf(m_ui->EBIOHigh)},
+        {"Low", integerOf(m_ui->EBIOLow)},
+        {"Event", m_ui->CBIOEvent->currentIndex() >= 0 ? QString::number(m_ui->CBIOEvent->currentIndex()) : QString()},
+        {"Average", integerOf(m_ui->EBIOAverage)},
     };
     for (quint32 k = 0; k < 6; ++k) {
         const QString number = memberNumber(base + k);
@@ -666,8 +601,8 @@ void ParameterEditor::applyChanges()
     }
     m_session.setEditPending(false);
     m_context.setDocumentModified(true);
-    m_apply->setEnabled(false);
-    m_cancel->setEnabled(false);
+    m_ui->BApplyChanges->setEnabled(false);
+    m_ui->BCancelChanges->setEnabled(false);
     Q_EMIT elementApplied(element);
     m_session.requestTitleUpdate();
 }

@@ -1,18 +1,18 @@
 #pragma once
 
+#include <QTimer>
 #include <QWidget>
+#include <array>
+#include <memory>
 
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-class QScrollArea;
-class QToolButton;
 class QAction;
+class QLabel;
 
 namespace zr {
+
+namespace Ui {
+class ParameterEditor;
+}
 
 class ConfigElement;
 class DeviceContext;
@@ -74,6 +74,9 @@ private:
     bool applyIoPart(ConfigElement* element);
     void fillIoBlock(ConfigElement* element);
     void showError(const QString& text);
+    void showValueHint();
+    void revealValue();
+    void showValueProblem();
     bool hasDefaults(const ConfigElement* element) const;
 
     DeviceContext& m_context;
@@ -81,32 +84,17 @@ private:
     OperatorPrompts& m_prompts;
     bool m_filling = false;
 
+    std::array<QLabel*, 6> numberLabels() const;
+
+    std::unique_ptr<Ui::ParameterEditor> m_ui;
+    // Brings the value field into view once the fields are laid out.
+    QTimer m_revealValue;
     QAction* m_getConfigItem = nullptr;
     QAction* m_putConfigItem = nullptr;
-    QScrollArea* m_scroll = nullptr;
-    QLabel* m_profileName = nullptr;
     // Looked up again when the language changes.
     const char* m_profileCaption = QT_TR_NOOP("Place");
-    QPushButton* m_apply = nullptr;
-    QPushButton* m_cancel = nullptr;
-    QPushButton* m_resetDefault = nullptr;
-    QToolButton* m_readItem = nullptr;
-    QToolButton* m_sendItem = nullptr;
-    QLineEdit* m_parNum = nullptr;
-    QLineEdit* m_parName = nullptr;
-    QPlainTextEdit* m_parDesc = nullptr;
     // The operator typed in the description since the fields were filled.
     bool m_descriptionEdited = false;
-    QLabel* m_valueLabel = nullptr;
-    QLineEdit* m_parValue = nullptr;
-    QGroupBox* m_io = nullptr;
-    QComboBox* m_ioEnabled = nullptr;
-    QComboBox* m_ioPriority = nullptr;
-    QLineEdit* m_ioHigh = nullptr;
-    QLineEdit* m_ioLow = nullptr;
-    QComboBox* m_ioEvent = nullptr;
-    QLineEdit* m_ioAverage = nullptr;
-    QLabel* m_numberLabels[6] = {};
 };
 
 } // namespace zr

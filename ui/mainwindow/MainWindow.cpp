@@ -12,6 +12,8 @@
 #include "ui/ProjectLinks.h"
 #include "ui/QtOperatorPrompts.h"
 #include "ui/Retranslation.h"
+#include "ui/ScreenFit.h"
+#include "ui/WheelGuard.h"
 #include "ui/compare/CompareActions.h"
 #include "ui/dialogs/SettingsDialog.h"
 #include "ui/editor/ParameterEditor.h"
@@ -60,6 +62,8 @@ MainWindow::MainWindow(std::unique_ptr<AppSettings> settings, std::shared_ptr<Op
 {
     setObjectName(QStringLiteral("Form1"));
     setMinimumSize(100, 100);
+    // Every dialog opens within its screen, whatever the scale.
+    ScreenFit::install();
     QFont windowFont(QStringLiteral("Tahoma"));
     windowFont.setPixelSize(11);
     setFont(windowFont);
@@ -70,6 +74,7 @@ MainWindow::MainWindow(std::unique_ptr<AppSettings> settings, std::shared_ptr<Op
     m_session->setObjectName(QStringLiteral("DocumentSession"));
 
     createPanels();
+    WheelGuard::guard(this);
     bindHandlers();
 
     m_logSink = std::make_unique<LogViewSink>(m_pages->generalLogView(), m_pages->repliesLogView());
