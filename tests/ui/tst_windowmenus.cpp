@@ -1,0 +1,120 @@
+// The main window's menus: their shortcuts, the device menu, "Save as", the recent files and
+// the folders and names the file dialogs propose.
+
+#include "settings/AppSettings.h"
+#include "support/ScriptedPrompts.h"
+#include "ui/mainwindow/MainWindow.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+using namespace zr;
+
+class TestWindowMenus final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void menusShowTheShortcuts();
+    void deviceMenuHoldsTheDeviceActions();
+
+private:
+    // A window on the settings file in the test's own folder.
+    void startWindow();
+    void chooseModel(int position);
+    QStringList menuItems(const char* menuName) const;
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::shared_ptr<test::ScriptedPrompts> m_prompts;
+    std::unique_ptr<MainWindow> m_form;
+};
+
+void TestWindowMenus::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    startWindow();
+}
+
+void TestWindowMenus::cleanup()
+{
+    m_form.reset();
+    m_dir.reset();
+}
+
+void TestWindowMenus::startWindow()
+{
+    m_form.reset();
+    m_prompts = std::make_shared<test::ScriptedPrompts>();
+    m_form = std::make_unique<MainWindow>(std::make_unique<AppSettings>(m_dir->filePath(QStringLiteral("zr.ini"))),
+                                          m_prompts);
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+}
+
+void TestWindowMenus::chooseModel(int position)
+{
+    QComboBox* box = m_form->deviceTypeBox();
+    box->setCurrentIndex(position);
+    Q_EMIT box->activated(position);
+}
+
+QStringList TestWindowMenus::menuItems(const char* menuName) const
+{
+    QStringList items;
+    auto* menu = m_form->findChild<QMenu*>(QLatin1String(menuName));
+    if (!menu)
+        return {QStringLiteral("no menu")};
+    for (QAction* a : menu->actions()) {
+        if (a->isSeparator())
+            items.append(QStringLiteral("-"));
+        else if (a->isVisible())
+            items.append(a->objectName());
+    }
+    return items;
+}
+
+// A menu item shows the key of its action beside its text; the key still triggers once.
+void TestWindowMenus::menusShowTheShortcuts()
+{
+    auto* open = m_form->findChild<QAction*>(QStringLiteral("N4"));
+    auto* save = m_form->findChild<QAction*>(QStringLiteral("N5"));
+    QVERIFY(open && save);
+    QCOMPARE(open->shortcut(), QKeySequence(QKeySequence::Open));
+    QCOMPARE(save->shortcut(), QKeySequence(QKeySequence::Save));
+
+    // Nothing loaded: Save answers once, so the key is not ambiguous between menu and window.
+    QTest::keyClick(m_form.get(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(m_prompts->messages, QStringList{QStringLiteral("Загрузите шаблон или конфигурацию !!!!")});
+    QTest::keyClick(m_form.get(), Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(m_prompts->openRequests.size(), 1);
+}
+
+void TestWindowMenus::deviceMenuHoldsTheDeviceActions()
+{
+    auto* menu = m_form->findChild<QMenu*>(QStringLiteral("MDevice"));
+    QVERIFY(menu);
+    QCOMPARE(menu->title(), QStringLiteral("Устройство"));
+    QCOMPARE(menuItems("MDevice"),
+             (QStringList{"AGetConfig", "APutConfig", "AStopOperation", "-", "AAutoConfig", "AAutoConfigDef"}));
+    // The window's own actions, with their keys, enabled as the port allows.
+    for (const char* name : {"AGetConfig", "APutConfig", "AStopOperation", "AAutoConfig", "AAutoConfigDef"})
+        QVERIFY(menu->actions().contains(m_form->action(name)));
+    QCOMPARE(m_form->action("AGetConfig")->shortcut(), QKeySequence(Qt::Key_F5));
+    QVERIFY(!m_form->action("AGetConfig")->isEnabled());
+    // The menu bar keeps its order: file, port, device, help.
+    QStringList titles;
+    for (QAction* a : m_form->menuBar()->actions())
+        titles.append(a->menu() ? a->menu()->objectName() : QString());
+    QCOMPARE(titles, (QStringList{"MFile", "MPort", "MDevice", "MHelp"}));
+}
+
+QTEST_MAIN(TestWindowMenus)
+#include "tst_windowmenus.moc"
