@@ -175,9 +175,12 @@ void TestMainWindow::firstStartUsesTheDesignedLayout()
              QStringLiteral("ZRxxx Configurator ") + version + QStringLiteral(" -  car 12.cflumo*"));
 
     QStringList fileMenu;
-    for (QAction* a : form->findChild<QMenu*>("MFile")->actions())
-        fileMenu.append(a->isSeparator() ? QStringLiteral("-") : a->objectName() + QLatin1Char(' ') + a->text());
-    QCOMPARE(fileMenu, (QStringList{"N4 Открыть", "N5 Сохранить", "-", "AExit Выход"}));
+    for (QAction* a : form->findChild<QMenu*>("MFile")->actions()) {
+        // The recent files' items show once a file was used.
+        if (a->isVisible())
+            fileMenu.append(a->isSeparator() ? QStringLiteral("-") : a->objectName() + QLatin1Char(' ') + a->text());
+    }
+    QCOMPARE(fileMenu, (QStringList{"N4 Открыть", "N5 Сохранить", "ASaveAs Сохранить как…", "-", "AExit Выход"}));
     QStringList helpMenu;
     for (QAction* a : form->findChild<QMenu*>("MHelp")->actions())
         helpMenu.append(a->objectName() + QLatin1Char(' ') + a->text());

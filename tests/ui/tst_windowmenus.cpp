@@ -7,6 +7,8 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
@@ -24,6 +26,8 @@ private Q_SLOTS:
     void cleanup();
     void menusShowTheShortcuts();
     void deviceMenuHoldsTheDeviceActions();
+    void saveAsAndTheRecentFiles();
+    void recentFileNoLongerThere();
 
 private:
     // A window on the settings file in the test's own folder.
@@ -114,6 +118,67 @@ void TestWindowMenus::deviceMenuHoldsTheDeviceActions()
     for (QAction* a : m_form->menuBar()->actions())
         titles.append(a->menu() ? a->menu()->objectName() : QString());
     QCOMPARE(titles, (QStringList{"MFile", "MPort", "MDevice", "MHelp"}));
+}
+
+// "Save as" always asks for a name; each file saved or opened heads the file menu's list of the
+// last five, which the next start shows again.
+void TestWindowMenus::saveAsAndTheRecentFiles()
+{
+    QAction* saveAs = m_form->action("ASaveAs");
+    QVERIFY(saveAs);
+    QCOMPARE(saveAs->text(), QStringLiteral("Сохранить как…"));
+    QCOMPARE(saveAs->shortcut(), QKeySequence(QKeySequence::SaveAs));
+    QCOMPARE(menuItems("MFile"), (QStringList{"N4", "N5", "ASaveAs", "-", "AExit"}));
+
+    chooseModel(1);
+    QStringList saved;
+    for (int i = 1; i <= 6; ++i) {
+        saved.prepend(m_dir->filePath(QStringLiteral("car%1.cf740").arg(i)));
+        m_prompts->savePaths.enqueue(saved.first());
+        saveAs->trigger();
+        QVERIFY(QFile::exists(saved.first()));
+    }
+    QCOMPARE(m_prompts->saveRequests.size(), 6);
+    QVERIFY(m_form->windowTitle().endsWith(QLatin1String(" -  car6.cf740")));
+    QCOMPARE(menuItems("MFile"), (QStringList{"N4", "N5", "ASaveAs", "-", "ARecentFile1", "ARecentFile2",
+                                              "ARecentFile3", "ARecentFile4", "ARecentFile5", "-", "AExit"}));
+    auto* first = m_form->findChild<QAction*>(QStringLiteral("ARecentFile1"));
+    QCOMPARE(first->text(), QStringLiteral("&1 car6.cf740"));
+    QCOMPARE(m_form->findChild<QAction*>(QStringLiteral("ARecentFile5"))->text(), QStringLiteral("&5 car2.cf740"));
+
+    // A recent file opens as a chosen one does, without a dialog, and moves to the top.
+    m_prompts->fileRequests.clear();
+    m_form->findChild<QAction*>(QStringLiteral("ARecentFile3"))->trigger();
+    QVERIFY(m_prompts->fileRequests.isEmpty());
+    QVERIFY(m_form->windowTitle().endsWith(QLatin1String(" -  car4.cf740")));
+    QCOMPARE(first->text(), QStringLiteral("&1 car4.cf740"));
+
+    // The list is in the settings file at the next start.
+    QVERIFY(m_form->close());
+    startWindow();
+    QCOMPARE(m_form->findChild<QAction*>(QStringLiteral("ARecentFile1"))->text(), QStringLiteral("&1 car4.cf740"));
+    QCOMPARE(m_form->findChild<QAction*>(QStringLiteral("ARecentFile2"))->text(), QStringLiteral("&2 car6.cf740"));
+    QCOMPARE(AppSettings(m_dir->filePath(QStringLiteral("zr.ini"))).recentFiles().size(), 5);
+}
+
+// A file gone from its folder is named in a message and leaves the list; the document stays.
+void TestWindowMenus::recentFileNoLongerThere()
+{
+    chooseModel(1);
+    const QString kept = m_dir->filePath(QStringLiteral("kept.cf740"));
+    const QString gone = m_dir->filePath(QStringLiteral("gone.cf740"));
+    m_prompts->savePaths << kept << gone;
+    m_form->action("ASaveAs")->trigger();
+    m_form->action("ASaveAs")->trigger();
+    QVERIFY(QFile::remove(gone));
+
+    m_form->findChild<QAction*>(QStringLiteral("ARecentFile1"))->trigger();
+    QCOMPARE(m_prompts->warnings.size(), 1);
+    QVERIFY(m_prompts->warnings.first().contains(QDir::toNativeSeparators(gone)));
+    QVERIFY(m_prompts->warnings.first().startsWith(QLatin1String("Файл не найден")));
+    QVERIFY(m_form->windowTitle().endsWith(QLatin1String(" -  gone.cf740")));
+    QCOMPARE(menuItems("MFile"), (QStringList{"N4", "N5", "ASaveAs", "-", "ARecentFile1", "-", "AExit"}));
+    QCOMPARE(m_form->findChild<QAction*>(QStringLiteral("ARecentFile1"))->text(), QStringLiteral("&1 kept.cf740"));
 }
 
 QTEST_MAIN(TestWindowMenus)
