@@ -1,6 +1,7 @@
 // The main window's menus: their shortcuts, the device menu, "Save as", the recent files and
 // the folders and names the file dialogs propose.
 
+#include "device/ResponseDispatcher.h"
 #include "settings/AppSettings.h"
 #include "support/ScriptedPrompts.h"
 #include "ui/mainwindow/MainWindow.h"
@@ -9,6 +10,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
@@ -28,6 +30,8 @@ private Q_SLOTS:
     void deviceMenuHoldsTheDeviceActions();
     void saveAsAndTheRecentFiles();
     void recentFileNoLongerThere();
+    void dialogsStartInTheLastFolder();
+    void saveProposesTheModelAndTheImei();
 
 private:
     // A window on the settings file in the test's own folder.
@@ -179,6 +183,51 @@ void TestWindowMenus::recentFileNoLongerThere()
     QVERIFY(m_form->windowTitle().endsWith(QLatin1String(" -  gone.cf740")));
     QCOMPARE(menuItems("MFile"), (QStringList{"N4", "N5", "ASaveAs", "-", "ARecentFile1", "-", "AExit"}));
     QCOMPARE(m_form->findChild<QAction*>(QStringLiteral("ARecentFile1"))->text(), QStringLiteral("&1 kept.cf740"));
+}
+
+// The folder of the file last opened or saved is where both dialogs start, after a restart too.
+void TestWindowMenus::dialogsStartInTheLastFolder()
+{
+    m_form->action("ALoadConfig")->trigger();
+    QCOMPARE(m_prompts->openRequests.last().directory, QCoreApplication::applicationDirPath());
+
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("cars")));
+    const QString folder = m_dir->filePath(QStringLiteral("cars"));
+    chooseModel(1);
+    m_prompts->savePaths.enqueue(folder + QStringLiteral("/one.cf740"));
+    m_form->action("ASaveAs")->trigger();
+    m_form->action("ALoadConfig")->trigger();
+    QCOMPARE(m_prompts->openRequests.last().directory, folder);
+
+    QVERIFY(m_form->close());
+    startWindow();
+    m_form->action("ALoadConfig")->trigger();
+    QCOMPARE(m_prompts->openRequests.last().directory, folder);
+    chooseModel(1);
+    m_form->action("ASaveConfig")->trigger();
+    QCOMPARE(m_prompts->saveRequests.last().directory, folder);
+    QCOMPARE(m_prompts->saveRequests.last().fileName, QStringLiteral("Default_ZR740"));
+}
+
+// Once the IMEI is known, a document without a file of its own is proposed as "<model>_<IMEI>";
+// a document with a file is saved there again unless "Save as" is asked for.
+void TestWindowMenus::saveProposesTheModelAndTheImei()
+{
+    chooseModel(1);
+    Q_EMIT m_form->dispatcher().imeiReceived(QStringLiteral("860000000000001"));
+    QCOMPARE(m_form->findChild<QLineEdit*>(QStringLiteral("EIMEI"))->text(), QStringLiteral("860000000000001"));
+    m_form->action("ASaveConfig")->trigger();
+    QCOMPARE(m_prompts->saveRequests.last().fileName, QStringLiteral("ZR740_860000000000001.cf740"));
+
+    const QString own = m_dir->filePath(QStringLiteral("own.cf740"));
+    m_prompts->savePaths.enqueue(own);
+    m_form->action("ASaveConfig")->trigger();
+    QVERIFY(QFile::exists(own));
+    m_form->action("ASaveConfig")->trigger();
+    QCOMPARE(m_prompts->saveRequests.last().fileName, own);
+    m_form->action("ASaveAs")->trigger();
+    QCOMPARE(m_prompts->saveRequests.last().fileName, QStringLiteral("ZR740_860000000000001.cf740"));
+    QCOMPARE(m_prompts->saveRequests.last().directory, m_dir->path());
 }
 
 QTEST_MAIN(TestWindowMenus)
