@@ -81,9 +81,11 @@ QStringList TestWindowMenus::menuItems(const char* menuName) const
     if (!menu)
         return {QStringLiteral("no menu")};
     for (QAction* a : menu->actions()) {
+        if (!a->isVisible())
+            continue;
         if (a->isSeparator())
             items.append(QStringLiteral("-"));
-        else if (a->isVisible())
+        else
             items.append(a->objectName());
     }
     return items;
@@ -179,7 +181,7 @@ void TestWindowMenus::recentFileNoLongerThere()
     m_form->findChild<QAction*>(QStringLiteral("ARecentFile1"))->trigger();
     QCOMPARE(m_prompts->warnings.size(), 1);
     QVERIFY(m_prompts->warnings.first().contains(QDir::toNativeSeparators(gone)));
-    QVERIFY(m_prompts->warnings.first().startsWith(QLatin1String("Файл не найден")));
+    QVERIFY(m_prompts->warnings.first().startsWith(QStringLiteral("Файл не найден")));
     QVERIFY(m_form->windowTitle().endsWith(QLatin1String(" -  gone.cf740")));
     QCOMPARE(menuItems("MFile"), (QStringList{"N4", "N5", "ASaveAs", "-", "ARecentFile1", "-", "AExit"}));
     QCOMPARE(m_form->findChild<QAction*>(QStringLiteral("ARecentFile1"))->text(), QStringLiteral("&1 kept.cf740"));
