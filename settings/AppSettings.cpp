@@ -204,6 +204,29 @@ void AppSettings::setHistory(const QStringList& items)
                              storable(items[i]));
 }
 
+QStringList AppSettings::recentFiles() const
+{
+    QStringList files;
+    for (int i = 0; i < Setting::RecentFileCount; ++i) {
+        const QString key = Section + QLatin1String(Setting::RecentFilePrefix) + QString::number(i);
+        const QString file = m_settings->value(storedKey(key)).toString();
+        if (!file.isEmpty())
+            files.append(file);
+    }
+    return files;
+}
+
+void AppSettings::setRecentFiles(const QStringList& files)
+{
+    for (int i = 0; i < Setting::RecentFileCount; ++i) {
+        const QString key = storedKey(Section + QLatin1String(Setting::RecentFilePrefix) + QString::number(i));
+        if (i < files.size())
+            m_settings->setValue(key, files[i]);
+        else
+            m_settings->remove(key);
+    }
+}
+
 Result<CommunicationSettings> AppSettings::communication() const
 {
     CommunicationSettings values;

@@ -85,6 +85,11 @@ inline constexpr IntSetting UnansweredRetries{"UnansweredRetries", 0, 0, 5};
 inline constexpr IntSetting WriteOnlyDiffering{"WriteOnlyDiffering", 0, 0, 1};
 // Quick commands that cannot be undone (CommandTable's needsConfirmation) ask first; 0 sends them at once.
 inline constexpr IntSetting ConfirmRiskyCommands{"ConfirmRiskyCommands", 1, 0, 1};
+// The files last opened or saved, newest first: "RecentFile0" .. "RecentFile4".
+inline constexpr const char* RecentFilePrefix = "RecentFile";
+inline constexpr int RecentFileCount = 5;
+// Folder the file dialogs start in; empty: the program's folder.
+inline constexpr TextSetting LastFolder{"LastFolder", ""};
 // History of the custom command box: "SendStr0" .. "SendStr9".
 inline constexpr const char* HistoryPrefix = "SendStr";
 inline constexpr int HistoryKeyCount = 10;
@@ -202,6 +207,11 @@ public:
     // Item i as "SendStr" + i; keys beyond the list are neither written nor removed. A text value
     // (history item or setting) holding a password command is stored empty.
     void setHistory(const QStringList& items);
+
+    // The non-empty values of RecentFile0..RecentFile4, in key order.
+    QStringList recentFiles() const;
+    // Item i as "RecentFile" + i, at most RecentFileCount of them; the keys after the list are removed.
+    void setRecentFiles(const QStringList& files);
 
     // Fails as devicePassword() does, which this reads once; the values are complete either way.
     Result<CommunicationSettings> communication() const;

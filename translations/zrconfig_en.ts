@@ -600,6 +600,12 @@
         <source>Шаблон модели не загружен: дождитесь окончания чтения или записи устройства и повторите AutoDef</source>
         <translation>The model&apos;s template was not loaded: wait until reading or writing the device has finished and press AutoDef again</translation>
     </message>
+    <message>
+        <source>Файл не найден: %1
+Он убран из списка последних файлов.</source>
+        <translation>File not found: %1
+It was taken off the list of recent files.</translation>
+    </message>
 </context>
 <context>
     <name>zr::Journal</name>
@@ -1689,6 +1695,18 @@ only the parameters that differ; after writing, read back and compare every para
     <message>
         <source>Настройка трекеров на нескольких портах сразу, в отдельном окне</source>
         <translation>Configure trackers on several ports at once, in a window of its own</translation>
+    </message>
+    <message>
+        <source>Сохранить как…</source>
+        <translation>Save as…</translation>
+    </message>
+    <message>
+        <source>Сохранить конфигурацию в новый файл</source>
+        <translation>Save the configuration to a new file</translation>
+    </message>
+    <message>
+        <source>Устройство</source>
+        <translation>Device</translation>
     </message>
 </context>
 <context>

@@ -15,6 +15,9 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QSignalBlocker>
 #include <QWidget>
 
@@ -69,6 +72,28 @@ void DocumentActions::setDialogParent(QWidget* parent)
 void DocumentActions::setOpenDirectory(const QString& directory)
 {
     m_openDirectory = directory;
+}
+
+void DocumentActions::setLastFolder(const QString& folder)
+{
+    m_lastFolder = folder;
+}
+
+void DocumentActions::setImeiSource(std::function<QString()> imei)
+{
+    m_imei = std::move(imei);
+}
+
+QString DocumentActions::modelAndImeiName() const
+{
+    const QString imei = m_imei ? m_imei().trimmed() : QString();
+    const DeviceModel* model = DeviceCatalogue::model(m_context.deviceType());
+    if (imei.isEmpty() || !model || model->fileExtension.isEmpty())
+        return {};
+    // Only what a file name may hold anywhere.
+    QString safeImei = imei;
+    safeImei.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_-]")), QStringLiteral("_"));
+    return model->modelName + QLatin1Char('_') + safeImei + QLatin1Char('.') + model->fileExtension;
 }
 
 void DocumentActions::setDocumentHold(const DocumentHold* hold)
@@ -193,13 +218,33 @@ void DocumentActions::openConfiguration()
     if (refusedWhileHeld() || !settleUnsavedWork())
         return;
     OperatorPrompts::FileRequest request;
-    request.directory = m_openDirectory;
+    request.directory = m_lastFolder.isEmpty() ? m_openDirectory : m_lastFolder;
     request.filters = fileFilters();
     request.filterIndex = preselectedFilter();
     const QString path = m_prompts.openFileName(m_dialogParent, request);
     if (path.isEmpty())
         return;
+    loadFile(path);
+}
 
+void DocumentActions::openFile(const QString& path)
+{
+    if (refusedWhileHeld())
+        return;
+    if (!QFileInfo(path).isFile()) {
+        m_prompts.warning(
+            m_dialogParent,
+            tr("Файл не найден: %1\nОн убран из списка последних файлов.").arg(QDir::toNativeSeparators(path)));
+        Q_EMIT fileMissing(path);
+        return;
+    }
+    if (!settleUnsavedWork())
+        return;
+    loadFile(path);
+}
+
+void DocumentActions::loadFile(const QString& path)
+{
     // The tree lets go of the old elements before the document changes under it.
     m_tree.clearTree();
     m_context.document().clear();
@@ -226,6 +271,7 @@ void DocumentActions::openConfiguration()
         m_session.setEditPending(false);
         m_session.setDocumentName(path);
         m_context.setDocumentModified(false);
+        m_lastFolder = QFileInfo(path).absolutePath();
         Q_EMIT fileOpened(path);
     } else {
         emptyDocumentAndViews();
@@ -239,6 +285,16 @@ void DocumentActions::openConfiguration()
 
 void DocumentActions::saveConfiguration()
 {
+    save(false);
+}
+
+void DocumentActions::saveConfigurationAs()
+{
+    save(true);
+}
+
+void DocumentActions::save(bool underNewName)
+{
     if (refusedWhileHeld())
         return;
     if (!m_session.documentLoaded()) {
@@ -251,6 +307,17 @@ void DocumentActions::saveConfiguration()
     request.filters = fileFilters();
     request.filterIndex = preselectedFilter();
     request.fileName = m_session.documentName();
+    // A document that has a file of its own is saved there again unless a new name is asked for;
+    // otherwise the model and the IMEI name it, once the IMEI is known.
+    const bool hasFile = QFileInfo(request.fileName).isAbsolute();
+    if (underNewName || !hasFile) {
+        const QString proposed = modelAndImeiName();
+        if (!proposed.isEmpty())
+            request.fileName = proposed;
+        else if (hasFile)
+            request.fileName = QFileInfo(request.fileName).fileName();
+        request.directory = m_lastFolder;
+    }
     // A name typed without an extension gets the one of the preselected model.
     const QString pattern = request.filters.value(request.filterIndex);
     const int open = static_cast<int>(pattern.lastIndexOf(QLatin1String("(*.")));
@@ -273,6 +340,7 @@ void DocumentActions::saveConfiguration()
     }
     m_session.setDocumentName(path);
     m_context.setDocumentModified(false);
+    m_lastFolder = QFileInfo(path).absolutePath();
     m_session.requestTitleUpdate();
     Q_EMIT fileSaved(path);
 }

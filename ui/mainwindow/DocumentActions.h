@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <functional>
 
 class QAction;
 class QComboBox;
@@ -35,6 +36,8 @@ Q_SIGNALS:
     // For the status bar.
     void fileOpened(const QString& path);
     void fileSaved(const QString& path);
+    // A file asked for by name (a recent file) is no longer there; the operator was told.
+    void fileMissing(const QString& path);
 
 public:
     // Controls disabled with the tree while a document operation runs (BOpenXML, BSaveXML).
@@ -43,8 +46,14 @@ public:
     void setItemActions(QAction* getConfigItem, QAction* putConfigItem);
     // Parent of the dialogs and message boxes (the main window).
     void setDialogParent(QWidget* parent);
-    // Folder the open dialog starts in.
+    // Folder the open dialog starts in before any file was used.
     void setOpenDirectory(const QString& directory);
+    // Folder the file dialogs start in; each file opened or saved makes its folder the next one.
+    void setLastFolder(const QString& folder);
+    QString lastFolder() const { return m_lastFolder; }
+    // The IMEI of the device, empty while unknown: a document without a file is then proposed
+    // to be saved as "<model>_<IMEI>.<extension>".
+    void setImeiSource(std::function<QString()> imei);
     // While it is held, the document is neither replaced nor saved (see DocumentHold).
     void setDocumentHold(const DocumentHold* hold);
 
@@ -53,7 +62,11 @@ public:
     bool settleUnsavedWork();
 
     void openConfiguration();
+    // Opens the named file as a chosen one would be; a file no longer there is reported instead.
+    void openFile(const QString& path);
     void saveConfiguration();
+    // Saves under a new name: the dialog proposes the model and IMEI name whenever the IMEI is known.
+    void saveConfigurationAs();
     // Applies the model selected in the device-type box.
     void chooseModel();
     // The receiver's template loader: selects DeviceContext::deviceType() in the box and loads
@@ -70,6 +83,10 @@ public:
     int preselectedFilter() const;
 
 private:
+    void loadFile(const QString& path);
+    void save(bool underNewName);
+    // "<model>_<IMEI>.<extension>", or empty without a known IMEI or model.
+    QString modelAndImeiName() const;
     // The template of the model the box shows replaces the document, without a question.
     void loadChosenModel();
     // True, after telling the operator, while the context holds a stand-in for the document.
@@ -92,6 +109,8 @@ private:
     QPointer<QWidget> m_dialogParent;
     QPointer<const DocumentHold> m_hold;
     QString m_openDirectory;
+    QString m_lastFolder;
+    std::function<QString()> m_imei;
 };
 
 } // namespace zr

@@ -5,6 +5,7 @@
 #include "device/DeviceContext.h"
 #include "device/ResponseDispatcher.h"
 #include "device/SerialLink.h"
+#include "session/RecentFiles.h"
 #include "settings/AppPaths.h"
 #include "settings/AppSettings.h"
 #include "settings/Language.h"
@@ -85,10 +86,19 @@ MainWindow::MainWindow(std::unique_ptr<AppSettings> settings, std::shared_ptr<Op
     m_documentActions->setItemActions(action("AGetConfigItem"), action("APutConfigItem"));
     m_documentActions->setDialogParent(this);
     m_documentActions->setOpenDirectory(QCoreApplication::applicationDirPath());
+    m_documentActions->setLastFolder(m_settings->value(Setting::LastFolder));
+    m_documentActions->setImeiSource([this] { return m_deviceStrip->imei(); });
+    m_recentFiles = std::make_unique<RecentFiles>(Setting::RecentFileCount, m_settings->recentFiles());
+    m_actions->setRecentFiles(m_recentFiles->files());
+    connect(m_actions, &WindowActions::recentFileChosen, m_documentActions, &DocumentActions::openFile);
+    connect(m_documentActions, &DocumentActions::fileOpened, this, &MainWindow::rememberFile);
+    connect(m_documentActions, &DocumentActions::fileSaved, this, &MainWindow::rememberFile);
+    connect(m_documentActions, &DocumentActions::fileMissing, this, &MainWindow::forgetFile);
     // The controls that open, choose or save a document; AutoDef's template, which comes through
     // the receiver instead, is refused by DocumentActions itself while the hold lasts.
     m_documentHold = new DocumentHold(this);
-    m_documentHold->setControls({m_deviceStrip->deviceTypeBox(), action("ALoadConfig"), action("ASaveConfig")});
+    m_documentHold->setControls(
+        {m_deviceStrip->deviceTypeBox(), action("ALoadConfig"), action("ASaveConfig"), action("ASaveAs")});
     m_documentActions->setDocumentHold(m_documentHold);
     m_panelEdit->setItemActions(action("AGetConfigItem"), action("APutConfigItem"));
 
@@ -178,6 +188,7 @@ void MainWindow::bindHandlers()
         {"ASendPass", &MainWindow::sendPassword},
         {"ALoadConfig", &MainWindow::openConfiguration},
         {"ASaveConfig", &MainWindow::saveConfiguration},
+        {"ASaveAs", &MainWindow::saveConfigurationAs},
         {"AOpenSettingForm", &MainWindow::openSettings},
         {"AOpenSettingBtn", &MainWindow::openSettingsFromButton},
         {"AExit", &MainWindow::exitProgram},
@@ -660,6 +671,26 @@ void MainWindow::openConfiguration()
 void MainWindow::saveConfiguration()
 {
     m_documentActions->saveConfiguration();
+}
+
+void MainWindow::saveConfigurationAs()
+{
+    m_documentActions->saveConfigurationAs();
+}
+
+void MainWindow::rememberFile(const QString& path)
+{
+    m_recentFiles->add(path);
+    m_actions->setRecentFiles(m_recentFiles->files());
+    m_settings->setRecentFiles(m_recentFiles->files());
+    m_settings->setValue(Setting::LastFolder, m_documentActions->lastFolder());
+}
+
+void MainWindow::forgetFile(const QString& path)
+{
+    m_recentFiles->remove(path);
+    m_actions->setRecentFiles(m_recentFiles->files());
+    m_settings->setRecentFiles(m_recentFiles->files());
 }
 
 void MainWindow::chooseModel()

@@ -39,6 +39,7 @@ class PortStrip;
 class QuickCommandPanel;
 class QuickCommandRunner;
 class ReadReporter;
+class RecentFiles;
 class ResponseDispatcher;
 class RichLogView;
 class SafeWriter;
@@ -142,6 +143,7 @@ public:
     // Documents.
     void openConfiguration();
     void saveConfiguration();
+    void saveConfigurationAs();
     void chooseModel();
 
     // Dialogs and the rest.
@@ -177,6 +179,9 @@ private:
     void saveOnClose();
     void restoreOnFirstShow();
     void reportRefusedValues();
+    // The file menu's recent files and the dialogs' folder follow each file opened or saved.
+    void rememberFile(const QString& path);
+    void forgetFile(const QString& path);
 
     std::shared_ptr<OperatorPrompts> m_prompts;
     DeviceContext* m_context = nullptr;
@@ -209,6 +214,7 @@ private:
     ParameterEditor* m_panelEdit = nullptr;
     DocumentActions* m_documentActions = nullptr;
     DocumentHold* m_documentHold = nullptr;
+    std::unique_ptr<RecentFiles> m_recentFiles;
     SettingsDialog* m_form2 = nullptr;
     AboutDialog* m_aboutBox = nullptr;
     LineWindow* m_lineWindow = nullptr;

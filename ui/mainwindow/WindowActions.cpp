@@ -1,9 +1,12 @@
 #include "ui/mainwindow/WindowActions.h"
 
+#include "settings/AppSettings.h"
 #include "ui/GlyphIcon.h"
 #include "ui/Retranslation.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QWidget>
@@ -49,6 +52,8 @@ const struct
      QT_TRANSLATE_NOOP("zr::WindowActions", "Загрузить файл конфигурации")},
     {"ASaveConfig", QT_TRANSLATE_NOOP("zr::WindowActions", "Сохранить"),
      QT_TRANSLATE_NOOP("zr::WindowActions", "Сохранить конфигурацию в файл")},
+    {"ASaveAs", QT_TRANSLATE_NOOP("zr::WindowActions", "Сохранить как…"),
+     QT_TRANSLATE_NOOP("zr::WindowActions", "Сохранить конфигурацию в новый файл")},
     {"AOpenSettingForm", QT_TRANSLATE_NOOP("zr::WindowActions", "Настройки"),
      QT_TRANSLATE_NOOP("zr::WindowActions", "Настройки программы")},
     {"AOpenSettingBtn", nullptr, QT_TRANSLATE_NOOP("zr::WindowActions", "Настройки программы")},
@@ -125,6 +130,7 @@ void WindowActions::addWindowActions()
 
     add("ALoadConfig", QString(), QString(), true);
     add("ASaveConfig", QString(), QString(), true);
+    add("ASaveAs", QString(), QString(), true);
     add("AOpenSettingForm", QString(), QString(), true);
     add("AOpenSettingBtn", QString(), QString(), true)->setIcon(GlyphIcon::icon(GlyphIcon::Glyph::Settings));
     add("AExit", QString(), QString(), true);
@@ -142,6 +148,7 @@ void WindowActions::addWindowActions()
     // Window-wide keys; the README lists them.
     action("ALoadConfig")->setShortcut(QKeySequence::Open);
     action("ASaveConfig")->setShortcut(QKeySequence::Save);
+    action("ASaveAs")->setShortcut(QKeySequence::SaveAs);
     action("AGetConfig")->setShortcut(QKeySequence(Qt::Key_F5));
     action("APutConfig")->setShortcut(QKeySequence(Qt::Key_F6));
     action("AStopOperation")->setShortcut(QKeySequence(Qt::Key_Escape));
@@ -157,13 +164,29 @@ void WindowActions::fillMenuBar(QMenuBar& bar, std::function<void()> aboutHandle
         QAction* source = action(target);
         QAction* entry = file->addAction(source->text());
         entry->setObjectName(QLatin1String(item));
+        // The item shows its action's key; the window's action alone answers the key, so the
+        // item's key is live only inside the open menu.
+        entry->setShortcutContext(Qt::WidgetShortcut);
         auto sync = [entry, source]() {
             entry->setText(source->text());
+            entry->setShortcut(source->shortcut());
             entry->setEnabled(source->isEnabled());
             entry->setVisible(source->isVisible());
         };
+        sync();
         connect(source, &QAction::changed, entry, sync);
         connect(entry, &QAction::triggered, source, [source]() { source->trigger(); });
+    }
+    file->addAction(action("ASaveAs"));
+    // The files last used, shown once there are any.
+    m_recentSeparator = file->addSeparator();
+    m_recentSeparator->setVisible(false);
+    for (int i = 0; i < Setting::RecentFileCount; ++i) {
+        QAction* item = file->addAction(QString());
+        item->setObjectName(QStringLiteral("ARecentFile%1").arg(i + 1));
+        item->setVisible(false);
+        connect(item, &QAction::triggered, this, [this, item]() { Q_EMIT recentFileChosen(item->data().toString()); });
+        m_recentItems.append(item);
     }
     file->addSeparator();
     file->addAction(action("AExit"));
@@ -173,17 +196,42 @@ void WindowActions::fillMenuBar(QMenuBar& bar, std::function<void()> aboutHandle
     port->addAction(action("APortClose"));
     port->addSeparator();
     port->addAction(action("ALineWindow"));
+    QMenu* device = bar.addMenu(QString());
+    device->setObjectName(QStringLiteral("MDevice"));
+    for (const char* name : {"AGetConfig", "APutConfig", "AStopOperation"})
+        device->addAction(action(name));
+    device->addSeparator();
+    for (const char* name : {"AAutoConfig", "AAutoConfigDef"})
+        device->addAction(action(name));
     QMenu* help = bar.addMenu(QString());
     help->setObjectName(QStringLiteral("MHelp"));
     QAction* about = help->addAction(QString());
     about->setObjectName(QStringLiteral("N10"));
-    keepTranslated(&bar, [file, port, help, about] {
+    keepTranslated(&bar, [file, port, device, help, about] {
         file->setTitle(tr("Файл"));
         port->setTitle(tr("Порт"));
+        device->setTitle(tr("Устройство"));
         help->setTitle(tr("Справка"));
         about->setText(tr("О программе"));
     });
     connect(about, &QAction::triggered, this, [aboutHandler = std::move(aboutHandler)]() { aboutHandler(); });
+}
+
+void WindowActions::setRecentFiles(const QStringList& files)
+{
+    m_recentSeparator->setVisible(!files.isEmpty());
+    for (int i = 0; i < m_recentItems.size(); ++i) {
+        QAction* item = m_recentItems[i];
+        const QString path = files.value(i);
+        item->setVisible(!path.isEmpty());
+        item->setData(path);
+        // "&1 name": the digit is the item's key in the open menu; the full path is its hint.
+        QString name = QFileInfo(path).fileName();
+        name.replace(QLatin1Char('&'), QLatin1String("&&"));
+        item->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(name));
+        item->setToolTip(QDir::toNativeSeparators(path));
+        item->setStatusTip(QDir::toNativeSeparators(path));
+    }
 }
 
 void WindowActions::setEnabled(std::initializer_list<const char*> names, bool enabled)

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QAction;
@@ -33,8 +34,11 @@ public:
     // The port, transfer, file and dialog actions of the window (the quick commands and the
     // edit commands are added by their panels).
     void addWindowActions();
-    // The main menu: file, port and help.
+    // The main menu: file, port, device and help.
     void fillMenuBar(QMenuBar& bar, std::function<void()> aboutHandler);
+
+    // The file menu's recent files, newest first (the items ARecentFile1 .. ARecentFile5).
+    void setRecentFiles(const QStringList& files);
 
     void enableDevWork();
     void disableDevWork();
@@ -48,6 +52,9 @@ public:
 
     static QString category(const QAction* action);
 
+Q_SIGNALS:
+    void recentFileChosen(const QString& path);
+
 private:
     void setEnabled(std::initializer_list<const char*> names, bool enabled);
     void setVisible(std::initializer_list<const char*> names, bool visible);
@@ -55,6 +62,8 @@ private:
 
     QWidget& m_host;
     QList<QAction*> m_actions;
+    QAction* m_recentSeparator = nullptr;
+    QList<QAction*> m_recentItems;
 };
 
 } // namespace zr

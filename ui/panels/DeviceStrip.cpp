@@ -74,6 +74,11 @@ void DeviceStrip::placeIn(QHBoxLayout& typeRow, QHBoxLayout& firmwareRow)
     firmwareRow.addWidget(m_eFw, 2);
 }
 
+QString DeviceStrip::imei() const
+{
+    return m_eImei->text();
+}
+
 void DeviceStrip::connectEngine(DeviceEngine& engine)
 {
     connect(&engine.dispatcher(), &ResponseDispatcher::firmwareReceived, m_eFw, &QLineEdit::setText);

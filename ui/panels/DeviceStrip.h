@@ -29,6 +29,8 @@ public:
     // Shows what identification finds and the model the engine selects.
     void connectEngine(DeviceEngine& engine);
     QComboBox* deviceTypeBox() const { return m_cbTrassType; }
+    // The IMEI shown in EIMEI, empty while unknown.
+    QString imei() const;
 
 Q_SIGNALS:
     // The operator chose an entry of the device-type list.
