@@ -406,6 +406,24 @@ private Q_SLOTS:
                                                        QStringLiteral("gps"), QStringLiteral("kept")}));
     }
 
+    // The recent files keep their paths as written (blanks, "=", ";" and Cyrillic included); a
+    // shorter list removes the keys after it.
+    void recentFilesRoundTrip()
+    {
+        writeAll(iniPath(), "[Settings]\nRecentFile4=/old/five.cf740\n");
+        const QStringList files{QStringLiteral("/home/op/car 1; a=b.cf740"), QStringLiteral("/home/op/машина.cflumo")};
+        {
+            AppSettings settings;
+            settings.setRecentFiles(files);
+            settings.setValue(Setting::LastFolder, QStringLiteral("/home/op"));
+            QVERIFY(settings.sync().ok());
+        }
+        AppSettings reread;
+        QCOMPARE(reread.recentFiles(), files);
+        QCOMPARE(reread.value(Setting::LastFolder), QStringLiteral("/home/op"));
+        QVERIFY(!readAll(iniPath()).contains("RecentFile4"));
+    }
+
     // A password command typed into the custom command box is masked when echoed; it stays out
     // of the settings file too, in the history and as the box's text.
     void typedPasswordCommandNeverStored()
