@@ -104,9 +104,9 @@ int main(int argc, char* argv[])
     QObject::connect(&window.run(), &LineRun::portAdded, &window, [&](LinePort* port) {
         if (port->port() != ports.first())
             return;
-        QObject::connect(port, &LinePort::phaseChanged, &window,
+        QObject::connect(port->loop(), &zr::session::StationLoop::phaseChanged, &window,
                          [&writing](session::UnitPhase phase) { writing = phase == session::UnitPhase::Writing; });
-        QObject::connect(port, &LinePort::progress, &window, [&](int done, int total) {
+        QObject::connect(port->loop(), &zr::session::StationLoop::progress, &window, [&](int done, int total) {
             if (duringSaved || !writing || total <= 0 || done * 2 < total)
                 return;
             duringSaved = true;

@@ -189,8 +189,8 @@ private Q_SLOTS:
                 if (seen[name].value(seen[name].size() - 1) != text)
                     seen[name].append(text);
             };
-            connect(port, &LinePort::phaseChanged, line, note);
-            connect(port, &LinePort::progress, line, note);
+            connect(port->loop(), &zr::session::StationLoop::phaseChanged, line, note);
+            connect(port->loop(), &zr::session::StationLoop::progress, line, note);
         });
 
         auto* start = line->findChild<QPushButton*>(QStringLiteral("LineStart"));

@@ -49,16 +49,6 @@ LinePort::LinePort(const Setup& setup, QObject* parent)
     options.configFileName = QFileInfo(setup.configFile).fileName();
     m_loop = std::make_unique<session::StationLoop>(*m_engine, plan, options);
     m_loop->setPortName(setup.port);
-
-    using session::StationLoop;
-    connect(m_loop.get(), &StationLoop::phaseChanged, this, &LinePort::phaseChanged);
-    connect(m_loop.get(), &StationLoop::identified, this, &LinePort::identified);
-    connect(m_loop.get(), &StationLoop::progress, this, &LinePort::progress);
-    connect(m_loop.get(), &StationLoop::unitFinished, this, &LinePort::unitFinished);
-    connect(m_loop.get(), &StationLoop::journalFailed, this, &LinePort::journalFailed);
-    connect(m_loop.get(), &StationLoop::alreadyDone, this, &LinePort::alreadyDone);
-    connect(m_loop.get(), &StationLoop::waiting, this, &LinePort::waiting);
-    connect(m_loop.get(), &StationLoop::finished, this, &LinePort::finished);
 }
 
 LinePort::~LinePort()

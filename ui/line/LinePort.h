@@ -15,7 +15,7 @@ struct CommunicationSettings;
 // One port of the line window: its own engine, its own copy of the configuration (in the engine's
 // context) and the
 // station loop that runs units' rounds on it. The one place where the window meets the line's
-// session layer; the tiles and tables see only its signals.
+// session layer; the tiles and tables connect to its station loop's signals.
 class LinePort final : public QObject
 {
     Q_OBJECT
@@ -48,16 +48,8 @@ public:
     void start();
     void stop();
     bool isRunning() const;
-
-Q_SIGNALS:
-    void phaseChanged(zr::session::UnitPhase phase);
-    void identified(const QString& imei, const QString& model);
-    void progress(int done, int total);
-    void unitFinished(const zr::session::UnitResult& result);
-    void journalFailed(const zr::session::UnitResult& result, const QString& why);
-    void alreadyDone(const QString& imei);
-    void waiting();
-    void finished();
+    // What the port does, unit by unit: the tiles and tables connect to its signals.
+    session::StationLoop* loop() const { return m_loop.get(); }
 
 private:
     class QuietLog;

@@ -123,9 +123,9 @@ void LineRun::start()
         setup.port = port;
         auto* linePort = new LinePort(setup);
         m_ports.append(linePort);
-        connect(linePort, &LinePort::unitFinished, this, &LineRun::unitFinished);
-        connect(linePort, &LinePort::journalFailed, this, &LineRun::journalFailed);
-        connect(linePort, &LinePort::finished, this, [this, linePort] {
+        connect(linePort->loop(), &session::StationLoop::unitFinished, this, &LineRun::unitFinished);
+        connect(linePort->loop(), &session::StationLoop::journalFailed, this, &LineRun::journalFailed);
+        connect(linePort->loop(), &session::StationLoop::finished, this, [this, linePort] {
             m_ended.insert(linePort);
             portFinished();
         });

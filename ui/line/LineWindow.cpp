@@ -164,13 +164,13 @@ void LineWindow::addPort(LinePort* port)
         tile->sizeHint().height() + margins.top() + margins.bottom() + 2 * m_ui->LineTilesArea->frameWidth();
     m_ui->LineTilesArea->setMinimumHeight(std::max(m_ui->LineTilesArea->minimumHeight(), row));
     m_tiles.insert(port->port(), tile);
-    connect(port, &LinePort::phaseChanged, tile, &PortTile::showPhase);
-    connect(port, &LinePort::identified, tile, &PortTile::showIdentified);
-    connect(port, &LinePort::progress, tile, &PortTile::showProgress);
-    connect(port, &LinePort::unitFinished, tile, &PortTile::showResult);
-    connect(port, &LinePort::alreadyDone, tile, &PortTile::showSkipped);
-    connect(port, &LinePort::waiting, tile, &PortTile::showWaiting);
-    connect(port, &LinePort::finished, tile, [tile] {
+    connect(port->loop(), &session::StationLoop::phaseChanged, tile, &PortTile::showPhase);
+    connect(port->loop(), &session::StationLoop::identified, tile, &PortTile::showIdentified);
+    connect(port->loop(), &session::StationLoop::progress, tile, &PortTile::showProgress);
+    connect(port->loop(), &session::StationLoop::unitFinished, tile, &PortTile::showResult);
+    connect(port->loop(), &session::StationLoop::alreadyDone, tile, &PortTile::showSkipped);
+    connect(port->loop(), &session::StationLoop::waiting, tile, &PortTile::showWaiting);
+    connect(port->loop(), &session::StationLoop::finished, tile, [tile] {
         if (tile->severity() == UnitSeverity::Busy || tile->severity() == UnitSeverity::Idle)
             tile->showStopped();
     });
