@@ -50,6 +50,9 @@ inline constexpr IntSetting RestoredHeight{"RestoredHeight", 611};
 inline constexpr IntSetting RestoredTop{"RestoredTop", 115};
 inline constexpr IntSetting RestoredLeft{"RestoredLeft", 257};
 inline constexpr IntSetting TV1{"TV1", 188}; // width of the parameter tree
+// The tree's optional columns: the parameter's id and its value beside the name; 0 hides them.
+inline constexpr IntSetting TreeNumberColumn{"TreeNumberColumn", 0, 0, 1};
+inline constexpr IntSetting TreeValueColumn{"TreeValueColumn", 0, 0, 1};
 
 // "ru", "en" or "system" (see Language); Russian unless the operator chose otherwise.
 inline constexpr TextSetting Language{"Language", "ru"};

@@ -420,11 +420,11 @@
     </message>
     <message>
         <source>Взять значения устройства в документ</source>
-        <translation>Take the device's values into the document</translation>
+        <translation>Take the device&apos;s values into the document</translation>
     </message>
     <message>
         <source>Взять значения файла в документ</source>
-        <translation>Take the file's values into the document</translation>
+        <translation>Take the file&apos;s values into the document</translation>
     </message>
 </context>
 <context>
@@ -467,7 +467,7 @@
     </message>
     <message>
         <source>Записать в устройство значения документа</source>
-        <translation>Write the document's values to the device</translation>
+        <translation>Write the document&apos;s values to the device</translation>
     </message>
 </context>
 <context>
@@ -1195,6 +1195,18 @@ It was taken off the list of recent files.</translation>
         <source>Не прочитан из устройства: значение подставлено</source>
         <translation>Not read from the device: the value is a substitute</translation>
     </message>
+    <message>
+        <source>Параметр</source>
+        <translation>Parameter</translation>
+    </message>
+    <message>
+        <source>Номер</source>
+        <translation>Number</translation>
+    </message>
+    <message>
+        <source>Значение</source>
+        <translation>Value</translation>
+    </message>
 </context>
 <context>
     <name>zr::PortStrip</name>
@@ -1503,6 +1515,25 @@ only the parameters that differ; after writing, read back and compare every para
     <message>
         <source>Секунд</source>
         <translation>Seconds</translation>
+    </message>
+</context>
+<context>
+    <name>zr::TreeColumnChoice</name>
+    <message>
+        <source>Номер</source>
+        <translation>Number</translation>
+    </message>
+    <message>
+        <source>Показать номер параметра в дереве</source>
+        <translation>Show the parameter&apos;s number in the tree</translation>
+    </message>
+    <message>
+        <source>Значение</source>
+        <translation>Value</translation>
+    </message>
+    <message>
+        <source>Показать значение параметра в дереве</source>
+        <translation>Show the parameter&apos;s value in the tree</translation>
     </message>
 </context>
 <context>

@@ -1,8 +1,13 @@
+#include "settings/AppPaths.h"
 #include "tst_tree_harness.h"
+#include "ui/tree/TreeColumnChoice.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
+#include <QMenu>
 #include <QPainter>
 
 using namespace zr;
@@ -35,6 +40,18 @@ bool rowHasColour(const QImage& image, const QRect& rect, QRgb colour)
     return false;
 }
 
+// Opens the context menu of widget (the tree's viewport or its header) and ticks entry in it.
+bool tickInContextMenu(QWidget* widget, QMenu* menu, QAction* entry)
+{
+    const QPoint at(5, 5);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, widget->mapToGlobal(at));
+    QApplication::sendEvent(widget, &event);
+    if (!QTest::qWaitFor([menu] { return menu->isVisible(); }, 5000))
+        return false;
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
+    return QTest::qWaitFor([menu] { return !menu->isVisible(); }, 5000);
+}
+
 } // namespace
 
 class TestTree final : public QObject
@@ -42,6 +59,10 @@ class TestTree final : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // Every window starts from the defined settings: a column turned on by one test stays out of the next.
+    void init() { QFile::remove(AppPaths::settingsFilePath()); }
+    void cleanup() { QFile::remove(AppPaths::settingsFilePath()); }
+
     void zr740TopLevelNodes()
     {
         TreeHarness h;
@@ -356,6 +377,108 @@ private Q_SLOTS:
         QCOMPARE(h.session.editedNode(), h.tree->firstTopLevelNode());
         QCOMPARE(h.edit("EBParName")->text(), QStringLiteral("Settings"));
         QVERIFY(!h.button("BApplyChanges")->isEnabled());
+    }
+
+    // The id and value columns: off, the header and both columns are hidden; ticked in the tree's
+    // context menu they show a parameter's id and value, an IO block's member ids and values and
+    // nothing for a group; an applied value widens its column; unticked in the header's menu
+    // the column goes again.
+    void optionalColumns()
+    {
+        using M = ParameterTreeModel;
+        TreeHarness h;
+        h.chooseModel(DeviceCatalogue::kZR740);
+        QHeaderView* header = h.tree->header();
+        QVERIFY(h.tree->isHeaderHidden());
+        QVERIFY(header->isSectionHidden(M::NumberColumn));
+        QVERIFY(header->isSectionHidden(M::ValueColumn));
+
+        auto* menu = h.find<QMenu>("PMTreeColumns");
+        QAction* number = h.form->findChild<QAction*>(QStringLiteral("ATreeNumberColumn"));
+        QAction* value = h.form->findChild<QAction*>(QStringLiteral("ATreeValueColumn"));
+        QVERIFY(menu && number && value);
+        QCOMPARE(number->text(), QStringLiteral("Номер"));
+        QCOMPARE(value->text(), QStringLiteral("Значение"));
+        QVERIFY(tickInContextMenu(h.tree->viewport(), menu, value));
+        QVERIFY(tickInContextMenu(h.tree->viewport(), menu, number));
+        QVERIFY(!h.tree->isHeaderHidden());
+        QVERIFY(!header->isSectionHidden(M::NumberColumn));
+        QVERIFY(!header->isSectionHidden(M::ValueColumn));
+        QCOMPARE(h.model()->headerData(M::ValueColumn, Qt::Horizontal).toString(), QStringLiteral("Значение"));
+
+        const QModelIndex group = h.nodeAt({"GPRS Settings"});
+        const QModelIndex port = h.nodeAt({"GPRS Settings", "Server port"});
+        const QModelIndex block = h.nodeAt({"IOS of ZR740", "diHigh1"});
+        const auto cell = [&h](const QModelIndex& index, int column) {
+            return h.model()->data(index.siblingAtColumn(column)).toString();
+        };
+        const ConfigElement& portElement = *h.model()->nodeData(port)->element;
+        QCOMPARE(cell(port, M::NumberColumn), portElement.attribute(QStringLiteral("param_num")));
+        QCOMPARE(cell(port, M::ValueColumn), portElement.attribute(QStringLiteral("param_value")));
+        QCOMPARE(cell(block, M::NumberColumn), QStringLiteral("0340…0345"));
+        QCOMPARE(cell(block, M::ValueColumn), QStringLiteral("0, 0, 0, 0, 0, 10"));
+        QCOMPARE(cell(group, M::NumberColumn), QString());
+        QCOMPARE(cell(group, M::ValueColumn), QString());
+
+        // A click on the value selects its row; with an edit pending, another row asks first and
+        // the row's own cells do not.
+        h.click(port.siblingAtColumn(M::ValueColumn));
+        QCOMPARE(h.tree->selectedNode(), h.model()->nodeData(port));
+        QCOMPARE(h.tree->currentIndex(), port);
+        const QString longValue = QStringLiteral("65000");
+        TreeHarness::retype(h.edit("EBParValue"), longValue);
+        QVERIFY(h.session.editPending());
+        h.click(port.siblingAtColumn(M::NumberColumn));
+        QVERIFY(h.prompts.questions.isEmpty());
+        h.prompts.answers << OperatorPrompts::Answer::Cancel;
+        h.click(block.siblingAtColumn(M::ValueColumn));
+        QCOMPARE(h.prompts.questions.size(), 1);
+        QCOMPARE(h.tree->currentIndex(), port);
+        QCOMPARE(h.tree->selectionModel()->selectedIndexes(), QModelIndexList{port});
+
+        // Applied, the value is in its cell, and the column is wide enough for it.
+        QTest::mouseClick(h.button("BApplyChanges"), Qt::LeftButton);
+        QCOMPARE(cell(port, M::ValueColumn), longValue);
+        QVERIFY(h.tree->columnWidth(M::ValueColumn) >= h.tree->fontMetrics().horizontalAdvance(longValue));
+
+        // Painted: the id and the value of an unselected row are drawn in its profile's colour.
+        QFont large = h.tree->font();
+        large.setPixelSize(16);
+        h.tree->setFont(large);
+        h.edit("EBParName")->setFocus();
+        for (int column : {int(M::NumberColumn), int(M::ValueColumn)}) {
+            h.tree->scrollTo(port.siblingAtColumn(column));
+            const QImage image = h.tree->viewport()->grab().toImage();
+            QVERIFY(rowHasColour(image, h.tree->visualRect(port.siblingAtColumn(column)), qRgb(0, 0, 0)));
+        }
+
+        QVERIFY(tickInContextMenu(header->viewport(), menu, number));
+        QVERIFY(header->isSectionHidden(M::NumberColumn));
+        QVERIFY(!h.tree->isHeaderHidden());
+    }
+
+    // The choice comes back with the next window; unticking the last column hides the header again.
+    void optionalColumnsSurviveRestart()
+    {
+        using M = ParameterTreeModel;
+        {
+            TreeHarness h;
+            h.find<TreeColumnChoice>("TreeColumnChoice")->valueAction()->trigger();
+        }
+        QFile ini(AppPaths::settingsFilePath());
+        QVERIFY(ini.open(QIODevice::ReadOnly));
+        const QByteArray stored = ini.readAll();
+        QVERIFY(stored.contains("TreeNumberColumn=0"));
+        QVERIFY(stored.contains("TreeValueColumn=1"));
+        TreeHarness h;
+        h.chooseModel(DeviceCatalogue::kZR740);
+        QVERIFY(!h.tree->isHeaderHidden());
+        QVERIFY(h.tree->header()->isSectionHidden(M::NumberColumn));
+        QVERIFY(!h.tree->header()->isSectionHidden(M::ValueColumn));
+        QVERIFY(h.form->findChild<QAction*>(QStringLiteral("ATreeValueColumn"))->isChecked());
+        h.find<TreeColumnChoice>("TreeColumnChoice")->valueAction()->trigger();
+        QVERIFY(h.tree->isHeaderHidden());
+        QVERIFY(h.tree->header()->isSectionHidden(M::ValueColumn));
     }
 };
 

@@ -1,7 +1,8 @@
 // Draws the main window after a read of the Lumo template from the virtual tracker and saves it
 // as a PNG: the pictures in the README.
-// Usage: window_screenshot OUT.png [main|filter|compare|settings|about|autodef|stopped] [ru|en]
-// "filter" types "apn" into the tree's search field; "compare" changes a few of the tracker's
+// Usage: window_screenshot OUT.png [main|filter|columns|compare|settings|about|autodef|stopped] [ru|en]
+// "filter" types "apn" into the tree's search field; "columns" shows the tree's id and value
+// columns beside the names; "compare" changes a few of the tracker's
 // values after the read and draws the comparison with the device; "settings" and "about" draw
 // those dialogs over the window; "autodef" edits a value after the read and draws the question
 // AutoDef asks before its template replaces the document; "stopped" stops the read part way and
@@ -22,6 +23,8 @@
 #include "ui/dialogs/SettingsDialog.h"
 #include "ui/mainwindow/MainWindow.h"
 #include "ui/tree/ParameterTree.h"
+#include "ui/tree/TreeColumnChoice.h"
+#include "ui/tree/TreePane.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -31,17 +34,37 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
+#include <functional>
 #include <memory>
+
+namespace {
+
+// Runs then() once the window runs no exchange with the device (looked at every 50 ms).
+void whenIdle(zr::MainWindow& form, std::function<void()> then)
+{
+    auto* poll = new QTimer(&form);
+    QObject::connect(poll, &QTimer::timeout, &form, [poll, &form, then = std::move(then)]() {
+        if (form.deviceBusy())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        then();
+    });
+    poll->start(50);
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: window_screenshot OUT.png [main|filter|compare|settings|about|autodef|stopped] "
-                             "[ru|en]\n");
+        std::fprintf(stderr, "usage: window_screenshot OUT.png "
+                             "[main|filter|columns|compare|settings|about|autodef|stopped] [ru|en]\n");
         return 1;
     }
     const QString mode = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
@@ -112,26 +135,47 @@ int main(int argc, char* argv[])
             }
             if (node.isValid())
                 tree->setCurrentIndex(node);
-            QWidget* shown = &form;
+            const auto save = [&](QWidget* shown) {
+                QTimer::singleShot(100, &form, [&, shown]() {
+                    result = shown->grab().save(QString::fromLocal8Bit(argv[1])) ? 0 : 4;
+                    form.close();
+                    QApplication::exit(result);
+                });
+            };
             if (mode == QLatin1String("filter")) {
                 form.findChild<QLineEdit*>(QStringLiteral("EFilter"))->setText(QStringLiteral("apn"));
+            } else if (mode == QLatin1String("columns")) {
+                form.treePane()->columns().setShown(true, true);
+                auto* splitter = form.findChild<QSplitter*>(QStringLiteral("Splitter1"));
+                const int tree = splitter->width() * 11 / 20;
+                splitter->setSizes({tree, splitter->width() - tree - splitter->handleWidth()});
             } else if (mode == QLatin1String("compare")) {
                 const QStringList ids = tracker.ids();
                 for (int i = 0; i < ids.size(); i += 37)
                     tracker.setValue(ids[i], QString::number(i % 2));
                 form.findChild<QAction*>(QStringLiteral("ACompareDevice"))->trigger();
-                if (zr::CompareDialog* dialog = form.compareActions()->dialog()) {
-                    const auto& rows = dialog->tableModel()->result().rows;
-                    for (size_t i = 0; i < rows.size() && i < 3; ++i)
-                        dialog->tableModel()->setChecked(rows[i].id, true);
-                    shown = dialog;
-                }
+                // The device is read into a copy first; the dialog shows when that is over.
+                whenIdle(form, [&, save]() {
+                    QWidget* shown = &form;
+                    if (zr::CompareDialog* dialog = form.compareActions()->dialog()) {
+                        const auto& rows = dialog->tableModel()->result().rows;
+                        for (size_t i = 0; i < rows.size() && i < 3; ++i)
+                            dialog->tableModel()->setChecked(rows[i].id, true);
+                        shown = dialog;
+                    }
+                    save(shown);
+                });
+                return;
             } else if (mode == QLatin1String("settings")) {
-                shown = form.filledSettingsDialog();
+                QWidget* shown = form.filledSettingsDialog();
                 shown->show();
+                save(shown);
+                return;
             } else if (mode == QLatin1String("about")) {
-                shown = form.aboutBox();
+                QWidget* shown = form.aboutBox();
                 shown->show();
+                save(shown);
+                return;
             } else if (stopped) {
                 form.findChild<QCheckBox*>(QStringLiteral("CBOnlyUnread"))->setChecked(true);
             } else if (autoDef) {
@@ -163,11 +207,7 @@ int main(int argc, char* argv[])
                 form.findChild<QAction*>(QStringLiteral("AAutoConfigDef"))->trigger();
                 return;
             }
-            QTimer::singleShot(100, &form, [&, shown]() {
-                result = shown->grab().save(QString::fromLocal8Bit(argv[1])) ? 0 : 4;
-                form.close();
-                QApplication::exit(result);
-            });
+            save(&form);
         };
         if (stopped || autoDef) {
             // After the read, whole or stopped.
@@ -175,7 +215,8 @@ int main(int argc, char* argv[])
                 &form.bulkTransfer(), &zr::BulkTransfer::finished, &form,
                 [&form, showPage]() { QTimer::singleShot(100, &form, showPage); }, Qt::SingleShotConnection);
         } else {
-            QTimer::singleShot(300, &form, showPage);
+            // Once the identification and the read are over.
+            whenIdle(form, showPage);
         }
     });
     return QApplication::exec();

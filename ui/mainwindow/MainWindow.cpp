@@ -37,6 +37,7 @@
 #include "ui/panels/WindowStatusBar.h"
 #include "ui/tree/ParameterTree.h"
 #include "ui/tree/ParameterTreeModel.h"
+#include "ui/tree/TreeColumnChoice.h"
 #include "ui/tree/TreeFilterBar.h"
 #include "ui/tree/TreePane.h"
 
@@ -110,6 +111,7 @@ MainWindow::MainWindow(std::unique_ptr<AppSettings> settings, std::shared_ptr<Op
     m_windowState.restore(*this, *m_settings);
     restoreCommunication();
     m_configurationPage->setTreeWidth(m_settings->value(Setting::TV1));
+    restoreTreeColumns();
     m_commandBox->restore(*m_settings);
     m_portStrip->selectStartPort(m_settings->value(Setting::PortName));
     showDemoHint();
@@ -684,6 +686,17 @@ void MainWindow::rememberFile(const QString& path)
     m_actions->setRecentFiles(m_recentFiles->files());
     m_settings->setRecentFiles(m_recentFiles->files());
     m_settings->setValue(Setting::LastFolder, m_documentActions->lastFolder());
+}
+
+void MainWindow::restoreTreeColumns()
+{
+    TreeColumnChoice& columns = treePane()->columns();
+    columns.setShown(m_settings->value(Setting::TreeNumberColumn) != 0,
+                     m_settings->value(Setting::TreeValueColumn) != 0);
+    connect(&columns, &TreeColumnChoice::changed, this, [this, &columns] {
+        m_settings->setValue(Setting::TreeNumberColumn, columns.numberShown() ? 1 : 0);
+        m_settings->setValue(Setting::TreeValueColumn, columns.valueShown() ? 1 : 0);
+    });
 }
 
 void MainWindow::forgetFile(const QString& path)

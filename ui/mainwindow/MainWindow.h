@@ -182,6 +182,7 @@ private:
     // The file menu's recent files and the dialogs' folder follow each file opened or saved.
     void rememberFile(const QString& path);
     void forgetFile(const QString& path);
+    void restoreTreeColumns();
 
     std::shared_ptr<OperatorPrompts> m_prompts;
     DeviceContext* m_context = nullptr;

@@ -23,8 +23,11 @@ public:
     std::function<bool(const QModelIndex&)> guard;
     bool bypass = false;
 
-    void setCurrentIndex(const QModelIndex& index, QItemSelectionModel::SelectionFlags command) override
+    void setCurrentIndex(const QModelIndex& clicked, QItemSelectionModel::SelectionFlags command) override
     {
+        // A click in an optional column means the row's node: the current index stays in the
+        // name column, so the same row is never asked about again.
+        const QModelIndex index = clicked.siblingAtColumn(ParameterTreeModel::NameColumn);
         if (index != currentIndex() && !bypass && guard) {
             if (m_asking)
                 return;
@@ -34,9 +37,10 @@ public:
             if (!allowed)
                 return;
         }
-        // The current node is the selected node: moving the cursor alone would split them.
+        // The current node is the selected node: moving the cursor alone would split them. The
+        // selection holds the node's name cell only; the delegate paints the row's other cells.
         if (index.isValid())
-            command = QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+            command = QItemSelectionModel::ClearAndSelect;
         QItemSelectionModel::setCurrentIndex(index, command);
     }
 
@@ -51,9 +55,14 @@ public:
         // would otherwise select the clicked row behind the guard's back.
         if (command & QItemSelectionModel::Select)
             for (const QModelIndex& index : selection.indexes())
-                if (index != currentIndex())
+                if (index.siblingAtColumn(ParameterTreeModel::NameColumn) != currentIndex())
                     return;
-        QItemSelectionModel::select(selection, command);
+        // A row's selection is its name cell, whichever cells the view asked for.
+        QItemSelection names;
+        for (const QItemSelectionRange& range : selection)
+            names.select(QModelIndex(range.topLeft()).siblingAtColumn(ParameterTreeModel::NameColumn),
+                         QModelIndex(range.bottomRight()).siblingAtColumn(ParameterTreeModel::NameColumn));
+        QItemSelectionModel::select(names, command & ~QItemSelectionModel::Rows);
     }
 
 private:
@@ -74,6 +83,10 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
+        if (index.column() != ParameterTreeModel::NameColumn) {
+            paintCell(painter, option, index);
+            return;
+        }
         QStyleOptionViewItem opt = option;
         initStyleOption(&opt, index);
         const bool topLevel = !index.parent().isValid();
@@ -117,7 +130,8 @@ public:
     {
         // Runs for every visible row on each layout: measure the widest form in bold, no member walk.
         const QFontMetrics& metrics = fontMetrics(option.font, true);
-        const QString text = m_model.widestLabel(index);
+        const QString text =
+            index.column() == ParameterTreeModel::NameColumn ? m_model.widestLabel(index) : m_model.cellText(index);
         // The view asks again on every geometry update; shaping the same label each time dominated a build.
         auto cached = m_widths.constFind(text);
         if (cached == m_widths.cend())
@@ -126,6 +140,32 @@ public:
     }
 
 private:
+    // An optional column: the id or the value in the row's colour, italic when changed from the
+    // default, on the unread background; the selection fills the whole cell, as it does the label.
+    void paintCell(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+    {
+        const QString text = m_model.cellText(index);
+        const bool selected =
+            m_view.selectionModel()->isSelected(index.siblingAtColumn(ParameterTreeModel::NameColumn)) &&
+            m_view.hasFocus();
+        const bool unread = index.column() == ParameterTreeModel::ValueColumn && m_model.isUnread(index);
+        const bool changed = index.column() == ParameterTreeModel::ValueColumn && m_model.changedFromDefault(index);
+        const NodeData* node = m_model.nodeData(index);
+        painter->save();
+        if (selected)
+            painter->fillRect(option.rect, m_highlight);
+        else if (unread)
+            painter->fillRect(option.rect, QColor(0xFF, 0xDC, 0xA0));
+        QFont font = option.font;
+        font.setItalic(changed);
+        painter->setFont(font);
+        painter->setPen(selected ? QColor(0xFF, 0xFF, 0xFF) : node->profile->textColour);
+        const QString shown = QFontMetrics(font).elidedText(text, Qt::ElideRight, option.rect.width() - 4);
+        painter->drawText(option.rect.adjusted(2, 1, -2, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                          shown);
+        painter->restore();
+    }
+
     const QFontMetrics& fontMetrics(const QFont& font, bool bold) const
     {
         if (!m_metrics || m_font != font) {

@@ -275,6 +275,56 @@ QString ParameterTreeModel::widestLabel(const QModelIndex& index) const
     return node->element->attribute(xml::ParamName) + QStringLiteral("    Enabled");
 }
 
+QString ParameterTreeModel::numberText(const NodeData* node) const
+{
+    if (!node)
+        return {};
+    const ConfigElement& element = *node->element;
+    if (element.name() != kIoElement)
+        return element.attribute(xml::ParamNum);
+    QString first;
+    QString last;
+    for (const auto& member : element.children()) {
+        if (!member->hasAttribute(xml::ParamNum))
+            continue;
+        last = member->attribute(xml::ParamNum);
+        if (first.isEmpty())
+            first = last;
+    }
+    if (first == last)
+        return first;
+    return first + QStringLiteral("…") + last;
+}
+
+QString ParameterTreeModel::valueText(const NodeData* node) const
+{
+    if (!node)
+        return {};
+    const ConfigElement& element = *node->element;
+    // A group's own param_value is no value of the device's; an IO block's is its base id.
+    if (element.name() != kIoElement)
+        return element.hasAttribute(xml::ParamNum) ? element.attribute(xml::ParamValue) : QString();
+    QStringList values;
+    for (const auto& member : element.children())
+        if (member->hasAttribute(xml::ParamNum))
+            values << member->attribute(xml::ParamValue);
+    return values.join(QStringLiteral(", "));
+}
+
+QString ParameterTreeModel::cellText(const QModelIndex& index) const
+{
+    switch (index.column()) {
+    case NameColumn:
+        return labelText(index);
+    case NumberColumn:
+        return numberText(nodeAt(index));
+    case ValueColumn:
+        return valueText(nodeAt(index));
+    default:
+        return {};
+    }
+}
+
 QString ParameterTreeModel::labelText(const QModelIndex& index) const
 {
     return label(index).text;
@@ -287,12 +337,12 @@ bool ParameterTreeModel::labelBold(const QModelIndex& index) const
 
 QModelIndex ParameterTreeModel::index(int row, int column, const QModelIndex& parent) const
 {
-    if (column != 0 || row < 0)
+    if (column < 0 || column >= ColumnCount || row < 0 || (parent.isValid() && parent.column() != NameColumn))
         return {};
     const auto& list = parent.isValid() ? nodeAt(parent)->children : m_roots;
     if (row >= static_cast<int>(list.size()))
         return {};
-    return createIndex(row, 0, list[static_cast<size_t>(row)].get());
+    return createIndex(row, column, list[static_cast<size_t>(row)].get());
 }
 
 QModelIndex ParameterTreeModel::parent(const QModelIndex& child) const
@@ -314,7 +364,23 @@ int ParameterTreeModel::rowCount(const QModelIndex& parent) const
 
 int ParameterTreeModel::columnCount(const QModelIndex&) const
 {
-    return 1;
+    return ColumnCount;
+}
+
+QVariant ParameterTreeModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    switch (section) {
+    case NameColumn:
+        return QCoreApplication::translate("zr::ParameterTreeModel", "Параметр");
+    case NumberColumn:
+        return QCoreApplication::translate("zr::ParameterTreeModel", "Номер");
+    case ValueColumn:
+        return QCoreApplication::translate("zr::ParameterTreeModel", "Значение");
+    default:
+        return {};
+    }
 }
 
 QVariant ParameterTreeModel::data(const QModelIndex& index, int role) const
@@ -324,7 +390,7 @@ QVariant ParameterTreeModel::data(const QModelIndex& index, int role) const
         return {};
     switch (role) {
     case Qt::DisplayRole:
-        return labelText(index);
+        return cellText(index);
     case Qt::ToolTipRole: {
         const QString description = node->element->attribute(xml::ParamDesc);
         QStringList lines;
@@ -343,7 +409,7 @@ QVariant ParameterTreeModel::data(const QModelIndex& index, int role) const
     case Qt::ForegroundRole:
         return node->depth == 0 ? QColor(0x00, 0x00, 0xFF) : node->profile->textColour;
     case Qt::FontRole: {
-        const bool bold = label(index).bold;
+        const bool bold = index.column() == NameColumn && label(index).bold;
         const bool changed = changedFromDefault(node);
         if (!bold && !changed)
             return {};

@@ -28,6 +28,16 @@ public:
         UnreadRole,
     };
 
+    // The name column is the tree the operator always sees; the id and the value are optional
+    // columns beside it, shown from the tree's context menu.
+    enum Column
+    {
+        NameColumn,
+        NumberColumn,
+        ValueColumn,
+        ColumnCount
+    };
+
     explicit ParameterTreeModel(QObject* parent = nullptr);
     ~ParameterTreeModel() override;
 
@@ -69,6 +79,12 @@ public:
     bool isUnread(const QModelIndex& index) const { return isUnread(nodeData(index)); }
     bool hasUnread() const { return !m_unread.isEmpty(); }
 
+    // What an optional column shows: a parameter's id and value; an IO block's first and last
+    // member ids and its members' values; nothing for a group. Read from the document at each call.
+    QString numberText(const NodeData* node) const;
+    QString valueText(const NodeData* node) const;
+    QString cellText(const QModelIndex& index) const;
+
     // The longest label the node can show (an IO block switched on), measured for the column width
     // without walking the block's members.
     QString widestLabel(const QModelIndex& index) const;
@@ -79,6 +95,7 @@ public:
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
     struct Node;
 

@@ -6,6 +6,7 @@ namespace zr {
 
 class ParameterFilter;
 class ParameterTree;
+class TreeColumnChoice;
 class TreeFilterBar;
 
 // The tree with its filter, as one column of the configuration page. The filter's bar is laid out
@@ -20,6 +21,7 @@ public:
     ParameterFilter& filter() const { return *m_filter; }
     TreeFilterBar* filterBar() const { return m_bar; }
     ParameterTree& tree() const { return m_tree; }
+    TreeColumnChoice& columns() const { return *m_columns; }
 
     // The document's values changed (a read, an Apply, a take from a compare): the filter and
     // the changed marks follow them without a rebuild.
@@ -29,6 +31,7 @@ private:
     ParameterTree& m_tree;
     ParameterFilter* m_filter;
     TreeFilterBar* m_bar;
+    TreeColumnChoice* m_columns;
 };
 
 } // namespace zr
