@@ -96,6 +96,8 @@ private Q_SLOTS:
     void smallReceiveBufferLosesLines();
     void autoInFlight_data();
     void autoInFlight();
+    void unfinishedLineBeforeAskingAgain_data();
+    void unfinishedLineBeforeAskingAgain();
 
 private:
     // What one operation left behind, to compare a pipelined run with a send-and-wait one.
@@ -901,6 +903,59 @@ void TestBulkTransfer::autoInFlight()
         else
             QCOMPARE(h->tracker.value(id), entry.section(QLatin1Char('='), 1));
     }
+}
+
+void TestBulkTransfer::unfinishedLineBeforeAskingAgain_data()
+{
+    QTest::addColumn<int>("inFlight");
+    QTest::addColumn<int>("retries");
+    QTest::addColumn<bool>("locks");
+    // The round that asks again what the lines lost while the setting was too wide.
+    QTest::newRow("lost round") << int(BulkSettings::kAutoInFlight) << 0 << false;
+    // A round of UnansweredRetry, whose password line would run into the unfinished start.
+    QTest::newRow("retry round, device locked") << 1 << 1 << true;
+}
+
+// A device whose full input buffer dropped the end of a request line keeps that line's start
+// until a line end arrives. The round that asks an unanswered id again must not run into it:
+// each id asked again is answered, and the start the device held ends on a line of its own.
+void TestBulkTransfer::unfinishedLineBeforeAskingAgain()
+{
+    QFETCH(int, inFlight);
+    QFETCH(int, retries);
+    QFETCH(bool, locks);
+    const QList<QStringList> params = numberedParams(8);
+    QList<QPair<QString, QString>> device;
+    for (const QStringList& p : params)
+        device.append({p.at(0), p.at(1) + QStringLiteral("0")});
+    openWith(params, device);
+    h->engine.retry().setRetries(retries);
+    // The last line goes unanswered at 0005 once, and the start of a line that lost its end
+    // reaches the device after it.
+    h->tracker.setSilentOnceIds({"0005"});
+    const QByteArray unfinished("getparam 00");
+    bool injected = false;
+    connect(&h->tracker, &VirtualTracker::lineReceived, this, [&](const QString& line) {
+        if (injected || !line.contains(QLatin1String("0008")))
+            return;
+        injected = true;
+        // Once the device has handled the line: a lock now would refuse that line's commands.
+        QMetaObject::invokeMethod(
+            this,
+            [&] {
+                h->link.device()->write(unfinished);
+                if (locks)
+                    h->tracker.forgetPassword();
+            },
+            Qt::QueuedConnection);
+    });
+    h->bulk.setSettings(BulkSettings{3, 250, 10, inFlight});
+    const BulkTransfer::Outcome outcome = h->readAll();
+    QVERIFY(injected);
+    QVERIFY2(outcome.failedIds.isEmpty(), qPrintable(outcome.failedIds.join(',')));
+    for (const QStringList& p : params)
+        QCOMPARE(h->documentValue(p.at(0)), p.at(1) + QStringLiteral("0"));
+    QVERIFY(h->tracker.receivedLines().contains(QString::fromLatin1(unfinished)));
 }
 
 QTEST_GUILESS_MAIN(TestBulkTransfer)
