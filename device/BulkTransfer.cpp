@@ -518,6 +518,9 @@ void BulkTransfer::startLostRound(const QStringList& ids)
     m_againNext = 0;
     m_lines.clear();
     m_pending.clearInFlight();
+    // A line the device lost the end of may have left its start in the device's buffer, where
+    // the first id asked again would run into it and be lost for good.
+    m_link.sendLineEnd();
     advance();
 }
 
@@ -553,7 +556,9 @@ void BulkTransfer::nextRound()
     m_lines.clear();
     m_pending.clearInFlight();
     // Ids go unanswered above all when the device restarted or locked itself meanwhile; either
-    // way it wants the password again before it answers.
+    // way it wants the password again before it answers. A line end first ends the start of a
+    // line the device may hold without its end, which the password would otherwise run into.
+    m_link.sendLineEnd();
     m_link.sendPassword();
     advance();
 }

@@ -227,7 +227,18 @@ void SerialLink::sendCommand(const QString& text)
     if (!isConnected())
         return;
     m_log.write(LogChannel::Replies, LogKind::Sent, DeviceCommands::maskedEcho(text), true);
-    const QByteArray bytes = DeviceCommands::encodeLine(text);
+    writeBytes(DeviceCommands::encodeLine(text));
+}
+
+void SerialLink::sendLineEnd()
+{
+    if (!isConnected())
+        return;
+    writeBytes(QByteArrayLiteral("\r\n"));
+}
+
+void SerialLink::writeBytes(const QByteArray& bytes)
+{
     if (!m_port) {
         m_device->write(bytes);
         return;

@@ -53,6 +53,10 @@ public:
     // Writes one command line (the text without its line end) and echoes it in green.
     // Does nothing while closed.
     void sendCommand(const QString& text);
+    // Writes a line end alone, not echoed. A device whose full input buffer dropped the end of
+    // a line keeps that line's start until a line end comes; this one ends it there, so the next
+    // command does not run into it. Does nothing while closed.
+    void sendLineEnd();
     // Read moderation for pipelined exchanges: the port is not watched for holdMs from now, so
     // what arrives meanwhile gathers in the system's input queue and reaches the receiver in one
     // piece when the hold ends, the engine waking once for several reply lines instead of once
@@ -83,6 +87,7 @@ Q_SIGNALS:
 
 private:
     void releasePort();
+    void writeBytes(const QByteArray& bytes);
     void deviceFailed(const QString& reason);
     void wireDevice(QIODevice* device);
     void releaseReads();
