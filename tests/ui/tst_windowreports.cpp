@@ -76,6 +76,8 @@ private Q_SLOTS:
 
     void interruptedReadSaysSoAndMarksTheRest_data();
     void interruptedReadSaysSoAndMarksTheRest();
+    void interruptedWriteSaysSo_data();
+    void interruptedWriteSaysSo();
     void saveSaysWhere();
     void portThatWillNotOpenIsNamed();
     void wrongPasswordIsSaid();
@@ -255,6 +257,51 @@ void TestWindowReports::wrongPasswordIsSaid()
                                         "кабель и выбранный порт");
     QVERIFY(m_window->form->repliesLogView()->toPlainText().contains(said));
     QCOMPARE(m_window->form->statusText(), said);
+}
+
+void TestWindowReports::interruptedWriteSaysSo_data()
+{
+    QTest::addColumn<bool>("unplug");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("stopped") << false << QStringLiteral("Запись остановлена: %1 из %2");
+    QTest::newRow("tracker pulled") << true << QStringLiteral("Связь потеряна: записано %1 из %2");
+}
+
+// A write cut part way does not say it is over: the status bar says what ended it and how many
+// values the device confirmed. The log keeps its end line.
+void TestWindowReports::interruptedWriteSaysSo()
+{
+    QFETCH(bool, unplug);
+    QFETCH(QString, said);
+    startWindow();
+    MainWindow& form = *m_window->form;
+    m_window->tracker->setReplyLatencyMs(50);
+    int lines = 0;
+    connect(&form.bulkTransfer(), &BulkTransfer::lineSent, this, [&] {
+        if (++lines != 3)
+            return;
+        if (unplug)
+            m_window->tracker->unplug();
+        else
+            click("BStopConfig");
+    });
+    BulkTransfer::Outcome outcome;
+    connect(&form.bulkTransfer(), &BulkTransfer::finished, this,
+            [&outcome](const BulkTransfer::Outcome& o) { outcome = o; });
+    click("BSendConfig");
+    QVERIFY(test::waitUntilIdle(form));
+    QVERIFY(outcome.stopped);
+    QVERIFY(outcome.answered() < outcome.total);
+    QCOMPARE(form.statusText(), said.arg(outcome.answered()).arg(outcome.total));
+    QVERIFY(form.repliesLogView()->toPlainText().contains(QStringLiteral("Запись конфигурации окончена")));
+    if (unplug)
+        return;
+
+    // Written again in full, the write says it ended.
+    m_window->tracker->setReplyLatencyMs(0);
+    click("BSendConfig");
+    QVERIFY(test::waitUntilIdle(form));
+    QCOMPARE(form.statusText(), QStringLiteral("Запись конфигурации окончена"));
 }
 
 void TestWindowReports::refusedValueIsSaid()
