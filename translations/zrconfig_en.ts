@@ -1054,10 +1054,6 @@ It was taken off the list of recent files.</translation>
         <translation>Opened: %1</translation>
     </message>
     <message>
-        <source>Устройство не приняло значения: %1</source>
-        <translation>The device refused the values of: %1</translation>
-    </message>
-    <message>
         <source>Порт %1 не открылся: проверьте, что адаптер подключён и порт не занят другой программой</source>
         <translation>Port %1 did not open: check that the adapter is plugged in and that no other program holds the port</translation>
     </message>
@@ -1738,6 +1734,25 @@ only the parameters that differ; after writing, read back and compare every para
     <message>
         <source>Устройство</source>
         <translation>Device</translation>
+    </message>
+</context>
+<context>
+    <name>zr::WriteReporter</name>
+    <message>
+        <source>Связь потеряна: записано %1 из %2</source>
+        <translation>Connection lost: %1 of %2 written</translation>
+    </message>
+    <message>
+        <source>Запись остановлена: %1 из %2</source>
+        <translation>Write stopped: %1 of %2</translation>
+    </message>
+    <message>
+        <source>Запись окончена, проверка записи остановлена</source>
+        <translation>Write finished, its check stopped</translation>
+    </message>
+    <message>
+        <source>Устройство не приняло значения: %1</source>
+        <translation>The device refused the values of: %1</translation>
     </message>
 </context>
 <context>

@@ -12,6 +12,7 @@
 #include "ui/dialogs/SettingsDialog.h"
 #include "ui/mainwindow/DocumentSession.h"
 #include "ui/mainwindow/MainWindow.h"
+#include "ui/mainwindow/SafeWriter.h"
 #include "ui/panels/RichLogView.h"
 #include "ui/tree/ParameterFilter.h"
 #include "ui/tree/ParameterTree.h"
@@ -262,9 +263,14 @@ void TestWindowReports::wrongPasswordIsSaid()
 void TestWindowReports::interruptedWriteSaysSo_data()
 {
     QTest::addColumn<bool>("unplug");
+    QTest::addColumn<bool>("inReadBack");
     QTest::addColumn<QString>("said");
-    QTest::newRow("stopped") << false << QStringLiteral("Запись остановлена: %1 из %2");
-    QTest::newRow("tracker pulled") << true << QStringLiteral("Связь потеряна: записано %1 из %2");
+    QTest::newRow("stopped") << false << false << QStringLiteral("Запись остановлена: %1 из %2");
+    QTest::newRow("tracker pulled") << true << false << QStringLiteral("Связь потеряна: записано %1 из %2");
+    QTest::newRow("read-back stopped") << false << true
+                                       << QStringLiteral("Запись окончена, проверка записи остановлена");
+    QTest::newRow("tracker pulled in the read-back")
+        << true << true << QStringLiteral("Связь потеряна: записано %1 из %2");
 }
 
 // A write cut part way does not say it is over: the status bar says what ended it and how many
@@ -272,32 +278,45 @@ void TestWindowReports::interruptedWriteSaysSo_data()
 void TestWindowReports::interruptedWriteSaysSo()
 {
     QFETCH(bool, unplug);
+    QFETCH(bool, inReadBack);
     QFETCH(QString, said);
     startWindow();
     MainWindow& form = *m_window->form;
-    m_window->tracker->setReplyLatencyMs(50);
+    if (inReadBack)
+        form.safeWriter().setSettings({true, false, QString(), 0});
+    // The write is the first bulk operation, the read-back the second; the one to be cut is slow.
+    if (!inReadBack)
+        m_window->tracker->setReplyLatencyMs(50);
+    BulkTransfer::Outcome write;
+    int operations = 0;
     int lines = 0;
+    connect(&form.bulkTransfer(), &BulkTransfer::finished, this, [&](const BulkTransfer::Outcome& o) {
+        if (++operations == 1)
+            write = o;
+        if (inReadBack)
+            m_window->tracker->setReplyLatencyMs(50);
+        lines = 0;
+    });
     connect(&form.bulkTransfer(), &BulkTransfer::lineSent, this, [&] {
-        if (++lines != 3)
+        if (++lines != 3 || operations != (inReadBack ? 1 : 0))
             return;
         if (unplug)
             m_window->tracker->unplug();
         else
             click("BStopConfig");
     });
-    BulkTransfer::Outcome outcome;
-    connect(&form.bulkTransfer(), &BulkTransfer::finished, this,
-            [&outcome](const BulkTransfer::Outcome& o) { outcome = o; });
     click("BSendConfig");
     QVERIFY(test::waitUntilIdle(form));
-    QVERIFY(outcome.stopped);
-    QVERIFY(outcome.answered() < outcome.total);
-    QCOMPARE(form.statusText(), said.arg(outcome.answered()).arg(outcome.total));
+    QCOMPARE(operations, inReadBack ? 2 : 1);
+    QCOMPARE(write.stopped, !inReadBack);
+    QCOMPARE(write.answered() < write.total, !inReadBack);
+    QCOMPARE(form.statusText(), said.arg(write.answered()).arg(write.total));
     QVERIFY(form.repliesLogView()->toPlainText().contains(QStringLiteral("Запись конфигурации окончена")));
     if (unplug)
         return;
 
     // Written again in full, the write says it ended.
+    form.safeWriter().setSettings({false, false, QString(), 0});
     m_window->tracker->setReplyLatencyMs(0);
     click("BSendConfig");
     QVERIFY(test::waitUntilIdle(form));

@@ -27,6 +27,7 @@
 #include "ui/mainwindow/ReadReporter.h"
 #include "ui/mainwindow/SafeWriter.h"
 #include "ui/mainwindow/WindowActions.h"
+#include "ui/mainwindow/WriteReporter.h"
 #include "ui/panels/CustomCommandBox.h"
 #include "ui/panels/DeviceStrip.h"
 #include "ui/panels/LogPages.h"
@@ -231,11 +232,8 @@ void MainWindow::createEngine()
     m_safeWriter = new SafeWriter(*m_engine, this);
     m_safeWriter->setDocumentHold(m_documentHold);
     connect(m_safeWriter, &SafeWriter::verificationReported, this, &MainWindow::setStatusText);
-    connect(&m_engine->dispatcher(), &ResponseDispatcher::valueRefused, this, [this](const QString& id) {
-        if (m_safeWriter->isRunning() && !m_refusedIds.contains(id))
-            m_refusedIds.append(id);
-    });
-    connect(m_safeWriter, &SafeWriter::writeFinished, this, &MainWindow::reportRefusedValues);
+    auto* writeReporter = new WriteReporter(*m_safeWriter, link, m_engine->dispatcher(), this);
+    connect(writeReporter, &WriteReporter::statusReported, this, &MainWindow::setStatusText);
 
     m_readReporter = new ReadReporter(bulk, link, *m_treeView->treeModel(), this);
     connect(m_readReporter, &ReadReporter::statusReported, this, &MainWindow::setStatusText);
@@ -250,13 +248,6 @@ void MainWindow::createEngine()
             [this](const QString& path) { setStatusText(tr("Сохранено: %1").arg(QDir::toNativeSeparators(path))); });
     connect(m_documentActions, &DocumentActions::fileOpened, this,
             [this](const QString& path) { setStatusText(tr("Открыто: %1").arg(QDir::toNativeSeparators(path))); });
-}
-
-void MainWindow::reportRefusedValues()
-{
-    if (!m_refusedIds.isEmpty())
-        setStatusText(tr("Устройство не приняло значения: %1").arg(m_refusedIds.join(QStringLiteral(", "))));
-    m_refusedIds.clear();
 }
 
 void MainWindow::createCompare()

@@ -178,7 +178,6 @@ private:
     void showDemoHint();
     void saveOnClose();
     void restoreOnFirstShow();
-    void reportRefusedValues();
     // The file menu's recent files and the dialogs' folder follow each file opened or saved.
     void rememberFile(const QString& path);
     void forgetFile(const QString& path);
@@ -211,7 +210,6 @@ private:
     SafeWriter* m_safeWriter = nullptr;
     ReadReporter* m_readReporter = nullptr;
     QuickCommandRunner* m_commandRunner = nullptr;
-    QStringList m_refusedIds; // values the device refused during the running write
     ParameterEditor* m_panelEdit = nullptr;
     DocumentActions* m_documentActions = nullptr;
     DocumentHold* m_documentHold = nullptr;
