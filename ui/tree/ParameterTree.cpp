@@ -133,10 +133,18 @@ public:
         const QString text =
             index.column() == ParameterTreeModel::NameColumn ? m_model.widestLabel(index) : m_model.cellText(index);
         // The view asks again on every geometry update; shaping the same label each time dominated a build.
-        auto cached = m_widths.constFind(text);
-        if (cached == m_widths.cend())
-            cached = m_widths.insert(text, metrics.horizontalAdvance(text));
-        return QSize(*cached + 6, qMax(16, metrics.height() + 2));
+        const auto cached = m_widths.constFind(text);
+        int width = 0;
+        if (cached != m_widths.cend()) {
+            width = *cached;
+        } else {
+            // Values read again and again must not grow it without end.
+            if (m_widths.size() >= kMaxCachedWidths)
+                m_widths.clear();
+            width = metrics.horizontalAdvance(text);
+            m_widths.insert(text, width);
+        }
+        return QSize(width + 6, qMax(16, metrics.height() + 2));
     }
 
 private:
@@ -182,6 +190,7 @@ private:
     mutable QFont m_font;
     mutable std::optional<QFontMetrics> m_metrics;
     mutable std::optional<QFontMetrics> m_boldMetrics;
+    static constexpr qsizetype kMaxCachedWidths = 8192;
     mutable QHash<QString, int> m_widths;
     const ParameterTreeModel& m_model;
     QTreeView& m_view;

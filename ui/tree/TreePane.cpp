@@ -6,7 +6,6 @@
 #include "ui/tree/TreeColumnChoice.h"
 #include "ui/tree/TreeFilterBar.h"
 
-#include <QHeaderView>
 #include <QVBoxLayout>
 
 namespace zr {
