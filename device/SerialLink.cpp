@@ -60,14 +60,18 @@ Outcome SerialLink::openPort()
     port->clearError();
     connect(port.get(), &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
         switch (error) {
-        case QSerialPort::ResourceError:
-        case QSerialPort::DeviceNotFoundError:
-        case QSerialPort::PermissionError:
         // A read or write that fails although the port reported itself ready means the line is
         // gone (an unplugged adapter, a hung-up terminal); the port would report it forever.
+        // Unless it only found nothing to read (see recoverIdleError).
+        case QSerialPort::ResourceError:
         case QSerialPort::ReadError:
         case QSerialPort::WriteError:
         case QSerialPort::UnknownError:
+            if (recoverIdleError())
+                break;
+            [[fallthrough]];
+        case QSerialPort::DeviceNotFoundError:
+        case QSerialPort::PermissionError:
             deviceFailed(m_port ? m_port->errorString() : QString());
             break;
         default:
@@ -97,6 +101,8 @@ void SerialLink::attachDevice(QIODevice* device, qint32 baudRate)
 void SerialLink::wireDevice(QIODevice* device)
 {
     m_device = device;
+    m_idleErrors = 0;
+    connect(device, &QIODevice::readyRead, this, [this] { m_idleErrors = 0; });
     connect(device, &QIODevice::readyRead, this, &SerialLink::dataReceived);
 }
 
@@ -198,6 +204,33 @@ void SerialLink::releasePort()
     m_closing = false;
     m_log.write(LogChannel::Replies, LogKind::Port, tr("Порт закрыт"), true);
     Q_EMIT portClosed();
+}
+
+// A read notification can come with nothing left to read (readiness seen before another read
+// took the bytes). The port's read then returns nothing, which the port reports as an error
+// decoded from whatever errno was left by an earlier call (a resource, read or unknown error)
+// and, for a resource error, stops watching the port. The line is still there as long as the
+// system reports no hang-up or error on it: the error is cleared and the port watched again
+// (unless a hold keeps it unwatched for now). A port that keeps failing so without any bytes
+// arriving in between is taken for lost after all. True when the error was cleared.
+bool SerialLink::recoverIdleError()
+{
+    if (!m_port || m_device != m_port.get() || m_closing || m_idleErrors >= kMaxIdleErrors)
+        return false;
+    pollfd line{static_cast<int>(m_port->handle()), POLLIN, 0};
+    int polled = -1;
+    do {
+        polled = ::poll(&line, 1, 0);
+    } while (polled < 0 && errno == EINTR);
+    if (polled < 0 || (line.revents & (POLLHUP | POLLERR | POLLNVAL)))
+        return false;
+    ++m_idleErrors;
+    m_port->clearError();
+    if (!m_readsHeld) {
+        if (QSocketNotifier* notifier = readNotifier())
+            notifier->setEnabled(true);
+    }
+    return true;
 }
 
 void SerialLink::deviceFailed(const QString& reason)

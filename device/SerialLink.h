@@ -89,6 +89,7 @@ private:
     void releasePort();
     void writeBytes(const QByteArray& bytes);
     void deviceFailed(const QString& reason);
+    bool recoverIdleError();
     void wireDevice(QIODevice* device);
     void releaseReads();
     QSocketNotifier* readNotifier();
@@ -105,6 +106,9 @@ private:
     bool m_readsHeld = false; // the port's read notifier is off for a hold
     QTimer m_holdTimer;
     QPointer<QSocketNotifier> m_readNotifier;
+    // Port errors cleared as reads that found nothing, since bytes last arrived.
+    static constexpr int kMaxIdleErrors = 3;
+    int m_idleErrors = 0;
 };
 
 } // namespace zr

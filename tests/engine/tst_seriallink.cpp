@@ -3,6 +3,7 @@
 
 #include <QSerialPort>
 #include <QSignalSpy>
+#include <QSocketNotifier>
 #include <QtTest>
 #include <memory>
 
@@ -34,6 +35,7 @@ private Q_SLOTS:
     void identificationLoadsTheTemplateOnce();
     void identificationNeedsAnOpenPort();
     void unpluggedDeviceClosesTheLink();
+    void readinessWithNothingToReadKeepsTheLink();
     void anyOpenDeviceStandsInForThePort();
 
 private:
@@ -310,6 +312,33 @@ void TestSerialLink::unpluggedDeviceClosesTheLink()
     const auto before = h->log.records.size();
     h->actions.runQuickCommand(QStringLiteral("AGetStatus"));
     QCOMPARE(h->log.records.size(), before);
+}
+
+// A read notification may come when there is nothing to read: readiness seen before the bytes
+// were taken by another read. The port's read then fails with "Resource temporarily
+// unavailable", which the port reports as a resource error, but the line is still there: the
+// link stays open and goes on reading.
+void TestSerialLink::readinessWithNothingToReadKeepsTheLink()
+{
+    QVERIFY(h->open());
+    QSignalSpy closed(&h->link, &SerialLink::portClosed);
+    QSignalSpy lost(&h->link, &SerialLink::portLost);
+    auto* port = qobject_cast<QSerialPort*>(h->link.device());
+    QVERIFY(port);
+    QSocketNotifier* reads = nullptr;
+    for (QSocketNotifier* notifier : port->findChildren<QSocketNotifier*>(Qt::FindDirectChildrenOnly)) {
+        if (notifier->type() == QSocketNotifier::Read && notifier->socket() == port->handle())
+            reads = notifier;
+    }
+    QVERIFY(reads);
+    QVERIFY(reads->isEnabled());
+    QEvent activation(QEvent::SockAct);
+    QCoreApplication::sendEvent(reads, &activation);
+    h->actions.runQuickCommand(QStringLiteral("AGetStatus"));
+    QTRY_COMPARE_WITH_TIMEOUT(h->replies().filter(QStringLiteral("<Data Link:")).size(), 1, 5000);
+    QVERIFY(h->link.isConnected());
+    QCOMPARE(lost.count(), 0);
+    QCOMPARE(closed.count(), 0);
 }
 
 void TestSerialLink::anyOpenDeviceStandsInForThePort()
